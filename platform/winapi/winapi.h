@@ -1,0 +1,172 @@
+// The Windows calls the runner and the front end use, with their Windows names, types and
+// constants. On Windows this header would give way to <windows.h>; elsewhere the POSIX stand-in in
+// posix/ provides them. Only what the system uses is declared here.
+//
+// POSIX mapping (what differs from Windows and why):
+// - HANDLE points at a stand-in object (a pipe end, a process or a thread); CloseHandle frees it.
+// - CreateProcessA splits the command line by the Windows argument rules (the same rules for every
+//   argument, the program name included), looks a program without '/' up on PATH only, and starts it
+//   in its own process group with exactly the three standard handles of the startup record; nothing
+//   else is inherited. The show-window value has no effect. Creation flags: none changes how the
+//   child starts (each child gets its own process group anyway); see posix/process_flags.h for the
+//   priority classes and their nice values.
+// - TerminateProcess ends the child's whole process group.
+// - SetNamedPipeHandleState(PIPE_NOWAIT) makes WriteFile on that end write only what fits at once,
+//   as it does on Windows; the runner uses it so that a child that never reads cannot block it.
+// - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE.
+#pragma once
+
+#include <cstdint>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using BOOL = int;
+using HANDLE = void*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPDWORD = DWORD*;
+using PHANDLE = HANDLE*;
+
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+constexpr DWORD STILL_ACTIVE = 259;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+
+// Last-error codes.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_BAD_FORMAT = 11;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_BROKEN_PIPE = 109;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_BUSY = 170;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_NO_DATA = 232;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_NO_SYSTEM_RESOURCES = 1450;
+
+// Startup record flags.
+constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
+constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
+
+// Show commands.
+constexpr WORD SW_HIDE = 0;
+constexpr WORD SW_SHOWNORMAL = 1;
+constexpr WORD SW_SHOWMINIMIZED = 2;
+constexpr WORD SW_SHOWMAXIMIZED = 3;
+constexpr WORD SW_MAXIMIZE = 3;
+constexpr WORD SW_SHOWNOACTIVATE = 4;
+constexpr WORD SW_SHOW = 5;
+constexpr WORD SW_MINIMIZE = 6;
+constexpr WORD SW_SHOWMINNOACTIVE = 7;
+constexpr WORD SW_SHOWNA = 8;
+constexpr WORD SW_RESTORE = 9;
+constexpr WORD SW_SHOWDEFAULT = 10;
+
+// Process creation flags.
+constexpr DWORD DEBUG_PROCESS = 0x00000001;
+constexpr DWORD DEBUG_ONLY_THIS_PROCESS = 0x00000002;
+constexpr DWORD CREATE_SUSPENDED = 0x00000004;
+constexpr DWORD DETACHED_PROCESS = 0x00000008;
+constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
+constexpr DWORD CREATE_NEW_PROCESS_GROUP = 0x00000200;
+constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
+constexpr DWORD CREATE_SEPARATE_WOW_VDM = 0x00000800;
+constexpr DWORD CREATE_SHARED_WOW_VDM = 0x00001000;
+constexpr DWORD CREATE_DEFAULT_ERROR_MODE = 0x04000000;
+
+// Priority classes.
+constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
+constexpr DWORD IDLE_PRIORITY_CLASS = 0x00000040;
+constexpr DWORD HIGH_PRIORITY_CLASS = 0x00000080;
+constexpr DWORD REALTIME_PRIORITY_CLASS = 0x00000100;
+constexpr DWORD BELOW_NORMAL_PRIORITY_CLASS = 0x00004000;
+constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
+
+// Pipe modes for SetNamedPipeHandleState.
+constexpr DWORD PIPE_WAIT = 0x00000000;
+constexpr DWORD PIPE_NOWAIT = 0x00000001;
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+struct STARTUPINFOA {
+    DWORD cb;
+    LPSTR lpReserved;
+    LPSTR lpDesktop;
+    LPSTR lpTitle;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwXSize;
+    DWORD dwYSize;
+    DWORD dwXCountChars;
+    DWORD dwYCountChars;
+    DWORD dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    BYTE* lpReserved2;
+    HANDLE hStdInput;
+    HANDLE hStdOutput;
+    HANDLE hStdError;
+};
+using LPSTARTUPINFOA = STARTUPINFOA*;
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
+
+struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
+
+BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES lpPipeAttributes,
+                DWORD nSize);
+BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCollectionCount,
+                             LPDWORD lpCollectDataTimeout);
+void GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo);
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                    LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                    LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                    DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                    LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
+BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
+BOOL PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize, LPDWORD lpBytesRead,
+                   LPDWORD lpTotalBytesAvail, LPDWORD lpBytesLeftThisMessage);
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+BOOL CloseHandle(HANDLE hObject);
+void Sleep(DWORD dwMilliseconds);
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
