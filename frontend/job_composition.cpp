@@ -1,0 +1,79 @@
+#include "job_composition.h"
+
+#include "winapi.h"
+
+namespace {
+constexpr std::string_view RepairExtension = ".tmp";
+
+// The text between the surrounding quotes of one argument.
+std::string QuotedBody(std::string_view path) {
+    bool needsEscape = path.find('"') != std::string_view::npos ||
+                       (!path.empty() && path.back() == '\\');
+    if (!needsEscape) return std::string(path);
+
+    std::string body;
+    std::size_t backslashes = 0;
+    for (char c : path) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            body.append(backslashes * 2 + 1, '\\');
+        } else {
+            body.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        body += c;
+    }
+    // Backslashes before the closing quote must be doubled or they would escape it.
+    body.append(backslashes * 2, '\\');
+    return body;
+}
+} // namespace
+
+bool IsRepairInput(std::string_view path, const TPathRules& rules) {
+    return ExtensionOf(path, rules) == RepairExtension;
+}
+
+std::string ProposeOutputName(std::string_view input, int modeIndex, bool afterBrowse,
+                              const TPathRules& rules) {
+    if (afterBrowse && IsRepairInput(input, rules)) return ReplaceExtension(input, "_fixed.rm", rules);
+    if (!afterBrowse && modeIndex == 1) return ReplaceExtension(input, "_video.rmvb", rules);
+    return ReplaceExtension(input, "_audio.rm", rules);
+}
+
+std::string ComposeCommandLine(std::string_view toolPath, std::string_view option,
+                               std::string_view inputPath, std::string_view outputPath) {
+    std::string line;
+    line += '"';
+    line += QuotedBody(toolPath);
+    line += "\" ";
+    line += option;
+    line += " \"";
+    line += QuotedBody(inputPath);
+    line += "\" -W \"";
+    line += QuotedBody(outputPath);
+    line += '"';
+    return line;
+}
+
+bool RenameSource(const std::string& oldName, const std::string& newName) {
+    return MoveFileA(oldName.c_str(), newName.c_str()) != FALSE;
+}
+
+std::string PrepareJob(std::string_view inputText, std::string_view outputText, int modeIndex,
+                       std::string_view programPath, const TPathRules& rules) {
+    std::string toolPath = FolderOf(programPath, rules);
+    toolPath += ToolBaseName;
+    toolPath += rules.ExecutableSuffix;
+    std::string option = modeIndex == 1 ? "+u=q" : "+u=y";
+    std::string inputPath(inputText);
+    if (IsRepairInput(inputText, rules)) {
+        std::string newName = ReplaceExtension(inputText, ".rm", rules);
+        RenameSource(inputPath, newName);
+        inputPath = newName;
+        option = "+u=";
+    }
+    return ComposeCommandLine(toolPath, option, inputPath, outputText);
+}

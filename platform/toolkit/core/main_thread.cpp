@@ -1,0 +1,197 @@
+#include "main_thread.h"
+
+#include "timer.h"
+
+#include <vector>
+
+namespace {
+// Captured during static initialisation, which runs on the program's initial thread.
+const std::thread::id initialThread = std::this_thread::get_id();
+} // namespace
+
+TMainThread& TMainThread::Instance() {
+    static TMainThread instance;
+    return instance;
+}
+
+TMainThread::TMainThread() : FMainId(initialThread) {}
+
+bool TMainThread::IsMainThread() const {
+    std::lock_guard guard(FLock);
+    return std::this_thread::get_id() == FMainId;
+}
+
+void TMainThread::AdoptCurrentThread() {
+    std::lock_guard guard(FLock);
+    FMainId = std::this_thread::get_id();
+}
+
+void TMainThread::NotifyLocked() {
+    ++FGeneration;
+    FWork.notify_all();
+}
+
+void TMainThread::Enqueue(Call* call) {
+    std::function<void()> wake;
+    {
+        std::lock_guard guard(FLock);
+        bool wasEmpty = FCalls.empty();
+        FCalls.push_back(call);
+        NotifyLocked();
+        // One wake per batch keeps an event loop from drowning in wake-ups during a flood.
+        if (wasEmpty) wake = FWakeHandler;
+    }
+    if (wake) wake();
+}
+
+void TMainThread::Post(std::function<void()> call) {
+    auto* posted = new Call{std::move(call), false, false, nullptr};
+    Enqueue(posted);
+}
+
+void TMainThread::Send(const std::function<void()>& call) {
+    if (IsMainThread()) {
+        call();
+        return;
+    }
+    Call sent{call, true, false, nullptr};
+    Enqueue(&sent);
+    std::unique_lock lock(FLock);
+    FCallDone.wait(lock, [&] { return sent.Done; });
+    if (sent.Error) std::rethrow_exception(sent.Error);
+}
+
+bool TMainThread::RunCalls() {
+    std::deque<Call*> batch;
+    {
+        std::lock_guard guard(FLock);
+        batch.swap(FCalls);
+    }
+    for (Call* call : batch) {
+        std::exception_ptr error;
+        try {
+            call->Run();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (call->Synchronous) {
+            std::lock_guard guard(FLock);
+            call->Error = error;
+            call->Done = true;
+            FCallDone.notify_all();
+        } else {
+            delete call;
+        }
+    }
+    return !batch.empty();
+}
+
+bool TMainThread::RunDueTimers() {
+    std::vector<TTimer*> due;
+    {
+        std::lock_guard guard(FLock);
+        auto now = Clock::now();
+        for (auto& [timer, state] : FTimers) {
+            if (!state.Enabled || state.Interval == 0 || state.Due > now) continue;
+            state.Due += std::chrono::milliseconds(state.Interval);
+            // A main thread that was busy for long runs a late timer once, not once per interval.
+            if (state.Due <= now) state.Due = now + std::chrono::milliseconds(state.Interval);
+            due.push_back(const_cast<TTimer*>(timer));
+        }
+    }
+    for (TTimer* timer : due) {
+        // An earlier handler of this pass may have stopped or freed this timer.
+        if (!TimerEnabled(timer)) continue;
+        timer->Fire();
+    }
+    return !due.empty();
+}
+
+bool TMainThread::ProcessMessages() {
+    bool ran = RunCalls();
+    ran = RunDueTimers() || ran;
+    return ran;
+}
+
+bool TMainThread::RunUntil(const std::function<bool()>& done, Clock::duration timeout,
+                           bool runTimers) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        std::uint64_t generation;
+        {
+            std::lock_guard guard(FLock);
+            generation = FGeneration;
+        }
+        RunCalls();
+        if (runTimers) RunDueTimers();
+        if (done()) return true;
+        std::unique_lock lock(FLock);
+        auto until = deadline;
+        if (runTimers) {
+            for (const auto& [timer, state] : FTimers)
+                if (state.Enabled && state.Interval > 0 && state.Due < until) until = state.Due;
+        }
+        if (Clock::now() >= deadline) return false;
+        FWork.wait_until(lock, until, [&] { return FGeneration != generation; });
+    }
+}
+
+void TMainThread::Wake() {
+    std::lock_guard guard(FLock);
+    NotifyLocked();
+}
+
+void TMainThread::SetWakeHandler(std::function<void()> handler) {
+    std::lock_guard guard(FLock);
+    FWakeHandler = std::move(handler);
+}
+
+std::optional<TMainThread::Clock::time_point> TMainThread::NextTimerDue() const {
+    std::lock_guard guard(FLock);
+    std::optional<Clock::time_point> next;
+    for (const auto& [timer, state] : FTimers)
+        if (state.Enabled && state.Interval > 0 && (!next || state.Due < *next)) next = state.Due;
+    return next;
+}
+
+void TMainThread::AddTimer(TTimer* timer) {
+    std::lock_guard guard(FLock);
+    FTimers.emplace(timer, TimerState{});
+}
+
+void TMainThread::RemoveTimer(TTimer* timer) {
+    std::lock_guard guard(FLock);
+    FTimers.erase(timer);
+}
+
+void TMainThread::SetTimer(TTimer* timer, std::optional<bool> enabled,
+                           std::optional<std::uint32_t> interval) {
+    std::function<void()> wake;
+    {
+        std::lock_guard guard(FLock);
+        auto it = FTimers.find(timer);
+        if (it == FTimers.end()) return;
+        auto& state = it->second;
+        bool wasEnabled = state.Enabled;
+        std::uint32_t oldInterval = state.Interval;
+        if (enabled) state.Enabled = *enabled;
+        if (interval) state.Interval = *interval;
+        if (state.Enabled && (!wasEnabled || state.Interval != oldInterval))
+            state.Due = Clock::now() + std::chrono::milliseconds(state.Interval);
+        NotifyLocked();
+        wake = FWakeHandler;
+    }
+    if (wake) wake();
+}
+
+bool TMainThread::TimerEnabled(const TTimer* timer) const {
+    std::lock_guard guard(FLock);
+    auto it = FTimers.find(timer);
+    return it != FTimers.end() && it->second.Enabled;
+}
+
+std::uint32_t TMainThread::TimerInterval(const TTimer* timer) const {
+    std::lock_guard guard(FLock);
+    auto it = FTimers.find(timer);
+    return it == FTimers.end() ? 0 : it->second.Interval;
+}

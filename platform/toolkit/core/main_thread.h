@@ -1,0 +1,81 @@
+// The main thread's queue: calls handed over from other threads and the interval timers, both run
+// on the main thread. A window's event loop drives it through the wake handler; programs without a
+// window pump it with ProcessMessages or RunUntil.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class TTimer;
+
+class TMainThread {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static TMainThread& Instance();
+
+    bool IsMainThread() const;
+    // The thread that initialised the program is the main thread; a test harness may adopt another.
+    void AdoptCurrentThread();
+
+    // Any thread: run call on the main thread later.
+    void Post(std::function<void()> call);
+    // Any thread: run call on the main thread and wait until it has run; runs inline on the main
+    // thread. An exception from call comes out here.
+    void Send(const std::function<void()>& call);
+
+    // Main thread: run every waiting call, then every due timer. True when anything ran.
+    bool ProcessMessages();
+    // Main thread: keep running calls (and timers when asked) until done() holds or timeout passes.
+    bool RunUntil(const std::function<bool()>& done, Clock::duration timeout, bool runTimers = true);
+    // Any thread: a condition a RunUntil waits for may have changed.
+    void Wake();
+
+    // Called from any thread whenever new work arrives, so that an event loop can schedule a pass.
+    void SetWakeHandler(std::function<void()> handler);
+    std::optional<Clock::time_point> NextTimerDue() const;
+
+    // Timer registry, used by TTimer. Safe from any thread.
+    void AddTimer(TTimer* timer);
+    void RemoveTimer(TTimer* timer);
+    // Changes what is given; an enabled timer starts a fresh interval when either changes.
+    void SetTimer(TTimer* timer, std::optional<bool> enabled, std::optional<std::uint32_t> interval);
+    bool TimerEnabled(const TTimer* timer) const;
+    std::uint32_t TimerInterval(const TTimer* timer) const;
+
+private:
+    struct Call {
+        std::function<void()> Run;
+        bool Synchronous = false;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+    struct TimerState {
+        bool Enabled = false;
+        std::uint32_t Interval = 1000;
+        Clock::time_point Due{};
+    };
+
+    TMainThread();
+    void Enqueue(Call* call);
+    bool RunCalls();
+    bool RunDueTimers();
+    void NotifyLocked();
+
+    mutable std::mutex FLock;
+    std::condition_variable FWork;
+    std::condition_variable FCallDone;
+    std::deque<Call*> FCalls;
+    std::map<const TTimer*, TimerState> FTimers;
+    std::uint64_t FGeneration = 0;
+    std::function<void()> FWakeHandler;
+    std::thread::id FMainId;
+};

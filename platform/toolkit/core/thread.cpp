@@ -1,0 +1,64 @@
+#include "thread.h"
+
+#include "main_thread.h"
+
+TThread::~TThread() {
+    std::unique_lock lock(FLock);
+    if (!FThread.joinable()) return;
+    lock.unlock();
+    Terminate();
+    WaitFor();
+    FThread.join();
+}
+
+void TThread::Start() {
+    // Held so the body cannot reach its end (and detach FThread) before FThread is assigned.
+    std::lock_guard guard(FLock);
+    FThread = std::thread(&TThread::Run, this);
+}
+
+void TThread::Run() {
+    try {
+        Execute();
+    } catch (...) {
+        FFatalException = std::current_exception();
+    }
+    bool freeSelf;
+    {
+        std::lock_guard guard(FLock);
+        FFinished = true;
+        freeSelf = FFreeOnTerminate;
+        if (freeSelf) FThread.detach();
+        FEnded.notify_all();
+    }
+    TMainThread::Instance().Wake();
+    if (freeSelf) delete this;
+}
+
+void TThread::SetFreeOnTerminate(bool value) {
+    std::lock_guard guard(FLock);
+    if (!FFinished) FFreeOnTerminate = value;
+}
+
+bool TThread::FreeOnTerminate() const {
+    std::lock_guard guard(FLock);
+    return FFreeOnTerminate;
+}
+
+bool TThread::Finished() const {
+    std::lock_guard guard(FLock);
+    return FFinished;
+}
+
+void TThread::WaitFor() {
+    auto& mainThread = TMainThread::Instance();
+    if (mainThread.IsMainThread()) {
+        while (!mainThread.RunUntil([this] { return Finished(); }, std::chrono::hours(1), false)) {
+        }
+        return;
+    }
+    std::unique_lock lock(FLock);
+    FEnded.wait(lock, [this] { return FFinished; });
+}
+
+void TThread::Synchronize(const std::function<void()>& call) { TMainThread::Instance().Send(call); }

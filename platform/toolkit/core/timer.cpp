@@ -1,0 +1,27 @@
+#include "timer.h"
+
+#include "main_thread.h"
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
+    auto& mainThread = TMainThread::Instance();
+    mainThread.AddTimer(this);
+    mainThread.SetTimer(this, true, 1000u);
+}
+
+TTimer::~TTimer() { TMainThread::Instance().RemoveTimer(this); }
+
+bool TTimer::Enabled() const { return TMainThread::Instance().TimerEnabled(this); }
+
+void TTimer::SetEnabled(bool enabled) {
+    TMainThread::Instance().SetTimer(this, enabled, std::nullopt);
+}
+
+std::uint32_t TTimer::Interval() const { return TMainThread::Instance().TimerInterval(this); }
+
+void TTimer::SetInterval(std::uint32_t interval) {
+    TMainThread::Instance().SetTimer(this, std::nullopt, interval);
+}
+
+void TTimer::Fire() {
+    if (OnTimer) OnTimer(this);
+}

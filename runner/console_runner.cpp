@@ -1,0 +1,73 @@
+#include "console_runner.h"
+
+#include "main_thread.h"
+#include "run_link.h"
+#include "runner_thread.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+// A worker told to stop ends within a few passes; this only bounds a hung OnTerminated handler.
+constexpr auto WorkerEndTimeout = std::chrono::seconds(10);
+} // namespace
+
+TConsoleRunner::TConsoleRunner(TComponent* AOwner)
+    : TComponent(AOwner), FCollectedLines(std::make_unique<TStringList>()),
+      FPendingInput(std::make_unique<TStringList>()),
+      FLock(std::make_unique<TMultiReadExclusiveWriteSynchronizer>()) {}
+
+TConsoleRunner::~TConsoleRunner() {
+    Stop();
+    for (auto& link : FRuns) {
+        std::lock_guard guard(link->Lock);
+        link->ComponentGone = true;
+        if (!link->Finished) link->Worker->Terminate();
+    }
+    // The workers touch nothing of the component any more, but waiting for them means their
+    // children are ended before the program can go on to exit.
+    TMainThread::Instance().RunUntil(
+        [this] {
+            return std::all_of(FRuns.begin(), FRuns.end(), [](const auto& link) {
+                std::lock_guard guard(link->Lock);
+                return link->Finished;
+            });
+        },
+        WorkerEndTimeout, false);
+    delete FWatchdog;
+}
+
+void TConsoleRunner::SetTargetLines(TStrings* lines) {
+    FLock->BeginWrite();
+    if (lines != FTargetLines) FTargetLines = lines;
+    FLock->EndWrite();
+}
+
+void TConsoleRunner::Start() {
+    if (CommandLine.empty()) return;
+    Stop();
+    std::erase_if(FRuns, [](const auto& link) {
+        std::lock_guard guard(link->Lock);
+        link->Superseded = true;
+        return link->Finished;
+    });
+    if (!FWatchdog) FWatchdog = new TRunWatchdog(this);
+    FCollectedLines->Clear();
+
+    auto link = std::make_shared<TRunLink>();
+    FRuns.push_back(link);
+    FCurrent = link;
+    new TRunnerThread(this, link);
+}
+
+void TConsoleRunner::Stop() {
+    if (!FCurrent) return;
+    {
+        std::lock_guard guard(FCurrent->Lock);
+        if (!FCurrent->Finished) {
+            FCurrent->Worker->SetFreeOnTerminate(true);
+            FCurrent->Worker->Terminate();
+        }
+    }
+    FCurrent.reset();
+}

@@ -1,0 +1,72 @@
+// TConsoleRunner runs one console command line at a time: it starts the child on pipes, delivers
+// its output as lines to the caller's list on the main thread, feeds it queued input, enforces two
+// time limits and records how the run ended.
+#pragma once
+
+#include "component.h"
+#include "run_watchdog.h"
+#include "runner_types.h"
+#include "rw_lock.h"
+#include "string_list.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TRunLink;
+class TRunnerThread;
+
+class TConsoleRunner : public TComponent {
+public:
+    explicit TConsoleRunner(TComponent* AOwner);
+    // Stops a run in progress, ends its child and waits (serving hand-overs) until its worker no
+    // longer needs anything of the component.
+    ~TConsoleRunner() override;
+
+    // Settings, copied by each run when it starts (InputToOutput excepted: read at every input).
+    std::string CommandLine;
+    std::atomic<bool> InputToOutput{false};
+    std::int32_t MaxTimeAfterBeginning = 0;
+    std::int32_t MaxTimeAfterLastOutput = 0;
+    TShowWindow ShowWindow = swHIDE;
+    TCreationFlag CreationFlag = fCREATE_NEW_CONSOLE;
+    DWORD PriorityClass = NORMAL_PRIORITY_CLASS;
+    TNewLineEvent OnNewLine;
+    TTerminateEvent OnTerminated;
+
+    // The caller's list that shows the lines; never owned.
+    TStrings* TargetLines() const { return FTargetLines; }
+    void SetTargetLines(TStrings* lines);
+
+    // Results of the current or latest run; written by its worker, readable from any thread.
+    TRunState RunState() const { return FRunState.load(); }
+    DWORD ResultCode() const { return FResultCode.load(); }
+    TReturnCode OutputReturnCode() const { return FOutputReturnCode.load(); }
+
+    TStringList* CollectedLines() const { return FCollectedLines.get(); }
+    TStringList* PendingInput() const { return FPendingInput.get(); }
+    TRunWatchdog* Watchdog() const { return FWatchdog; }
+
+    // Caller's thread (the main thread).
+    void Start();
+    void Stop();
+
+private:
+    friend class TRunnerThread;
+
+    // Declared so that they are freed in the order lock, PendingInput, CollectedLines.
+    std::unique_ptr<TStringList> FCollectedLines;
+    std::unique_ptr<TStringList> FPendingInput;
+    std::unique_ptr<TMultiReadExclusiveWriteSynchronizer> FLock;
+    TRunWatchdog* FWatchdog = nullptr;
+    TStrings* FTargetLines = nullptr;
+
+    std::atomic<TRunState> FRunState{rsStarting};
+    std::atomic<DWORD> FResultCode{0};
+    std::atomic<TReturnCode> FOutputReturnCode{rcCRLF};
+
+    std::shared_ptr<TRunLink> FCurrent;
+    // Every run whose worker has not ended yet, the current one included.
+    std::vector<std::shared_ptr<TRunLink>> FRuns;
+};

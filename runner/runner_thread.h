@@ -1,0 +1,72 @@
+// The worker that carries out one run: it starts the child on two pipes, polls the child and its
+// output every millisecond, turns output into lines, feeds queued input, ends the run on exit,
+// stop or time limit, cleans up and frees itself.
+#pragma once
+
+#include "console_runner.h"
+#include "thread.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TRunnerThread final : public TThread {
+public:
+    TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link);
+    ~TRunnerThread() override;
+
+    // Output bytes to lines (worker thread).
+    void AssembleChunk(std::string_view chunk);
+    void DeliverLine(const std::string& text, TOutputType type);
+    // Queued input to the child (worker thread); a pass that found no output waiting.
+    void FeedInput();
+    // Writes what the pipe takes of item; true once all of it is written.
+    bool WriteInput(const std::string& item);
+
+protected:
+    void Execute() override;
+
+private:
+    void RunChild();
+    void PollLoop(HANDLE process);
+    void FinalStage();
+    // The hand-over's main-thread side.
+    void UpdateTarget();
+
+    void SetRunState(TRunState state);
+    void SetResultCode(DWORD code);
+    // Runs action on the component only while this run still owns it.
+    template <typename Action> bool WithComponent(Action&& action);
+
+    TConsoleRunner* FRunner;
+    std::shared_ptr<TRunLink> FLink;
+
+    // Copies taken when the run was created.
+    std::string FCommandLine;
+    TNewLineEvent FOnNewLine;
+    TTerminateEvent FOnTerminated;
+    TRunWatchdog* FWatchdog;
+    std::int32_t FMaxTimeAfterBeginning;
+    std::int32_t FMaxTimeAfterLastOutput;
+    DWORD FPriorityClass;
+    TShowWindow FShowWindow;
+    TCreationFlag FCreationFlag;
+
+    // Per-run state.
+    TRunState FRunState = rsStarting;
+    DWORD FExitCode = 0;
+    std::string FPartialLine;
+    bool FPrevChunkEndedCR = false;
+    bool FLastWasPartial = false;
+    std::string FSlotText;
+    TOutputType FSlotType = otEntireLine;
+    // Bytes of the first queued input item already written; the pipe takes what fits.
+    std::size_t FInputWritten = 0;
+    // The child closed its input; what is still queued stays queued.
+    bool FInputClosed = false;
+
+    HANDLE FInputWrite = nullptr;
+    HANDLE FOutputRead = nullptr;
+    std::vector<char> FBuffer;
+};

@@ -1,0 +1,167 @@
+#include "application_core.h"
+#include "main_thread.h"
+#include "thread.h"
+#include "timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool Pump(const std::function<bool()>& done) { return Application().RunUntil(done, 10s); }
+
+class LambdaThread : public TThread {
+public:
+    explicit LambdaThread(std::function<void(LambdaThread&)> body, std::atomic<bool>* freed = nullptr)
+        : FBody(std::move(body)), FFreed(freed) {
+        Start();
+    }
+    // The body uses FBody, so the thread must end before this object's members go.
+    ~LambdaThread() override {
+        if (!FreeOnTerminate()) {
+            Terminate();
+            WaitFor();
+        }
+        if (FFreed) *FFreed = true;
+    }
+    using TThread::SetFreeOnTerminate;
+    using TThread::Synchronize;
+
+protected:
+    void Execute() override { FBody(*this); }
+
+private:
+    std::function<void(LambdaThread&)> FBody;
+    std::atomic<bool>* FFreed;
+};
+
+TEST(SynchronizeTest, RunsOnTheMainThreadAndWaitsForIt) {
+    std::thread::id ranOn;
+    std::atomic<bool> returned{false};
+    int value = 0;
+    LambdaThread worker([&](LambdaThread& self) {
+        self.Synchronize([&] {
+            ranOn = std::this_thread::get_id();
+            value = 42;
+        });
+        // The hand-over is synchronous: the main thread's write is visible here.
+        EXPECT_EQ(value, 42);
+        returned = true;
+    });
+    EXPECT_TRUE(Pump([&] { return returned.load(); }));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    worker.WaitFor();
+}
+
+TEST(SynchronizeTest, RunsInlineOnTheMainThreadAndPassesErrorsBack) {
+    bool ran = false;
+    TMainThread::Instance().Send([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    std::atomic<bool> caught{false};
+    LambdaThread worker([&](LambdaThread& self) {
+        try {
+            self.Synchronize([] { throw std::runtime_error("boom"); });
+        } catch (const std::runtime_error&) {
+            caught = true;
+        }
+    });
+    worker.WaitFor();
+    EXPECT_TRUE(caught);
+}
+
+TEST(ThreadTest, WaitForOnTheMainThreadKeepsServingHandOvers) {
+    int handed = 0;
+    LambdaThread worker([&](LambdaThread& self) {
+        for (int i = 0; i < 100; ++i) self.Synchronize([&] { ++handed; });
+    });
+    worker.WaitFor();
+    EXPECT_EQ(handed, 100);
+    EXPECT_TRUE(worker.Finished());
+}
+
+TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
+    std::atomic<bool> freed{false};
+    std::atomic<bool> release{false};
+    auto* worker = new LambdaThread(
+        [&](LambdaThread& self) {
+            while (!release && !self.Terminated()) std::this_thread::sleep_for(1ms);
+        },
+        &freed);
+    worker->SetFreeOnTerminate(true);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(freed);
+    worker->Terminate();
+    EXPECT_TRUE(Pump([&] { return freed.load(); }));
+}
+
+TEST(ThreadTest, DestroyingARunningThreadStopsAndWaitsForIt) {
+    std::atomic<bool> sawStop{false};
+    {
+        LambdaThread worker([&](LambdaThread& self) {
+            while (!self.Terminated()) self.Synchronize([] {});
+            sawStop = true;
+        });
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(sawStop);
+}
+
+TEST(ThreadTest, AnEscapingErrorEndsTheThreadAndIsKept) {
+    LambdaThread worker([](LambdaThread&) { throw std::runtime_error("fatal"); });
+    worker.WaitFor();
+    EXPECT_TRUE(worker.FatalException() != nullptr);
+}
+
+TEST(TimerTest, TicksOnTheMainThreadEveryIntervalWhileEnabled) {
+    TTimer timer(nullptr);
+    timer.SetInterval(10);
+    int ticks = 0;
+    bool onMain = true;
+    timer.OnTimer = [&](TObject* sender) {
+        EXPECT_EQ(sender, &timer);
+        onMain = onMain && TMainThread::Instance().IsMainThread();
+        ++ticks;
+    };
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Pump([&] { return ticks >= 5; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 40ms);
+    EXPECT_TRUE(onMain);
+
+    timer.SetEnabled(false);
+    int frozen = ticks;
+    Application().RunUntil([] { return false; }, 50ms);
+    EXPECT_EQ(ticks, frozen);
+}
+
+TEST(TimerTest, CanBeEnabledFromAnotherThread) {
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(5);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    std::thread([&] { timer.SetEnabled(true); }).join();
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_TRUE(Pump([&] { return ticks >= 2; }));
+}
+
+TEST(ApplicationTest, ErrorBoxIsShownOnTheMainThreadWithTheTitleAsCaption) {
+    Application().SetTitle("quorpel");
+    std::string caption, text;
+    Application().SetOnErrorBox([&](const std::string& c, const std::string& t) {
+        caption = c;
+        text = t;
+    });
+    std::thread([] { Application().ShowErrorBox("it failed"); }).join();
+    EXPECT_TRUE(Pump([&] { return !text.empty(); }));
+    EXPECT_EQ(caption, "quorpel");
+    EXPECT_EQ(text, "it failed");
+    Application().SetOnErrorBox(nullptr);
+}
+
+} // namespace
