@@ -1,0 +1,73 @@
+#include "posix/process_object.h"
+
+#include "posix/errno_mapping.h"
+#include "posix/last_error.h"
+#include "posix/reaper.h"
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+
+namespace quorpel::winapi {
+namespace {
+
+pid_t WaitRetrying(pid_t pid, int& status, int options) {
+    pid_t result = 0;
+    do {
+        result = waitpid(pid, &status, options);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+void ProcessObject::Record(int status) {
+    exitCode_ = WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status))
+                                    : static_cast<DWORD>(WEXITSTATUS(status));
+}
+
+// Called with the mutex held; false with the last error set if the child cannot be waited for.
+bool ProcessObject::Poll() {
+    if (exitCode_) return true;
+    if (handedToReaper_) return Fail(ERROR_INVALID_HANDLE);
+    int status = 0;
+    const pid_t result = WaitRetrying(pid_, status, WNOHANG);
+    if (result < 0) return Fail(ErrorFromErrno(errno));
+    if (result == pid_) Record(status);
+    return true;
+}
+
+bool ProcessObject::ExitCode(DWORD& code) {
+    const std::lock_guard lock(mutex_);
+    if (!Poll()) return false;
+    code = exitCode_.value_or(STILL_ACTIVE);
+    return true;
+}
+
+bool ProcessObject::Terminate(DWORD code) {
+    const std::lock_guard lock(mutex_);
+    if (!Poll()) return false;
+    if (exitCode_) return Fail(ERROR_ACCESS_DENIED);
+    // The child is unreaped, so its pid, and with it the group id, cannot have been reused.
+    if (kill(-pid_, SIGKILL) != 0) return Fail(ErrorFromErrno(errno));
+    int status = 0;
+    if (WaitRetrying(pid_, status, 0) < 0) return Fail(ErrorFromErrno(errno));
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        exitCode_ = code;
+        return true;
+    }
+    // It ended on its own just before the kill.
+    Record(status);
+    return Fail(ERROR_ACCESS_DENIED);
+}
+
+bool ProcessObject::PrepareClose() {
+    const std::lock_guard lock(mutex_);
+    if (!Poll()) return false;
+    if (exitCode_) return true;
+    if (!ReapInBackground(pid_)) return Fail(ERROR_NO_SYSTEM_RESOURCES);
+    handedToReaper_ = true;
+    return true;
+}
+
+} // namespace quorpel::winapi

@@ -1,0 +1,22 @@
+#include "posix/reaper.h"
+
+#include <cerrno>
+#include <system_error>
+#include <sys/wait.h>
+#include <thread>
+
+namespace quorpel::winapi {
+
+bool ReapInBackground(pid_t pid) {
+    try {
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace quorpel::winapi

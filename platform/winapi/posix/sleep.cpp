@@ -1,0 +1,8 @@
+#include "winapi.h"
+
+#include <chrono>
+#include <thread>
+
+void Sleep(DWORD dwMilliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
