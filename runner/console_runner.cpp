@@ -71,3 +71,10 @@ void TConsoleRunner::Stop() {
     }
     FCurrent.reset();
 }
+
+bool TConsoleRunner::Running() const {
+    return std::any_of(FRuns.begin(), FRuns.end(), [](const auto& link) {
+        std::lock_guard guard(link->Lock);
+        return !link->Finished;
+    });
+}

@@ -51,6 +51,8 @@ public:
     // Caller's thread (the main thread).
     void Start();
     void Stop();
+    // True while a worker of this component has not ended yet, also one let go by Stop.
+    bool Running() const;
 
 private:
     friend class TRunnerThread;

@@ -2,51 +2,15 @@
 #include "run_link.h"
 #include "runner_thread.h"
 
+#include "line_assembly.h"
+
 #include <optional>
 
-namespace {
-constexpr char CR = '\r';
-constexpr char LF = '\n';
-
-// Complete when the first line break in it is its last character(s).
-bool IsCompleteInput(const std::string& item) {
-    auto firstCRLF = item.find("\r\n");
-    if (firstCRLF != std::string::npos && firstCRLF + 2 == item.size()) return true;
-    auto firstLF = item.find(LF);
-    return firstLF != std::string::npos && firstLF + 1 == item.size();
-}
-} // namespace
-
 void TRunnerThread::AssembleChunk(std::string_view chunk) {
-    std::string line = FPartialLine;
-    bool lastWasCR = false;
-    std::size_t i = 0;
-    while (i < chunk.size()) {
-        if (Terminated()) break;
-        char c = chunk[i];
-        // Only the LF that completes a CR LF pair split across two reads is exempt.
-        if (i == 0 && c == LF && FPrevChunkEndedCR) {
-            lastWasCR = false;
-            ++i;
-            continue;
-        }
-        if (c == CR || c == LF) {
-            bool pair = c == CR && i + 1 < chunk.size() && chunk[i + 1] == LF;
-            i += pair ? 2 : 1;
-            lastWasCR = c == CR && !pair;
-            TReturnCode code = pair ? rcCRLF : rcLF;
-            WithComponent([&] { FRunner->FOutputReturnCode = code; });
-            DeliverLine(line, otEntireLine);
-            line.clear();
-            continue;
-        }
-        lastWasCR = false;
-        if (c != '\0') line += c;
-        ++i;
-    }
-    FPrevChunkEndedCR = lastWasCR;
-    FPartialLine = line;
-    if (!FPartialLine.empty()) DeliverLine(FPartialLine, otBeginningOfLine);
+    FAssembler.AssembleChunk(
+        chunk, [this] { return Terminated(); },
+        [this](TReturnCode code) { WithComponent([&] { FRunner->FOutputReturnCode = code; }); },
+        [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
 }
 
 void TRunnerThread::DeliverLine(const std::string& text, TOutputType type) {
@@ -70,25 +34,8 @@ void TRunnerThread::UpdateTarget() {
         std::lock_guard guard(FLink->Lock);
         if (!FLink->OwnsComponent()) return;
     }
-    if (TStrings* target = FRunner->FTargetLines) {
-        target->BeginUpdate();
-        try {
-            if (target->Count() == 0) {
-                if (FSlotType == otEntireLine)
-                    target->Add(FSlotText);
-                else
-                    target->SetText(FSlotText);
-            } else if (FLastWasPartial) {
-                target->Put(target->Count() - 1, FSlotText);
-            } else {
-                target->Add(FSlotText);
-            }
-        } catch (...) {
-            target->EndUpdate();
-            throw;
-        }
-        target->EndUpdate();
-    }
+    if (TStrings* target = FRunner->FTargetLines)
+        ApplyLineToTarget(*target, FSlotText, FSlotType, FLastWasPartial);
     FLastWasPartial = FSlotType == otBeginningOfLine;
     if (FOnNewLine) FOnNewLine(FRunner, FSlotText, FSlotType);
 }
@@ -104,12 +51,13 @@ void TRunnerThread::FeedInput() {
         WithComponent([&] { echo = FRunner->InputToOutput.load(); });
         // An empty item has nothing to show; it is simply removed.
         if (echo && !item->empty()) {
-            FPartialLine = FLastWasPartial ? FPartialLine + *item : *item;
+            auto& partial = FAssembler.PartialLine;
+            partial = FLastWasPartial ? partial + *item : *item;
             if (IsCompleteInput(*item)) {
-                DeliverLine(FPartialLine, otEntireLine);
-                FPartialLine.clear();
+                DeliverLine(partial, otEntireLine);
+                partial.clear();
             } else {
-                DeliverLine(FPartialLine, otBeginningOfLine);
+                DeliverLine(partial, otBeginningOfLine);
             }
         }
         WithComponent([this] {

@@ -42,13 +42,6 @@ TRunnerThread::~TRunnerThread() {
     FLink->Worker = nullptr;
 }
 
-template <typename Action> bool TRunnerThread::WithComponent(Action&& action) {
-    std::lock_guard guard(FLink->Lock);
-    if (!FLink->OwnsComponent()) return false;
-    action();
-    return true;
-}
-
 void TRunnerThread::SetRunState(TRunState state) {
     FRunState = state;
     WithComponent([&] { FRunner->FRunState = state; });
@@ -121,11 +114,11 @@ void TRunnerThread::RunChild() {
         WithComponent([this] { FWatchdog->StartCounting(); });
         FExitCode = STILL_ACTIVE;
         SetRunState(rsRunning);
-        FPartialLine.clear();
+        FAssembler.Reset();
         FLastWasPartial = false;
-        FPrevChunkEndedCR = false;
         PollLoop(process.hProcess);
-        if (!FPartialLine.empty()) DeliverLine(FPartialLine, otBeginningOfLine);
+        if (!FAssembler.PartialLine.empty())
+            DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
     } catch (...) {
         error = std::current_exception();
     }

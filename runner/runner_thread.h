@@ -4,6 +4,8 @@
 #pragma once
 
 #include "console_runner.h"
+#include "line_assembly.h"
+#include "run_link.h"
 #include "thread.h"
 
 #include <memory>
@@ -37,7 +39,12 @@ private:
     void SetRunState(TRunState state);
     void SetResultCode(DWORD code);
     // Runs action on the component only while this run still owns it.
-    template <typename Action> bool WithComponent(Action&& action);
+    template <typename Action> bool WithComponent(Action&& action) {
+        std::lock_guard guard(FLink->Lock);
+        if (!FLink->OwnsComponent()) return false;
+        action();
+        return true;
+    }
 
     TConsoleRunner* FRunner;
     std::shared_ptr<TRunLink> FLink;
@@ -56,8 +63,7 @@ private:
     // Per-run state.
     TRunState FRunState = rsStarting;
     DWORD FExitCode = 0;
-    std::string FPartialLine;
-    bool FPrevChunkEndedCR = false;
+    TLineAssembler FAssembler;
     bool FLastWasPartial = false;
     std::string FSlotText;
     TOutputType FSlotType = otEntireLine;

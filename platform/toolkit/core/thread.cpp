@@ -2,6 +2,18 @@
 
 #include "main_thread.h"
 
+namespace {
+std::mutex holdLock;
+std::condition_variable holdReleased;
+bool holdNewThreads = false;
+} // namespace
+
+void TThread::HoldNewThreads(bool hold) {
+    std::lock_guard guard(holdLock);
+    holdNewThreads = hold;
+    holdReleased.notify_all();
+}
+
 TThread::~TThread() {
     std::unique_lock lock(FLock);
     if (!FThread.joinable()) return;
@@ -18,6 +30,10 @@ void TThread::Start() {
 }
 
 void TThread::Run() {
+    {
+        std::unique_lock lock(holdLock);
+        holdReleased.wait(lock, [] { return !holdNewThreads; });
+    }
     try {
         Execute();
     } catch (...) {

@@ -34,6 +34,10 @@ public:
     // body blocked in Synchronize can finish. Not for self-freeing threads.
     void WaitFor();
 
+    // While held, threads that start wait before their body begins; for tests that must act
+    // between a thread's creation and its first step.
+    static void HoldNewThreads(bool hold);
+
     // The body's uncaught exception, if it ended with one.
     std::exception_ptr FatalException() const { return FFatalException; }
 

@@ -1,0 +1,38 @@
+// Output bytes to lines, and lines to a caller's list: the parts of the line traffic that need
+// neither a thread nor a child.
+#pragma once
+
+#include "runner_types.h"
+#include "string_list.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TLineAssembler {
+public:
+    using TDeliver = std::function<void(const std::string& text, TOutputType type)>;
+    using TEndOfLine = std::function<void(TReturnCode code)>;
+    using TStopRequested = std::function<bool()>;
+
+    // The line whose end has not arrived yet.
+    std::string PartialLine;
+    // The last byte examined in the previous chunk was CR.
+    bool PrevChunkEndedCR = false;
+
+    void Reset();
+    // Delivers the lines the chunk completes, then what is open of the next one. A NUL is
+    // dropped; CR, LF and CR LF end a line, also a CR LF split across two chunks (only the LF that
+    // opens the next chunk is taken as its second half). Before each byte stopRequested is asked;
+    // once it holds, the rest of the chunk is dropped.
+    void AssembleChunk(std::string_view chunk, const TStopRequested& stopRequested,
+                       const TEndOfLine& endOfLine, const TDeliver& deliver);
+};
+
+// Shows one delivered line in target: a complete line is appended, a growing line replaces the
+// last item it showed before. An empty target takes a growing line as whole text.
+void ApplyLineToTarget(TStrings& target, const std::string& text, TOutputType type,
+                       bool lastWasPartial);
+
+// An input item is complete when its first line break is its end.
+bool IsCompleteInput(const std::string& item);

@@ -1,0 +1,207 @@
+#include "posix/command_line.h"
+#include "job_composition.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+    const char* Name;
+    const char* Extension;
+    const char* Folder;
+    const char* Replaced; // with "_audio.rm"
+};
+
+TEST(FileNamesTest, WindowsRules) {
+    const NameCase cases[] = {
+        {"C:\\v\\movie.rmvb", ".rmvb", "C:\\v\\", "C:\\v\\movie_audio.rm"},
+        {"C:\\v\\movie", "", "C:\\v\\", "C:\\v\\movie_audio.rm"},
+        {"C:\\v.1\\movie", "", "C:\\v.1\\", "C:\\v.1\\movie_audio.rm"},
+        {"C:\\d\\clip.TMP", ".TMP", "C:\\d\\", "C:\\d\\clip_audio.rm"},
+        {"C:\\d\\clip.", ".", "C:\\d\\", "C:\\d\\clip_audio.rm"},
+        {"C:movie.rm", ".rm", "C:", "C:movie_audio.rm"},
+        {"a.b.c", ".c", "", "a.b_audio.rm"},
+        {"", "", "", "_audio.rm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ExtensionOf(c.Name, WindowsPathRules), c.Extension);
+        EXPECT_EQ(FolderOf(c.Name, WindowsPathRules), c.Folder);
+        EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm", WindowsPathRules), c.Replaced);
+    }
+}
+
+TEST(FileNamesTest, HostRules) {
+    const NameCase cases[] = {
+        {"/v/movie.rmvb", ".rmvb", "/v/", "/v/movie_audio.rm"},
+        {"/v/movie", "", "/v/", "/v/movie_audio.rm"},
+        {"/v.1/movie", "", "/v.1/", "/v.1/movie_audio.rm"},
+        {"/d/clip.", ".", "/d/", "/d/clip_audio.rm"},
+        // A backslash is an ordinary character of a POSIX name.
+        {"/d/a\\b.rm", ".rm", "/d/", "/d/a\\b_audio.rm"},
+        {"/d.x/a\\b", "", "/d.x/", "/d.x/a\\b_audio.rm"},
+        {"movie.rm", ".rm", "", "movie_audio.rm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ExtensionOf(c.Name), c.Extension);
+        EXPECT_EQ(FolderOf(c.Name), c.Folder);
+        EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm"), c.Replaced);
+    }
+}
+
+struct ProposalCase {
+    const char* Input;
+    int Mode;
+    bool AfterBrowse;
+    const char* Proposal;
+};
+
+TEST(JobCompositionTest, ProposedOutputNames) {
+    const ProposalCase windows[] = {
+        {"C:\\v\\movie.rmvb", 0, true, "C:\\v\\movie_audio.rm"},
+        {"C:\\v\\movie.rmvb", 1, false, "C:\\v\\movie_video.rmvb"},
+        {"C:\\v\\movie.rmvb", 0, false, "C:\\v\\movie_audio.rm"},
+        {"C:\\v\\movie", 0, true, "C:\\v\\movie_audio.rm"},
+        {"C:\\v\\movie", 1, false, "C:\\v\\movie_video.rmvb"},
+        {"C:\\v.1\\movie", 0, true, "C:\\v.1\\movie_audio.rm"},
+        {"C:\\d\\clip.tmp", 0, true, "C:\\d\\clip_fixed.rm"},
+        {"C:\\d\\clip.tmp", 1, true, "C:\\d\\clip_fixed.rm"},
+        {"C:\\d\\clip.TMP", 0, true, "C:\\d\\clip_audio.rm"},
+        // A change of mode looks at the index only.
+        {"C:\\d\\clip.tmp", 1, false, "C:\\d\\clip_video.rmvb"},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.Input);
+        EXPECT_EQ(ProposeOutputName(c.Input, c.Mode, c.AfterBrowse, WindowsPathRules), c.Proposal);
+    }
+    EXPECT_EQ(ProposeOutputName("/v/movie.rmvb", 1, false), "/v/movie_video.rmvb");
+    EXPECT_EQ(ProposeOutputName("/d/part.tmp", 0, true), "/d/part_fixed.rm");
+    EXPECT_TRUE(IsRepairInput("/d/part.tmp"));
+    EXPECT_FALSE(IsRepairInput("/d/part.TMP"));
+    EXPECT_FALSE(IsRepairInput("/d.tmp/part"));
+}
+
+struct CommandCase {
+    const char* Input;
+    int Mode;
+    const char* Line;
+};
+
+TEST(JobCompositionTest, CommandLinesUnderWindowsRules) {
+    const CommandCase cases[] = {
+        {"C:\\v\\a.rm", 0, R"("C:\Apps\quorpel.exe" +u=y "C:\v\a.rm" -W "OUT")"},
+        {"C:\\v\\a.rm", 1, R"("C:\Apps\quorpel.exe" +u=q "C:\v\a.rm" -W "OUT")"},
+        {"C:\\d\\clip.TMP", 0, R"("C:\Apps\quorpel.exe" +u=y "C:\d\clip.TMP" -W "OUT")"},
+        // A repair input ignores the mode; the rename fails here, the line is the same.
+        {"C:\\d\\clip.tmp", 1, R"("C:\Apps\quorpel.exe" +u= "C:\d\clip.rm" -W "OUT")"},
+        {"", 0, R"("C:\Apps\quorpel.exe" +u=y "" -W "OUT")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        EXPECT_EQ(PrepareJob(c.Input, "OUT", c.Mode, "C:\\Apps\\Gui.exe", WindowsPathRules),
+                  c.Line);
+    }
+}
+
+TEST(JobCompositionTest, OrdinaryPathsStandAsTyped) {
+    EXPECT_EQ(ComposeCommandLine("/opt/q u/quorpel", "+u=y", "/v/a b.rm", "C:\\x\\y.rm"),
+              R"("/opt/q u/quorpel" +u=y "/v/a b.rm" -W "C:\x\y.rm")");
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = fs::temp_directory_path() /
+                 ("quorpel-job-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    std::string Make(const std::string& name, const std::string& content) {
+        auto path = Folder / name;
+        std::ofstream(path) << content;
+        return path.string();
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path Folder;
+};
+
+using RenameTest = TempFolder;
+
+TEST_F(RenameTest, RepairInputIsRenamedOnceAndTheLineStaysTheSame) {
+    auto tmp = Make("clip.tmp", "data");
+    auto rm = (Folder / "clip.rm").string();
+    auto program = (Folder / "quorpel-gui").string();
+    auto expected = "\"" + (Folder / "quorpel").string() + "\" +u= \"" + rm + "\" -W \"out\"";
+
+    EXPECT_EQ(PrepareJob(tmp, "out", 1, program), expected);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(Read(rm), "data");
+
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, program), expected);
+    EXPECT_EQ(Read(rm), "data");
+}
+
+TEST_F(RenameTest, AnExistingRmIsNeverReplaced) {
+    auto tmp = Make("clip.tmp", "new");
+    auto rm = Make("clip.rm", "old");
+    EXPECT_FALSE(RenameSource(tmp, rm));
+    auto line = PrepareJob(tmp, "out", 0, "/x/gui");
+    EXPECT_NE(line.find("+u= \"" + rm + "\""), std::string::npos);
+    EXPECT_EQ(Read(rm), "old");
+    EXPECT_EQ(Read(tmp), "new");
+}
+
+TEST_F(RenameTest, OnlyAnExactTmpExtensionIsRenamed) {
+    auto upper = Make("clip.TMP", "x");
+    EXPECT_EQ(PrepareJob(upper, "out", 0, "/x/gui"),
+              "\"/x/quorpel\" +u=y \"" + upper + "\" -W \"out\"");
+    EXPECT_TRUE(fs::exists(upper));
+    EXPECT_FALSE(RenameSource((Folder / "missing.tmp").string(), (Folder / "m.rm").string()));
+}
+
+TEST(CommandLineRoundTripTest, HostilePathsReachTheToolExactly) {
+    const std::vector<std::string> paths = {
+        "/v/plain.rm",
+        "/v/with space/a b.rm",
+        "/v/quote\"inside.rm",
+        "/v/\"\"double\"\"",
+        "/v/back\\slash.rm",
+        "/v/trailing\\",
+        "/v/trailing\\\\",
+        "/v/slash-before-quote\\\"x",
+        "/v/\\\\\"mixed\\",
+        "-W",
+        "-leading-dash.rm",
+        "/v/tab\there.rm",
+        "/v/caf\xc3\xa9-\xff\x80.rm",
+        "/v/" + std::string(300, 'n') + ".rm",
+        "",
+    };
+    for (const auto& input : paths) {
+        for (const auto& output : {std::string("/o/out.rm"), input}) {
+            for (const std::string tool : {"/opt/quorpel/quorpel", "/opt/q\"x\\/quorpel"}) {
+                SCOPED_TRACE(input);
+                auto line = ComposeCommandLine(tool, "+u=", input, output);
+                EXPECT_EQ(SplitWindowsCommandLine(line),
+                          (std::vector<std::string>{tool, "+u=", input, "-W", output}));
+            }
+        }
+    }
+}
+
+} // namespace
