@@ -100,6 +100,6 @@ void TStringList::SetText(std::string_view text) {
 
 std::vector<std::string> TStringList::ToVector() const {
     std::lock_guard guard(FLock);
-    return FItems;
+    return {FItems.begin(), FItems.end()};
 }
 

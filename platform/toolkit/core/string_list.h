@@ -4,6 +4,7 @@
 
 #include "object.h"
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -54,5 +55,6 @@ public:
 
 private:
     mutable std::recursive_mutex FLock;
-    std::vector<std::string> FItems;
+    // A queue taken from the front (pending input) must not cost a move of every item.
+    std::deque<std::string> FItems;
 };

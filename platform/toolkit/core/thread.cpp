@@ -47,8 +47,9 @@ void TThread::Run() {
         if (freeSelf) FThread.detach();
         FEnded.notify_all();
     }
-    TMainThread::Instance().Wake();
     if (freeSelf) delete this;
+    // After the delete, so a waiter also sees what the destructors did.
+    TMainThread::Instance().Wake();
 }
 
 void TThread::SetFreeOnTerminate(bool value) {

@@ -1,0 +1,150 @@
+#include "line_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Delivery {
+    std::string Text;
+    TOutputType Type;
+    bool operator==(const Delivery&) const = default;
+};
+
+// What a list of chunks turns into.
+struct Outcome {
+    std::vector<Delivery> Deliveries;
+    std::vector<TReturnCode> ReturnCodes;
+    std::vector<std::string> Target;
+    std::string PartialLine;
+
+    std::vector<std::string> EntireLines() const {
+        std::vector<std::string> lines;
+        for (const auto& d : Deliveries)
+            if (d.Type == otEntireLine) lines.push_back(d.Text);
+        return lines;
+    }
+};
+
+Outcome Assemble(const std::vector<std::string>& chunks, std::size_t stopAfterBytes = SIZE_MAX) {
+    Outcome outcome;
+    TLineAssembler assembler;
+    TStringList target;
+    bool lastWasPartial = false;
+    std::size_t examined = 0;
+    for (const auto& chunk : chunks) {
+        // A read never yields an empty chunk.
+        if (chunk.empty()) continue;
+        assembler.AssembleChunk(
+            chunk, [&] { return examined++ >= stopAfterBytes; },
+            [&](TReturnCode code) { outcome.ReturnCodes.push_back(code); },
+            [&](const std::string& text, TOutputType type) {
+                outcome.Deliveries.push_back({text, type});
+                ApplyLineToTarget(target, text, type, lastWasPartial);
+                lastWasPartial = type == otBeginningOfLine;
+            });
+    }
+    outcome.Target = target.ToVector();
+    outcome.PartialLine = assembler.PartialLine;
+    return outcome;
+}
+
+const Delivery E(const std::string& text) { return {text, otEntireLine}; }
+const Delivery B(const std::string& text) { return {text, otBeginningOfLine}; }
+
+struct ChunkCase {
+    std::string Name;
+    std::string Bytes;
+    std::vector<Delivery> Deliveries; // when the bytes arrive as one chunk
+    std::vector<TReturnCode> ReturnCodes;
+    std::vector<std::string> Target;
+};
+
+const std::vector<ChunkCase>& ChunkCases() {
+    static const std::vector<ChunkCase> cases = {
+        {"crlf", "abc\r\n", {E("abc")}, {rcCRLF}, {"abc"}},
+        {"lf", "abc\n", {E("abc")}, {rcLF}, {"abc"}},
+        {"bare cr", "abc\rdef\r", {E("abc"), E("def")}, {rcLF, rcLF}, {"abc", "def"}},
+        {"partial", "ab", {B("ab")}, {}, {"ab"}},
+        {"line then partial", "x\nab", {E("x"), B("ab")}, {rcLF}, {"x", "ab"}},
+        {"two empty lines", "\r\n\r\n", {E(""), E("")}, {rcCRLF, rcCRLF}, {"", ""}},
+        {"cr cr lf", "a\r\r\nb", {E("a"), E(""), B("b")}, {rcLF, rcCRLF}, {"a", "", "b"}},
+        {"lf cr", "a\n\rb", {E("a"), E(""), B("b")}, {rcLF, rcLF}, {"a", "", "b"}},
+        {"nul dropped", std::string("a\0b\n", 4), {E("ab")}, {rcLF}, {"ab"}},
+        {"progress", "10%\r20%\r30%", {E("10%"), E("20%"), B("30%")}, {rcLF, rcLF},
+         {"10%", "20%", "30%"}},
+        {"crlf then lf", "a\r\n\nb\n", {E("a"), E(""), E("b")}, {rcCRLF, rcLF, rcLF},
+         {"a", "", "b"}},
+    };
+    return cases;
+}
+
+TEST(LineAssemblyTest, OneChunk) {
+    for (const auto& c : ChunkCases()) {
+        SCOPED_TRACE(c.Name);
+        auto outcome = Assemble({c.Bytes});
+        EXPECT_EQ(outcome.Deliveries, c.Deliveries);
+        EXPECT_EQ(outcome.ReturnCodes, c.ReturnCodes);
+        EXPECT_EQ(outcome.Target, c.Target);
+    }
+}
+
+// Wherever the reads happen to split the output, the complete lines and what the list shows are
+// the same.
+TEST(LineAssemblyTest, EverySplitPointGivesTheSameLines) {
+    for (const auto& c : ChunkCases()) {
+        auto whole = Assemble({c.Bytes});
+        for (std::size_t at = 0; at <= c.Bytes.size(); ++at) {
+            for (std::size_t second = at; second <= c.Bytes.size(); ++second) {
+                SCOPED_TRACE(c.Name + " split at " + std::to_string(at) + "," +
+                             std::to_string(second));
+                auto split = Assemble({c.Bytes.substr(0, at), c.Bytes.substr(at, second - at),
+                                       c.Bytes.substr(second)});
+                EXPECT_EQ(split.EntireLines(), whole.EntireLines());
+                EXPECT_EQ(split.Target, c.Target);
+                EXPECT_EQ(split.PartialLine, whole.PartialLine);
+            }
+        }
+    }
+}
+
+TEST(LineAssemblyTest, CrLfSplitAcrossTwoReadsIsOneLineEnd) {
+    auto outcome = Assemble({"first\r", "\nsecond\n"});
+    EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{E("first"), E("second")}));
+    EXPECT_EQ(outcome.ReturnCodes, (std::vector<TReturnCode>{rcLF, rcLF}));
+}
+
+TEST(LineAssemblyTest, AGrowingLineReplacesTheLastItem) {
+    auto outcome = Assemble({"ab", "c\n"});
+    EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{B("ab"), E("abc")}));
+    EXPECT_EQ(outcome.Target, std::vector<std::string>{"abc"});
+}
+
+TEST(LineAssemblyTest, AStopRequestDropsTheRestOfTheChunk) {
+    auto outcome = Assemble({"one\ntwo\nthree\n"}, 6);
+    EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{E("one"), B("tw")}));
+}
+
+TEST(TargetTest, AGrowingLineIntoAnEmptyListIsSplitAtItsBreaks) {
+    TStringList target;
+    ApplyLineToTarget(target, "a\r\nb", otBeginningOfLine, false);
+    EXPECT_EQ(target.ToVector(), (std::vector<std::string>{"a", "b"}));
+    ApplyLineToTarget(target, "b2", otEntireLine, true);
+    ApplyLineToTarget(target, "c", otEntireLine, false);
+    EXPECT_EQ(target.ToVector(), (std::vector<std::string>{"a", "b2", "c"}));
+}
+
+TEST(InputTest, CompleteItems) {
+    const std::pair<const char*, bool> cases[] = {
+        {"y\r\n", true}, {"y\n", true},         {"y", false},      {"", false},
+        {"a\r\nb\r\n", false}, {"a\nb\n", false}, {"\n", true}, {"y\r", false},
+    };
+    for (const auto& [item, complete] : cases) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(IsCompleteInput(item), complete);
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Where the plain design would hang, leak or lose data: a new run while the old one ends, input to
+// a child that does not read, destruction in the middle of a run.
+#include "runner_fixture.h"
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class MendedRunsTest : public RunnerTest {
+protected:
+    // Starts a child that shows an open line and then waits, and returns its pid.
+    pid_t StartOpenLineChild() {
+        Start(Helper("pid out partial sleep 10000"));
+        EXPECT_TRUE(PumpUntil([this] { return TargetShows("partial"); }));
+        return PrintedPid();
+    }
+
+    // The old run's late partial line, its stop and its watchdog stop never reach the new run.
+    void ExpectOnlyTheNewRun(pid_t oldChild) {
+        ASSERT_TRUE(PumpUntil([&] { return ProcessEnded(oldChild) && TargetShows("second"); }));
+        // Time for the old worker's clean-up to try its writes.
+        PumpUntil([] { return false; }, 300ms);
+        EXPECT_EQ(Runner->RunState(), rsRunning);
+        EXPECT_TRUE(Runner->Watchdog()->Enabled());
+        auto shown = Target.ToVector();
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[0], "new command line");
+        EXPECT_EQ(shown[2], "second");
+        for (const auto& line : Runner->CollectedLines()->ToVector()) EXPECT_NE(line, "partial");
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Runner->RunState(), rsFinished);
+    }
+};
+
+TEST_F(MendedRunsTest, StartWhileARunShowsAnOpenLine) {
+    pid_t oldChild = StartOpenLineChild();
+    Target.Clear();
+    Target.Add("new command line");
+    Start(Helper(R"(pid out "second\n" sleep 1500)"));
+    ExpectOnlyTheNewRun(oldChild);
+}
+
+TEST_F(MendedRunsTest, StartRightAfterStop) {
+    pid_t oldChild = StartOpenLineChild();
+    Runner->Stop();
+    Target.Clear();
+    Target.Add("new command line");
+    Start(Helper(R"(pid out "second\n" sleep 1500)"));
+    ExpectOnlyTheNewRun(oldChild);
+}
+
+TEST_F(MendedRunsTest, StopEndsARunWhoseChildNeverReadsItsInput) {
+    Start(Helper("pid ignore-stdin sleep 10000"));
+    ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
+    // More than a pipe holds.
+    for (int i = 0; i < 100; ++i) Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
+    PumpUntil([] { return false; }, 200ms);
+    Runner->Stop();
+    auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
+    EXPECT_EQ(Runner->RunState(), rsStopped);
+    EXPECT_TRUE(ProcessEnded(PrintedPid()));
+    // What the child never took is still queued, not silently dropped.
+    EXPECT_GT(Runner->PendingInput()->Count(), 50);
+}
+
+TEST_F(MendedRunsTest, ATimeLimitEndsARunWhoseChildNeverReadsItsInput) {
+    Runner->MaxTimeAfterBeginning = 1;
+    Start(Helper("pid ignore-stdin sleep 10000"));
+    ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
+    for (int i = 0; i < 100; ++i) Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsTimedOut);
+    EXPECT_TRUE(ProcessEnded(PrintedPid()));
+}
+
+TEST_F(MendedRunsTest, EveryInputItemReachesASlowReaderInOrder) {
+    Start(Helper("echo-stdin"));
+    constexpr int items = 20000;
+    ASSERT_TRUE(PumpUntil([this] { return Runner->Running(); }));
+    for (int i = 0; i < items; ++i) Runner->PendingInput()->Add("item " + std::to_string(i) + "\n");
+    ASSERT_TRUE(PumpUntil([this] { return Target.Count() == items; }, 60s));
+    Runner->Stop();
+    ASSERT_TRUE(WaitForEnd());
+    auto shown = Target.ToVector();
+    for (int i = 0; i < items; ++i) ASSERT_EQ(shown[i], "item " + std::to_string(i));
+}
+
+TEST_F(MendedRunsTest, DestroyingTheRunnerMidRunEndsTheChildAndTouchesNothingAfter) {
+    Start(Helper("pid flood 10000000"));
+    ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 100; }));
+    pid_t child = PrintedPid();
+    // The worker is now blocked in a hand-over that only the main thread can serve.
+    std::this_thread::sleep_for(50ms);
+    Runner.reset();
+    EXPECT_TRUE(ProcessEnded(child));
+    int shown = Target.Count();
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(Target.Count(), shown);
+}
+
+} // namespace

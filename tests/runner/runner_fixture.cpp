@@ -1,0 +1,85 @@
+#include "runner_fixture.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+void RunnerTest::SetUp() {
+    Application().SetTitle("quorpel");
+    Application().SetOnErrorBox([this](const std::string& caption, const std::string& text) {
+        std::lock_guard guard(EventsLock);
+        EventLog.push_back("box:" + caption + "|" + text);
+    });
+    Runner->OnTerminated = [this](TObject* sender, DWORD exitCode) {
+        EXPECT_EQ(sender, Runner.get());
+        std::lock_guard guard(EventsLock);
+        EventLog.push_back("terminated:" + std::to_string(exitCode));
+    };
+}
+
+void RunnerTest::TearDown() {
+    EXPECT_TRUE(WaitForEnd());
+    Runner.reset();
+    Application().ProcessMessages();
+    Application().SetOnErrorBox(nullptr);
+    // Every child of this process ended and was reaped: waitpid finds none, not even a zombie.
+    EXPECT_TRUE(PumpUntil([] {
+        int status = 0;
+        return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+    }));
+}
+
+std::string RunnerTest::Helper(const std::string& ops) {
+    return "\"" + std::string(ChildHelperPath()) + "\" " + ops;
+}
+
+void RunnerTest::Start(const std::string& commandLine) {
+    Runner->SetTargetLines(&Target);
+    Runner->CommandLine = commandLine;
+    Runner->Start();
+}
+
+bool RunnerTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    // Some conditions (a process ending) wake nobody, so look again every few milliseconds.
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!Application().RunUntil(done, 5ms))
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    return true;
+}
+
+bool RunnerTest::WaitForEnd() {
+    bool ended = PumpUntil([this] { return !Runner || !Runner->Running(); });
+    // The error box is posted by the worker's last step; let it show.
+    Application().ProcessMessages();
+    return ended;
+}
+
+bool RunnerTest::TargetShows(const std::string& text) const {
+    for (const auto& line : Target.ToVector())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+pid_t RunnerTest::PrintedPid() const {
+    for (const auto& line : Runner->CollectedLines()->ToVector())
+        if (line.rfind("pid ", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
+    return 0;
+}
+
+std::vector<std::string> RunnerTest::Events() const {
+    std::lock_guard guard(EventsLock);
+    return EventLog;
+}
+
+bool RunnerTest::ProcessEnded(pid_t pid) {
+    if (kill(pid, 0) == -1 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return field == "Z";
+}

@@ -1,0 +1,42 @@
+// Runs of a real TConsoleRunner against the childhelper, pumped from the test's main thread.
+#pragma once
+
+#include "application_core.h"
+#include "child_helper_path.h"
+#include "console_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The command line that runs the childhelper with these operations.
+    static std::string Helper(const std::string& ops);
+    // Binds Target, sets the command line and starts.
+    void Start(const std::string& commandLine);
+    // Pumps the main thread until done() holds; false after the timeout.
+    static bool PumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool WaitForEnd();
+    bool TargetShows(const std::string& text) const;
+    // The pid the childhelper printed with its `pid` operation.
+    pid_t PrintedPid() const;
+    std::vector<std::string> Events() const;
+
+    // True once the process is gone or a zombie that is no longer ours to reap.
+    static bool ProcessEnded(pid_t pid);
+
+    TStringList Target;
+    std::unique_ptr<TConsoleRunner> Runner = std::make_unique<TConsoleRunner>(nullptr);
+    mutable std::mutex EventsLock;
+    // "terminated:<code>" from OnTerminated and "box:<caption>|<text>" from the error box, in order.
+    std::vector<std::string> EventLog;
+};
