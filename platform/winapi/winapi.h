@@ -9,10 +9,16 @@
 //   in its own process group with exactly the three standard handles of the startup record; nothing
 //   else is inherited. The show-window value has no effect. Creation flags: none changes how the
 //   child starts (each child gets its own process group anyway); see posix/process_flags.h for the
-//   priority classes and their nice values.
+//   priority classes and their nice values. Only the command-line form is provided: the
+//   application name and the environment block must be null (the child gets the parent's
+//   environment); bInheritHandles and security attributes have no effect. A null standard handle
+//   becomes /dev/null.
 // - TerminateProcess ends the child's whole process group.
 // - SetNamedPipeHandleState(PIPE_NOWAIT) makes WriteFile on that end write only what fits at once,
 //   as it does on Windows; the runner uses it so that a child that never reads cannot block it.
+//   ReadFile on such an end with nothing waiting fails with ERROR_NO_DATA.
+// - PeekNamedPipe never blocks; like ReadFile it fails with ERROR_BROKEN_PIPE once nothing is left
+//   and no writer remains.
 // - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE.
 #pragma once
 

@@ -1,4 +1,6 @@
 #pragma once
 
 // Where the build put the childhelper program, as an absolute path.
-inline const char* ChildHelperPath() { return QUORPEL_CHILD_HELPER_PATH; }
+inline const char* ChildHelperPath() {
+    return QUORPEL_CHILD_HELPER_PATH;
+}

@@ -50,18 +50,33 @@ std::string Decode(std::string_view text) {
             continue;
         }
         switch (text[++i]) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '0': out += '\0'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += text[i]; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += text[i];
+            break;
         }
     }
     return out;
 }
 
-void SleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(long ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void EchoStdin() {
     std::vector<char> chunk(64 * 1024);
@@ -110,7 +125,9 @@ void ListFds() {
     closedir(dir);
     std::sort(fds.begin(), fds.end());
     std::string line;
-    for (const int fd : fds) line += (line.empty() ? "" : " ") + std::to_string(fd);
+    for (const int fd : fds) {
+        line += (line.empty() ? "" : " ") + std::to_string(fd);
+    }
     WriteAll(1, line + "\n");
 }
 
@@ -128,7 +145,9 @@ public:
     Script(int argc, char** argv) : args_(argv, argv + argc) {}
 
     void Run() {
-        for (next_ = 1; next_ < args_.size();) Step(Take());
+        for (next_ = 1; next_ < args_.size();) {
+            Step(Take());
+        }
     }
 
 private:
@@ -176,7 +195,9 @@ private:
         } else if (op == "cwd") {
             WriteAll(1, std::filesystem::current_path().string() + "\n");
         } else if (op == "argv" || op == "args") {
-            for (const std::string_view arg : args_) WriteAll(1, "[" + std::string(arg) + "]\n");
+            for (const std::string_view arg : args_) {
+                WriteAll(1, "[" + std::string(arg) + "]\n");
+            }
         } else if (op == "nice") {
             WriteAll(1, "nice " + std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n");
         } else if (op == "kill-self") {

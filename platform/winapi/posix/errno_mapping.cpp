@@ -61,7 +61,7 @@ DWORD ErrorFromPathErrno(int err, const char* path) {
     const auto slash = name.find_last_of('/');
     if (slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
     const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
-    struct stat info{};
+    struct stat info {};
     if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ERROR_FILE_NOT_FOUND;
     return ERROR_PATH_NOT_FOUND;
 }

@@ -30,7 +30,7 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     const int err = errno;
     if (err != ENOENT) return Fail(ErrorFromErrno(err));
     // ENOENT names no side: a missing source, or a missing folder on either side.
-    struct stat info{};
+    struct stat info {};
     const bool sourceExists = lstat(lpExistingFileName, &info) == 0;
     return Fail(ErrorFromPathErrno(err, sourceExists ? lpNewFileName : lpExistingFileName));
 }

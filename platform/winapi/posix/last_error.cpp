@@ -6,9 +6,13 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 } // namespace
 
-DWORD GetLastError() { return lastError; }
+DWORD GetLastError() {
+    return lastError;
+}
 
-void SetLastError(DWORD dwErrCode) { lastError = dwErrCode; }
+void SetLastError(DWORD dwErrCode) {
+    lastError = dwErrCode;
+}
 
 namespace quorpel::winapi {
 

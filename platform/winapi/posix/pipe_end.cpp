@@ -26,7 +26,9 @@ ssize_t ReadRetrying(int fd, void* buffer, std::size_t size) {
 
 } // namespace
 
-PipeEnd::~PipeEnd() { close(fd_); }
+PipeEnd::~PipeEnd() {
+    close(fd_);
+}
 
 bool PipeEnd::Waiting(std::size_t& bytes) const {
     int count = 0;
@@ -39,7 +41,8 @@ bool PipeEnd::Waiting(std::size_t& bytes) const {
 bool PipeEnd::TopUpBuffer() {
     std::size_t waiting = 0;
     if (!Waiting(waiting)) return false;
-    const std::size_t take = std::min(waiting, kPeekCapacity - std::min(kPeekCapacity, buffer_.size()));
+    const std::size_t take =
+        std::min(waiting, kPeekCapacity - std::min(kPeekCapacity, buffer_.size()));
     if (take == 0) return true;
     const std::size_t old = buffer_.size();
     buffer_.resize(old + take);

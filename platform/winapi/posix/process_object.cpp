@@ -63,8 +63,13 @@ bool ProcessObject::Terminate(DWORD code) {
 
 bool ProcessObject::PrepareClose() {
     const std::lock_guard lock(mutex_);
-    if (!Poll()) return false;
+    if (handedToReaper_) return Fail(ERROR_INVALID_HANDLE);
     if (exitCode_) return true;
+    int status = 0;
+    const pid_t result = WaitRetrying(pid_, status, WNOHANG);
+    if (result == pid_) Record(status);
+    // A child that cannot be waited for was reaped elsewhere: nothing is left to do.
+    if (result != 0) return true;
     if (!ReapInBackground(pid_)) return Fail(ERROR_NO_SYSTEM_RESOURCES);
     handedToReaper_ = true;
     return true;

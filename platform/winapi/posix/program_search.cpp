@@ -18,7 +18,7 @@ constexpr const char* kDefaultPath = "/bin:/usr/bin";
 enum class Candidate { Runnable, NotRunnable, Missing };
 
 Candidate Check(const std::string& path, int& statErrno) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         statErrno = errno;
         return Candidate::Missing;

@@ -1,8 +1,8 @@
 #include "posix/reaper.h"
 
 #include <cerrno>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 
 namespace quorpel::winapi {

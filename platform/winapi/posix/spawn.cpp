@@ -104,10 +104,12 @@ bool OpenErrorPipe(int (&fds)[2]) {
 std::optional<pid_t> SpawnChild(const SpawnRequest& request, DWORD& error) {
     std::vector<std::string> args = request.args;
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
     argv.push_back(nullptr);
-    ChildPlan plan{request.program.c_str(), argv.data(),   environ,
-                   request.stdFds,          request.workingDir, request.nice, {}};
+    ChildPlan plan{request.program.c_str(), argv.data(),  environ, request.stdFds,
+                   request.workingDir,      request.nice, {}};
     sigemptyset(&plan.emptyMask);
 
     int errorPipe[2];

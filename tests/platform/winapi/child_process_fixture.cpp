@@ -78,7 +78,9 @@ std::string ChildProcessTest::ReadUntilBrokenPipe(HANDLE output) {
     std::string all;
     char chunk[4096];
     DWORD got = 0;
-    while (ReadFile(output, chunk, sizeof chunk, &got, nullptr)) all.append(chunk, got);
+    while (ReadFile(output, chunk, sizeof chunk, &got, nullptr)) {
+        all.append(chunk, got);
+    }
     EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
     return all;
 }
@@ -87,7 +89,9 @@ std::string ChildProcessTest::ReadLine(HANDLE output) {
     std::string line;
     char c = 0;
     DWORD got = 0;
-    while (ReadFile(output, &c, 1, &got, nullptr) && c != '\n') line += c;
+    while (ReadFile(output, &c, 1, &got, nullptr) && c != '\n') {
+        line += c;
+    }
     return line;
 }
 
@@ -117,7 +121,9 @@ bool ChildProcessTest::EventuallyReaped(pid_t pid) {
 
 void ChildProcessTest::TearDown() {
     // Closed first, so that children still reading or writing see the end of their pipes.
-    for (HANDLE end : ends_) CloseHandle(end);
+    for (HANDLE end : ends_) {
+        CloseHandle(end);
+    }
     for (const Tracked& tracked : processes_) {
         if (WaitForExit(tracked.process) == STILL_ACTIVE) {
             ADD_FAILURE() << "child " << tracked.pid << " still running after the test";

@@ -10,7 +10,9 @@ struct SplitCase {
     std::vector<std::string> args;
 };
 
-void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SplitCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SplitWindowsCommandLineTest : public testing::TestWithParam<SplitCase> {};
 
@@ -23,8 +25,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SplitCase{"Plain", "prog a bc", {"prog", "a", "bc"}},
         SplitCase{"RunsOfBlanks", "  prog \t a\t\tb  ", {"prog", "a", "b"}},
-        SplitCase{"Empty", "", {}},
-        SplitCase{"OnlyBlanks", " \t ", {}},
+        SplitCase{"Empty", "", {}}, SplitCase{"OnlyBlanks", " \t ", {}},
         SplitCase{"QuotedBlanks", R"("C:\My Dir\prog" "a b" c)", {R"(C:\My Dir\prog)", "a b", "c"}},
         SplitCase{"QuotedTab", "\"a\tb\"", {"a\tb"}},
         SplitCase{"QuotesInsideWord", R"(a"b c"d e)", {"ab cd", "e"}},

@@ -33,7 +33,9 @@ std::string Quote(std::string_view arg) {
     return quoted + "\"";
 }
 
-std::string QuotedHelper() { return Quote(ChildHelperPath()); }
+std::string QuotedHelper() {
+    return Quote(ChildHelperPath());
+}
 
 class ScopedPath {
 public:
@@ -151,7 +153,9 @@ TEST_F(CreateProcessTest, BareNamesAreFoundOnPathOnly) {
     const fs::path onPath = dir.Path() / "on-path";
     const fs::path shadow = dir.Path() / "shadow";
     const fs::path cwd = dir.Path() / "cwd";
-    for (const auto& folder : {onPath, shadow, cwd}) fs::create_directory(folder);
+    for (const auto& folder : {onPath, shadow, cwd}) {
+        fs::create_directory(folder);
+    }
     fs::create_symlink(ChildHelperPath(), onPath / "quorpel-probe");
     fs::create_symlink(ChildHelperPath(), cwd / "quorpel-probe");
     WriteFile(shadow / "quorpel-probe", "data", kNotExecutable);
@@ -187,9 +191,19 @@ TEST_F(CreateProcessTest, ArgumentsSurviveQuotingRoundTrip) {
     fs::create_directory(oddFolder);
     const fs::path program = oddFolder / "he\"l\\\\per";
     fs::create_symlink(ChildHelperPath(), program);
-    const std::vector<std::string> args{
-        program.string(), "argv", "exit", "0", "two words", "tab\there", R"(quote"inside)",
-        R"(back\slash)", R"(trailing\)", R"(\\"mixed)", "", R"(ends with quote")", R"(a\\\\b)"};
+    const std::vector<std::string> args{program.string(),
+                                        "argv",
+                                        "exit",
+                                        "0",
+                                        "two words",
+                                        "tab\there",
+                                        R"(quote"inside)",
+                                        R"(back\slash)",
+                                        R"(trailing\)",
+                                        R"(\\"mixed)",
+                                        "",
+                                        R"(ends with quote")",
+                                        R"(a\\\\b)"};
     std::string commandLine;
     std::string expected;
     for (const std::string& arg : args) {
@@ -216,7 +230,9 @@ TEST_F(CreateProcessTest, ChildSeesOnlyItsStandardDescriptorsWhileOtherThreadsOp
         }
     });
     const auto startMany = [&] {
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(Run(QuotedHelper() + " fds"), "0 1 2\n");
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(Run(QuotedHelper() + " fds"), "0 1 2\n");
+        }
     };
     std::thread other(startMany);
     startMany();

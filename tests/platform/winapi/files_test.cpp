@@ -29,7 +29,9 @@ struct MoveCase {
     DWORD error;
 };
 
-void PrintTo(const MoveCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MoveCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const std::string kLongFolder(200, 'f');
 const std::string kLongName(120, 'n');
@@ -41,8 +43,12 @@ TEST_P(MoveFileTest, MovesOrLeavesEverythingAsItWas) {
     const MoveCase& row = GetParam();
     const TempDir dir;
     const fs::path base = dir.Path();
-    for (const auto& folder : row.dirs) fs::create_directories(base / folder);
-    for (const auto& file : row.files) std::ofstream(base / file) << file;
+    for (const auto& folder : row.dirs) {
+        fs::create_directories(base / folder);
+    }
+    for (const auto& file : row.files) {
+        std::ofstream(base / file) << file;
+    }
     const fs::path from = base / row.from;
     const fs::path to = base / row.to;
     const bool fromIsFile = fs::is_regular_file(from);
@@ -61,8 +67,12 @@ TEST_P(MoveFileTest, MovesOrLeavesEverythingAsItWas) {
         return;
     }
     EXPECT_FALSE(moved);
-    for (const auto& file : row.files) EXPECT_EQ(Content(base / file), file) << file;
-    for (const auto& folder : row.dirs) EXPECT_TRUE(fs::is_directory(base / folder)) << folder;
+    for (const auto& file : row.files) {
+        EXPECT_EQ(Content(base / file), file) << file;
+    }
+    for (const auto& folder : row.dirs) {
+        EXPECT_TRUE(fs::is_directory(base / folder)) << folder;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +112,8 @@ TEST(SetCurrentDirectory, ChangesFolderOrTellsWhyNot) {
     };
     for (const auto& row : table) {
         SetLastError(ERROR_SUCCESS);
-        EXPECT_EQ(SetCurrentDirectoryA(row.path.c_str()), row.error == ERROR_SUCCESS ? TRUE : FALSE);
+        EXPECT_EQ(SetCurrentDirectoryA(row.path.c_str()),
+                  row.error == ERROR_SUCCESS ? TRUE : FALSE);
         EXPECT_EQ(GetLastError(), row.error) << row.path;
     }
     EXPECT_EQ(fs::current_path(), base);

@@ -38,7 +38,9 @@ DWORD PeekUntilAvailable(HANDLE end, DWORD bytes) {
 
 std::string FloodText(int lines) {
     std::string text;
-    for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= lines; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
     return text;
 }
 
@@ -88,7 +90,8 @@ TEST_F(PipeTest, MixedPeeksAndReadsKeepTheStreamIntact) {
         peeks.emplace_back(stream.size(), peeked.bytes);
         std::string chunk(readSizes[i % std::size(readSizes)], '\0');
         DWORD got = 0;
-        if (!ReadFile(child.output, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+        if (!ReadFile(child.output, chunk.data(), static_cast<DWORD>(chunk.size()), &got,
+                      nullptr)) {
             break;
         }
         EXPECT_GT(got, 0U);
@@ -156,8 +159,8 @@ TEST_F(PipeTest, NoWaitWriteTakesWhatFitsInsteadOfBlocking) {
     ASSERT_TRUE(SetNamedPipeHandleState(child.input, &mode, nullptr, nullptr));
     const std::string big(1 << 20, 'x');
     DWORD written = 0;
-    EXPECT_TRUE(WriteFile(child.input, big.data(), static_cast<DWORD>(big.size()), &written,
-                          nullptr));
+    EXPECT_TRUE(
+        WriteFile(child.input, big.data(), static_cast<DWORD>(big.size()), &written, nullptr));
     EXPECT_GT(written, 0U);
     EXPECT_LT(written, big.size());
     written = 7;
@@ -177,8 +180,8 @@ TEST_F(PipeTest, WaitModeWritesEverythingAgain) {
     std::string big(1 << 20, 'y');
     big.back() = 'z';
     DWORD written = 0;
-    EXPECT_TRUE(WriteFile(child.input, big.data(), static_cast<DWORD>(big.size()), &written,
-                          nullptr));
+    EXPECT_TRUE(
+        WriteFile(child.input, big.data(), static_cast<DWORD>(big.size()), &written, nullptr));
     EXPECT_EQ(written, big.size());
     CloseEnd(child.input);
     drain.join();

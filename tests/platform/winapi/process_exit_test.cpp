@@ -57,8 +57,12 @@ TEST_F(ProcessExitTest, ConcurrentPollsAgreeOnOneExitCode) {
     for (std::size_t i = 0; i < seen.size(); ++i) {
         pollers.emplace_back([&, i] { seen[i] = WaitForExit(child.process); });
     }
-    for (auto& poller : pollers) poller.join();
-    for (const DWORD code : seen) EXPECT_EQ(code, 7U);
+    for (auto& poller : pollers) {
+        poller.join();
+    }
+    for (const DWORD code : seen) {
+        EXPECT_EQ(code, 7U);
+    }
 }
 
 TEST_F(ProcessExitTest, ClosingARunningChildLeavesNoZombie) {
@@ -97,7 +101,9 @@ TEST_F(ProcessExitTest, TerminatingAnEndedChildFailsAndKeepsItsCode) {
         } else {
             // Ended but not yet collected by anyone: a zombie.
             ReadUntilBrokenPipe(child.output);
-            while (ProcessState(child.pid) != 'Z') std::this_thread::yield();
+            while (ProcessState(child.pid) != 'Z') {
+                std::this_thread::yield();
+            }
         }
         SetLastError(ERROR_SUCCESS);
         EXPECT_FALSE(TerminateProcess(child.process, 9));

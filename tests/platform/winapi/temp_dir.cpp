@@ -6,7 +6,8 @@
 #include <system_error>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorpel-winapi-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorpel-winapi-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = std::filesystem::canonical(pattern);
 }
