@@ -1,35 +1,12 @@
 #include "job_composition.h"
 
+#include "argument_quoting.h"
+
 #include "winapi.h"
 
 namespace {
 constexpr std::string_view RepairExtension = ".tmp";
 
-// The text between the surrounding quotes of one argument.
-std::string QuotedBody(std::string_view path) {
-    bool needsEscape = path.find('"') != std::string_view::npos ||
-                       (!path.empty() && path.back() == '\\');
-    if (!needsEscape) return std::string(path);
-
-    std::string body;
-    std::size_t backslashes = 0;
-    for (char c : path) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            body.append(backslashes * 2 + 1, '\\');
-        } else {
-            body.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        body += c;
-    }
-    // Backslashes before the closing quote must be doubled or they would escape it.
-    body.append(backslashes * 2, '\\');
-    return body;
-}
 } // namespace
 
 bool IsRepairInput(std::string_view path, const TPathRules& rules) {
@@ -38,23 +15,21 @@ bool IsRepairInput(std::string_view path, const TPathRules& rules) {
 
 std::string ProposeOutputName(std::string_view input, int modeIndex, bool afterBrowse,
                               const TPathRules& rules) {
-    if (afterBrowse && IsRepairInput(input, rules)) return ReplaceExtension(input, "_fixed.rm", rules);
+    if (afterBrowse && IsRepairInput(input, rules))
+        return ReplaceExtension(input, "_fixed.rm", rules);
     if (!afterBrowse && modeIndex == 1) return ReplaceExtension(input, "_video.rmvb", rules);
     return ReplaceExtension(input, "_audio.rm", rules);
 }
 
 std::string ComposeCommandLine(std::string_view toolPath, std::string_view option,
                                std::string_view inputPath, std::string_view outputPath) {
-    std::string line;
-    line += '"';
-    line += QuotedBody(toolPath);
-    line += "\" ";
+    std::string line = QuoteArgument(toolPath);
+    line += ' ';
     line += option;
-    line += " \"";
-    line += QuotedBody(inputPath);
-    line += "\" -W \"";
-    line += QuotedBody(outputPath);
-    line += '"';
+    line += ' ';
+    line += QuoteArgument(inputPath);
+    line += " -W ";
+    line += QuoteArgument(outputPath);
     return line;
 }
 

@@ -1,7 +1,9 @@
 #include "run_watchdog.h"
 
 namespace {
-bool Exceeded(std::int32_t limit, std::int32_t counter) { return limit > 0 && limit < counter; }
+bool Exceeded(std::int32_t limit, std::int32_t counter) {
+    return limit > 0 && limit < counter;
+}
 } // namespace
 
 TRunWatchdog::TRunWatchdog(TComponent* AOwner) : TTimer(AOwner) {
@@ -21,9 +23,13 @@ void TRunWatchdog::StartCounting() {
     SetEnabled(true);
 }
 
-void TRunWatchdog::ResetIdle() { FSecondsSinceOutput = 0; }
+void TRunWatchdog::ResetIdle() {
+    FSecondsSinceOutput = 0;
+}
 
-void TRunWatchdog::StopCounting() { SetEnabled(false); }
+void TRunWatchdog::StopCounting() {
+    SetEnabled(false);
+}
 
 bool TRunWatchdog::TimeLimitExceeded(std::int32_t maxTimeAfterBeginning,
                                      std::int32_t maxTimeAfterLastOutput) const {

@@ -117,8 +117,7 @@ void TRunnerThread::RunChild() {
         FAssembler.Reset();
         FLastWasPartial = false;
         PollLoop(process.hProcess);
-        if (!FAssembler.PartialLine.empty())
-            DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+        if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
     } catch (...) {
         error = std::current_exception();
     }
@@ -156,8 +155,8 @@ void TRunnerThread::PollLoop(HANDLE process) {
         }
         bool exceeded = false;
         WithComponent([&] {
-            exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning,
-                                                    FMaxTimeAfterLastOutput);
+            exceeded =
+                FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
         });
         if (exceeded) {
             SetRunState(rsTimedOut);

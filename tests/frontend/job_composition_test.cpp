@@ -1,5 +1,5 @@
-#include "posix/command_line.h"
 #include "job_composition.h"
+#include "posix/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -119,9 +119,10 @@ TEST(JobCompositionTest, OrdinaryPathsStandAsTyped) {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        Folder = fs::temp_directory_path() /
-                 ("quorpel-job-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Folder =
+            fs::temp_directory_path() /
+            ("quorpel-job-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Folder);
         fs::create_directories(Folder);
     }

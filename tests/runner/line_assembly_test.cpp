@@ -51,8 +51,12 @@ Outcome Assemble(const std::vector<std::string>& chunks, std::size_t stopAfterBy
     return outcome;
 }
 
-const Delivery E(const std::string& text) { return {text, otEntireLine}; }
-const Delivery B(const std::string& text) { return {text, otBeginningOfLine}; }
+const Delivery E(const std::string& text) {
+    return {text, otEntireLine};
+}
+const Delivery B(const std::string& text) {
+    return {text, otBeginningOfLine};
+}
 
 struct ChunkCase {
     std::string Name;
@@ -73,9 +77,15 @@ const std::vector<ChunkCase>& ChunkCases() {
         {"cr cr lf", "a\r\r\nb", {E("a"), E(""), B("b")}, {rcLF, rcCRLF}, {"a", "", "b"}},
         {"lf cr", "a\n\rb", {E("a"), E(""), B("b")}, {rcLF, rcLF}, {"a", "", "b"}},
         {"nul dropped", std::string("a\0b\n", 4), {E("ab")}, {rcLF}, {"ab"}},
-        {"progress", "10%\r20%\r30%", {E("10%"), E("20%"), B("30%")}, {rcLF, rcLF},
+        {"progress",
+         "10%\r20%\r30%",
+         {E("10%"), E("20%"), B("30%")},
+         {rcLF, rcLF},
          {"10%", "20%", "30%"}},
-        {"crlf then lf", "a\r\n\nb\n", {E("a"), E(""), E("b")}, {rcCRLF, rcLF, rcLF},
+        {"crlf then lf",
+         "a\r\n\nb\n",
+         {E("a"), E(""), E("b")},
+         {rcCRLF, rcLF, rcLF},
          {"a", "", "b"}},
     };
     return cases;
@@ -138,7 +148,7 @@ TEST(TargetTest, AGrowingLineIntoAnEmptyListIsSplitAtItsBreaks) {
 
 TEST(InputTest, CompleteItems) {
     const std::pair<const char*, bool> cases[] = {
-        {"y\r\n", true}, {"y\n", true},         {"y", false},      {"", false},
+        {"y\r\n", true},       {"y\n", true},     {"y", false}, {"", false},
         {"a\r\nb\r\n", false}, {"a\nb\n", false}, {"\n", true}, {"y\r", false},
     };
     for (const auto& [item, complete] : cases) {

@@ -28,7 +28,8 @@ protected:
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_EQ(shown[0], "new command line");
         EXPECT_EQ(shown[2], "second");
-        for (const auto& line : Runner->CollectedLines()->ToVector()) EXPECT_NE(line, "partial");
+        for (const auto& line : Runner->CollectedLines()->ToVector())
+            EXPECT_NE(line, "partial");
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(Runner->RunState(), rsFinished);
     }
@@ -55,7 +56,8 @@ TEST_F(MendedRunsTest, StopEndsARunWhoseChildNeverReadsItsInput) {
     Start(Helper("pid ignore-stdin sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
     // More than a pipe holds.
-    for (int i = 0; i < 100; ++i) Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
+    for (int i = 0; i < 100; ++i)
+        Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
     PumpUntil([] { return false; }, 200ms);
     Runner->Stop();
     auto stopped = std::chrono::steady_clock::now();
@@ -71,7 +73,8 @@ TEST_F(MendedRunsTest, ATimeLimitEndsARunWhoseChildNeverReadsItsInput) {
     Runner->MaxTimeAfterBeginning = 1;
     Start(Helper("pid ignore-stdin sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
-    for (int i = 0; i < 100; ++i) Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
+    for (int i = 0; i < 100; ++i)
+        Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsTimedOut);
     EXPECT_TRUE(ProcessEnded(PrintedPid()));
@@ -81,12 +84,14 @@ TEST_F(MendedRunsTest, EveryInputItemReachesASlowReaderInOrder) {
     Start(Helper("echo-stdin"));
     constexpr int items = 20000;
     ASSERT_TRUE(PumpUntil([this] { return Runner->Running(); }));
-    for (int i = 0; i < items; ++i) Runner->PendingInput()->Add("item " + std::to_string(i) + "\n");
+    for (int i = 0; i < items; ++i)
+        Runner->PendingInput()->Add("item " + std::to_string(i) + "\n");
     ASSERT_TRUE(PumpUntil([this] { return Target.Count() == items; }, 60s));
     Runner->Stop();
     ASSERT_TRUE(WaitForEnd());
     auto shown = Target.ToVector();
-    for (int i = 0; i < items; ++i) ASSERT_EQ(shown[i], "item " + std::to_string(i));
+    for (int i = 0; i < items; ++i)
+        ASSERT_EQ(shown[i], "item " + std::to_string(i));
 }
 
 TEST_F(MendedRunsTest, DestroyingTheRunnerMidRunEndsTheChildAndTouchesNothingAfter) {

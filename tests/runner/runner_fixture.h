@@ -37,6 +37,7 @@ protected:
     TStringList Target;
     std::unique_ptr<TConsoleRunner> Runner = std::make_unique<TConsoleRunner>(nullptr);
     mutable std::mutex EventsLock;
-    // "terminated:<code>" from OnTerminated and "box:<caption>|<text>" from the error box, in order.
+    // "terminated:<code>" from OnTerminated and "box:<caption>|<text>" from the error box, in
+    // order.
     std::vector<std::string> EventLog;
 };

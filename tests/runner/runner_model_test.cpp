@@ -39,19 +39,22 @@ TEST(RunnerModelTest, TheRunnerIsOwnedAndNeverOwnsItsTarget) {
 
 TEST(RunnerModelTest, ValueTables) {
     const std::pair<TShowWindow, WORD> shows[] = {
-        {swHIDE, 0},           {swMAXIMIZE, 3},        {swMINIMIZE, 6},       {swRESTORE, 9},
-        {swSHOW, 5},           {swSHOWDEFAULT, 10},    {swSHOWMAXIMIZED, 3},  {swSHOWMINIMIZED, 2},
-        {swSHOWMINNOACTIVE, 7}, {swSHOWNA, 8},         {swSHOWNOACTIVATE, 4}, {swSHOWNORMAL, 1},
+        {swHIDE, 0},          {swMAXIMIZE, 3},       {swMINIMIZE, 6},
+        {swRESTORE, 9},       {swSHOW, 5},           {swSHOWDEFAULT, 10},
+        {swSHOWMAXIMIZED, 3}, {swSHOWMINIMIZED, 2},  {swSHOWMINNOACTIVE, 7},
+        {swSHOWNA, 8},        {swSHOWNOACTIVATE, 4}, {swSHOWNORMAL, 1},
     };
-    for (auto [value, number] : shows) EXPECT_EQ(ShowWindowValue(value), number) << int(value);
+    for (auto [value, number] : shows)
+        EXPECT_EQ(ShowWindowValue(value), number) << int(value);
     const std::pair<TCreationFlag, DWORD> flags[] = {
         {fCREATE_DEFAULT_ERROR_MODE, 0x4000000}, {fCREATE_NEW_CONSOLE, 0x10},
-        {fCREATE_NEW_PROCESS_GROUP, 0x200},     {fCREATE_SEPARATE_WOW_VDM, 0x800},
-        {fCREATE_SHARED_WOW_VDM, 0x1000},       {fCREATE_SUSPENDED, 0x4},
-        {fCREATE_UNICODE_ENVIRONMENT, 0x400},   {fDEBUG_PROCESS, 0x1},
-        {fDEBUG_ONLY_THIS_PROCESS, 0x2},        {fDETACHED_PROCESS, 0x8},
+        {fCREATE_NEW_PROCESS_GROUP, 0x200},      {fCREATE_SEPARATE_WOW_VDM, 0x800},
+        {fCREATE_SHARED_WOW_VDM, 0x1000},        {fCREATE_SUSPENDED, 0x4},
+        {fCREATE_UNICODE_ENVIRONMENT, 0x400},    {fDEBUG_PROCESS, 0x1},
+        {fDEBUG_ONLY_THIS_PROCESS, 0x2},         {fDETACHED_PROCESS, 0x8},
     };
-    for (auto [value, number] : flags) EXPECT_EQ(CreationFlagValue(value), number) << int(value);
+    for (auto [value, number] : flags)
+        EXPECT_EQ(CreationFlagValue(value), number) << int(value);
     EXPECT_STREQ(RunStateName(rsTimedOut), "rsTimedOut");
     EXPECT_EQ(int(rsTimedOut), 10);
 }
@@ -81,9 +84,9 @@ TEST(WatchdogTest, ALimitIsExceededOnceItsCounterHasPassedIt) {
         bool Exceeded;
     };
     const Case cases[] = {
-        {5, 0, 5, 5, false}, {5, 0, 6, 6, true},  {0, 0, 100, 100, false},
+        {5, 0, 5, 5, false},       {5, 0, 6, 6, true},   {0, 0, 100, 100, false},
         {-1, -3, 100, 100, false}, {0, 3, 10, 3, false}, {0, 3, 10, 4, true},
-        {2, 0, 3, 0, true},  {10, 3, 4, 4, true},
+        {2, 0, 3, 0, true},        {10, 3, 4, 4, true},
     };
     for (const auto& c : cases) {
         TRunWatchdog watchdog(nullptr);

@@ -1,5 +1,5 @@
-#include "runner_fixture.h"
 #include "main_thread.h"
+#include "runner_fixture.h"
 #include "thread.h"
 
 #include <csignal>
@@ -34,8 +34,8 @@ TEST_F(RunnerTest, AMissingProgramFailsTheStartAndShowsTheErrorBoxLast) {
     EXPECT_TRUE(PumpUntil([this] { return Events().size() == 2; }));
     EXPECT_EQ(Runner->RunState(), rsProcessFailed);
     EXPECT_EQ(Runner->ResultCode(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(Events(), (std::vector<std::string>{
-                            "terminated:2", "box:quorpel|" + commandLine + " doesn't exist."}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"terminated:2", "box:quorpel|" + commandLine +
+                                                                      " doesn't exist."}));
     EXPECT_EQ(Target.Count(), 0);
     EXPECT_EQ(Runner->CollectedLines()->Count(), 0);
 }

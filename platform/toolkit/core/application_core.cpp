@@ -47,7 +47,9 @@ void TApplicationCore::SetOnErrorBox(TErrorBoxEvent handler) {
     FOnErrorBox = std::move(handler);
 }
 
-void TApplicationCore::ProcessMessages() { TMainThread::Instance().ProcessMessages(); }
+void TApplicationCore::ProcessMessages() {
+    TMainThread::Instance().ProcessMessages();
+}
 
 bool TApplicationCore::RunUntil(const std::function<bool()>& done,
                                 std::chrono::milliseconds timeout) {

@@ -35,7 +35,8 @@ public:
     // Main thread: run every waiting call, then every due timer. True when anything ran.
     bool ProcessMessages();
     // Main thread: keep running calls (and timers when asked) until done() holds or timeout passes.
-    bool RunUntil(const std::function<bool()>& done, Clock::duration timeout, bool runTimers = true);
+    bool RunUntil(const std::function<bool()>& done, Clock::duration timeout,
+                  bool runTimers = true);
     // Any thread: a condition a RunUntil waits for may have changed.
     void Wake();
 
@@ -47,7 +48,8 @@ public:
     void AddTimer(TTimer* timer);
     void RemoveTimer(TTimer* timer);
     // Changes what is given; an enabled timer starts a fresh interval when either changes.
-    void SetTimer(TTimer* timer, std::optional<bool> enabled, std::optional<std::uint32_t> interval);
+    void SetTimer(TTimer* timer, std::optional<bool> enabled,
+                  std::optional<std::uint32_t> interval);
     bool TimerEnabled(const TTimer* timer) const;
     std::uint32_t TimerInterval(const TTimer* timer) const;
 

@@ -33,7 +33,8 @@ void TStrings::SetText(std::string_view text) {
     BeginUpdate();
     try {
         Clear();
-        for (const auto& line : SplitLines(text)) Add(line);
+        for (const auto& line : SplitLines(text))
+            Add(line);
     } catch (...) {
         EndUpdate();
         throw;
@@ -43,7 +44,8 @@ void TStrings::SetText(std::string_view text) {
 
 std::vector<std::string> TStrings::ToVector() const {
     std::vector<std::string> items;
-    for (int i = 0; i < Count(); ++i) items.push_back(Get(i));
+    for (int i = 0; i < Count(); ++i)
+        items.push_back(Get(i));
     return items;
 }
 
@@ -102,4 +104,3 @@ std::vector<std::string> TStringList::ToVector() const {
     std::lock_guard guard(FLock);
     return {FItems.begin(), FItems.end()};
 }
-

@@ -78,4 +78,6 @@ void TThread::WaitFor() {
     FEnded.wait(lock, [this] { return FFinished; });
 }
 
-void TThread::Synchronize(const std::function<void()>& call) { TMainThread::Instance().Send(call); }
+void TThread::Synchronize(const std::function<void()>& call) {
+    TMainThread::Instance().Send(call);
+}

@@ -8,15 +8,21 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     mainThread.SetTimer(this, true, 1000u);
 }
 
-TTimer::~TTimer() { TMainThread::Instance().RemoveTimer(this); }
+TTimer::~TTimer() {
+    TMainThread::Instance().RemoveTimer(this);
+}
 
-bool TTimer::Enabled() const { return TMainThread::Instance().TimerEnabled(this); }
+bool TTimer::Enabled() const {
+    return TMainThread::Instance().TimerEnabled(this);
+}
 
 void TTimer::SetEnabled(bool enabled) {
     TMainThread::Instance().SetTimer(this, enabled, std::nullopt);
 }
 
-std::uint32_t TTimer::Interval() const { return TMainThread::Instance().TimerInterval(this); }
+std::uint32_t TTimer::Interval() const {
+    return TMainThread::Instance().TimerInterval(this);
+}
 
 void TTimer::SetInterval(std::uint32_t interval) {
     TMainThread::Instance().SetTimer(this, std::nullopt, interval);

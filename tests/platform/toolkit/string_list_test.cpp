@@ -66,7 +66,8 @@ TEST(StringsTest, StringListIsSafeFromTwoThreadsAtOnce) {
     TStringList list;
     constexpr int perThread = 5000;
     std::thread writer([&] {
-        for (int i = 0; i < perThread; ++i) list.Add("w");
+        for (int i = 0; i < perThread; ++i)
+            list.Add("w");
     });
     int taken = 0;
     for (int i = 0; i < perThread; ++i) {

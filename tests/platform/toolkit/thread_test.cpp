@@ -13,11 +13,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool Pump(const std::function<bool()>& done) { return Application().RunUntil(done, 10s); }
+bool Pump(const std::function<bool()>& done) {
+    return Application().RunUntil(done, 10s);
+}
 
 class LambdaThread : public TThread {
 public:
-    explicit LambdaThread(std::function<void(LambdaThread&)> body, std::atomic<bool>* freed = nullptr)
+    explicit LambdaThread(std::function<void(LambdaThread&)> body,
+                          std::atomic<bool>* freed = nullptr)
         : FBody(std::move(body)), FFreed(freed) {
         Start();
     }
@@ -78,7 +81,8 @@ TEST(SynchronizeTest, RunsInlineOnTheMainThreadAndPassesErrorsBack) {
 TEST(ThreadTest, WaitForOnTheMainThreadKeepsServingHandOvers) {
     int handed = 0;
     LambdaThread worker([&](LambdaThread& self) {
-        for (int i = 0; i < 100; ++i) self.Synchronize([&] { ++handed; });
+        for (int i = 0; i < 100; ++i)
+            self.Synchronize([&] { ++handed; });
     });
     worker.WaitFor();
     EXPECT_EQ(handed, 100);
@@ -90,7 +94,8 @@ TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
     std::atomic<bool> release{false};
     auto* worker = new LambdaThread(
         [&](LambdaThread& self) {
-            while (!release && !self.Terminated()) std::this_thread::sleep_for(1ms);
+            while (!release && !self.Terminated())
+                std::this_thread::sleep_for(1ms);
         },
         &freed);
     worker->SetFreeOnTerminate(true);
@@ -104,7 +109,8 @@ TEST(ThreadTest, DestroyingARunningThreadStopsAndWaitsForIt) {
     std::atomic<bool> sawStop{false};
     {
         LambdaThread worker([&](LambdaThread& self) {
-            while (!self.Terminated()) self.Synchronize([] {});
+            while (!self.Terminated())
+                self.Synchronize([] {});
             sawStop = true;
         });
         std::this_thread::sleep_for(5ms);

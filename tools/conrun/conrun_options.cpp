@@ -1,0 +1,116 @@
+#include "conrun_options.h"
+
+#include "argument_quoting.h"
+
+#include <charconv>
+
+const char* const ConrunUsage =
+    R"(Usage: conrun [-t SECONDS] [-i SECONDS] [--input TEXT]... [--echo] [--trace] -- PROGRAM [ARG]...
+       conrun [options] -c COMMANDLINE
+
+Runs a console program on pipes, streams its output (standard output and standard error
+together) line by line, feeds it input and enforces time limits.
+
+  -t, --max-time SECONDS   end the run once it has lasted longer than SECONDS (0: no limit)
+  -i, --max-idle SECONDS   end the run once it has printed nothing for longer than SECONDS
+      --input TEXT         queue TEXT for the program's standard input; \n, \r and \\ are
+                           decoded and no line end is added (repeatable, written in order)
+      --echo               show each input text in the output as it is written
+      --trace              print every delivery as it happens, "E|text" for a complete line and
+                           "B|text" for the beginning of a line still open (\\, \r and \n
+                           escaped), then "state=<run state> result=<result code>"
+  -c COMMANDLINE           run COMMANDLINE as it stands (split by the Windows argument rules)
+  -h, --help               show this text
+
+PROGRAM and ARGs are quoted and joined into one command line. A PROGRAM without '/' is looked
+up on PATH.
+By default every complete line is printed as it arrives, followed by LF; a line still open when
+the program ends is printed last.
+
+Exit status: the program's own exit code when it ended by itself; 124 when a time limit ended
+it; 127 when the program does not exist; 126 when it could not be started otherwise; 130 when
+conrun was interrupted (SIGINT or SIGTERM), which stops the run and ends the program; 2 for a
+wrong conrun command line.
+)";
+
+namespace {
+bool ParseSeconds(const std::string& text, std::int32_t& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+} // namespace
+
+std::string DecodeInputEscapes(const std::string& text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[i + 1];
+            if (next == 'n' || next == 'r' || next == '\\') {
+                decoded += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
+std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>& args,
+                                                 std::string& error) {
+    TConrunOptions options;
+    std::size_t i = 0;
+    auto value = [&](const std::string& name) -> const std::string* {
+        if (i + 1 >= args.size()) {
+            error = name + " needs a value";
+            return nullptr;
+        }
+        return &args[++i];
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            options.Help = true;
+            return options;
+        }
+        if (arg == "-t" || arg == "--max-time" || arg == "-i" || arg == "--max-idle") {
+            const std::string* seconds = value(arg);
+            if (!seconds) return std::nullopt;
+            auto& limit = (arg == "-t" || arg == "--max-time") ? options.MaxTime : options.MaxIdle;
+            if (!ParseSeconds(*seconds, limit)) {
+                error = arg + " needs a whole number of seconds, not '" + *seconds + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--input") {
+            const std::string* text = value(arg);
+            if (!text) return std::nullopt;
+            options.Inputs.push_back(DecodeInputEscapes(*text));
+        } else if (arg == "--echo") {
+            options.Echo = true;
+        } else if (arg == "--trace") {
+            options.Trace = true;
+        } else if (arg == "-c") {
+            const std::string* line = value(arg);
+            if (!line) return std::nullopt;
+            if (i + 1 != args.size()) {
+                error = "-c takes one command line and nothing after it";
+                return std::nullopt;
+            }
+            options.CommandLine = *line;
+            return options;
+        } else if (arg == "--" || arg.empty() || arg[0] != '-') {
+            if (arg == "--") ++i;
+            if (i >= args.size()) break;
+            for (std::size_t a = i; a < args.size(); ++a) {
+                if (a > i) options.CommandLine += ' ';
+                options.CommandLine += QuoteArgument(args[a]);
+            }
+            return options;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    error = "no program to run";
+    return std::nullopt;
+}
