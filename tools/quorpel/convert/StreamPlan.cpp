@@ -50,7 +50,7 @@ Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<int32_t
         if (!d.keep) d.reason = "unreadable logical stream header";
         return d;
     }
-    auto written = [&](uint16_t n) { return kept[n] >= 0; };
+    auto written = [&](uint16_t n) { return n < kept.size() && kept[n] >= 0; };
     d.keep = std::all_of(logical.physicalStreams.begin(), logical.physicalStreams.end(), written) &&
              std::all_of(logical.ruleToStream.begin(), logical.ruleToStream.end(), written);
     if (!d.keep) d.reason = "refers to streams that are not written";
@@ -63,9 +63,13 @@ Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<int32_t
 StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
     StreamPlan plan;
     plan.header.fileHeader = header.fileHeader;
-    plan.newNumber.assign(65536, -1);
+    size_t numbers = 0;
+    for (const auto& object : header.objects)
+        if (auto* m = std::get_if<rmff::MediaProperties>(&object))
+            numbers = std::max<size_t>(numbers, m->streamNumber + 1u);
+    plan.newNumber.assign(numbers, -1);
     // Physical streams are marked first: logical ones are decided by what they refer to.
-    std::vector<int32_t> keptPhysical(65536, -1);
+    std::vector<int32_t> keptPhysical(numbers, -1);
     for (const auto& object : header.objects) {
         auto* m = std::get_if<rmff::MediaProperties>(&object);
         if (!m || !rmff::IsPhysical(rmff::Classify(*m))) continue;

@@ -4,8 +4,10 @@
 
 namespace rmff {
 
+// Never larger than the input: small inputs (and fuzzing) need no large buffer.
 Window::Window(ByteSource& source, size_t capacity)
-    : source_(source), size_(source.Size()), buffer_(capacity) {}
+    : source_(source), size_(source.Size()),
+      buffer_(static_cast<size_t>(std::min<uint64_t>(capacity, source.Size()))) {}
 
 std::span<const uint8_t> Window::At(uint64_t offset, size_t n) {
     if (offset >= size_) return {};

@@ -19,7 +19,7 @@ public:
     size_t Capacity() const { return buffer_.size(); }
 
     // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the next call.
-    // `n` must not exceed Capacity().
+    // `n` must not exceed the capacity asked for at construction.
     std::span<const uint8_t> At(uint64_t offset, size_t n);
 
 private:
