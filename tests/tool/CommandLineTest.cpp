@@ -1,6 +1,7 @@
 // The command line as the window uses it: arguments, console lines, exit codes, and that neither
 // the input nor an existing output is ever damaged.
 #include "Ffmpeg.h"
+#include "Fixtures.h"
 #include "Files.h"
 #include "RmLayout.h"
 #include "Tool.h"
@@ -8,7 +9,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -223,27 +223,9 @@ TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.rm", "old.rm"}));
 }
 
-// A long input: the packets of a fixture repeated with later timestamps.
-void WriteLongInput(const std::string& path, uint64_t minimumSize) {
-    std::vector<uint8_t> source = ReadFile(FfmpegFixture("rv10_ac3.rm"));
-    Layout l = ReadLayout(source);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(source.data()), static_cast<std::streamsize>(l.dataObjects[0] + 18));
-    uint64_t written = l.dataObjects[0] + 18;
-    for (uint32_t round = 0; written < minimumSize; ++round) {
-        for (const auto& p : l.packets) {
-            std::vector<uint8_t> packet(source.begin() + static_cast<std::ptrdiff_t>(p.offset),
-                                        source.begin() + static_cast<std::ptrdiff_t>(p.offset + p.length));
-            PutU32(packet, 6, p.timestamp + round * 3100);
-            out.write(reinterpret_cast<const char*>(packet.data()), static_cast<std::streamsize>(packet.size()));
-            written += packet.size();
-        }
-    }
-}
-
 TEST(Interrupted, KilledMidWriteLeavesNoPartialOutput) {
     TempDir dir;
-    WriteLongInput(dir / "long.rm", uint64_t{400} << 20);
+    WriteRepeated(dir / "long.rm", uint64_t{400} << 20);
     WriteFile(dir / "out.rm", Bytes("previous content"));
     Child child({QUORPEL_PATH, "+u=", dir / "long.rm", "-W", dir / "out.rm"});
     ASSERT_TRUE(child.WaitForOutput("progress: 10%"));

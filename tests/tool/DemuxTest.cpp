@@ -23,11 +23,6 @@ struct DemuxCase {
     friend void PrintTo(const DemuxCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::string Fixture(const std::string& name) {
-    return name.find(".rmvb") == std::string::npos && name.rfind("rv", 0) != 0 ? BuiltFixture(name)
-                                                                               : FfmpegFixture(name);
-}
-
 // ffprobe indices of the audio and video streams, in order.
 std::vector<int> MediaIndices(const std::vector<ProbedStream>& probed) {
     std::vector<int> indices;
@@ -124,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Logical streams keep their lists, renumbered, and point at the single DATA object.
 TEST(DemuxLogical, RenumbersReferencesOfKeptLogicalStreams) {
     TempDir dir;
-    ASSERT_EQ(RunTool("+u=y", BuiltFixture("rich.rm"), dir / "a.rm").exitCode, 0);
+    ASSERT_EQ(RunTool("+u=y", Fixture("rich.rm"), dir / "a.rm").exitCode, 0);
     Layout out = ReadLayout(ReadFile(dir / "a.rm"));
     ASSERT_EQ(out.streams.size(), 4u);
     LLogical audio = ReadLogical(out.streams[3].typeSpecific);
@@ -138,8 +133,8 @@ TEST(DemuxLogical, RenumbersReferencesOfKeptLogicalStreams) {
 // Header objects other than streams are copied verbatim; a complete metadata tail too.
 TEST(DemuxVerbatim, CopiesUnknownObjectsAndCompleteTail) {
     TempDir dir;
-    std::vector<uint8_t> input = ReadFile(BuiltFixture("rich.rm"));
-    ASSERT_EQ(RunTool("+u=q", BuiltFixture("rich.rm"), dir / "v.rm").exitCode, 0);
+    std::vector<uint8_t> input = ReadFile(Fixture("rich.rm"));
+    ASSERT_EQ(RunTool("+u=q", Fixture("rich.rm"), dir / "v.rm").exitCode, 0);
     std::vector<uint8_t> output = ReadFile(dir / "v.rm");
     Checked checked = CheckWritten(output);
     ASSERT_THAT(checked.problems, IsEmpty());

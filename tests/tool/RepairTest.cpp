@@ -40,6 +40,24 @@ size_t Middle(const Layout& l) { return l.packets.size() / 2; }
 
 uint64_t MidPayload(const LPacket& p) { return p.offset + p.HeaderSize() + p.payload.size() / 2; }
 
+// Zeroes [from, to): a packet survives when its own header and the next one are intact.
+Damaged ZeroHole(std::vector<uint8_t> b, const Layout& l, uint64_t from, uint64_t to) {
+    std::fill(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    auto intact = [&](size_t i) {
+        return i >= l.packets.size() || l.packets[i].offset + 12 <= from || l.packets[i].offset >= to;
+    };
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < l.packets.size(); ++i)
+        if (intact(i) && intact(i + 1)) kept.push_back(i);
+    size_t first = 0;
+    while (intact(first) && intact(first + 1)) ++first;
+    size_t next = first;
+    while (!(intact(next) && intact(next + 1))) ++next;
+    return {b, kept,
+            "dropped: " + std::to_string(l.packets[next].offset - l.packets[first].offset) +
+                " damaged bytes at offset " + std::to_string(l.packets[first].offset)};
+}
+
 Damaged CutAt(std::vector<uint8_t> b, uint64_t at, std::vector<size_t> kept, std::string line) {
     b.resize(at);
     return {b, kept, line};
@@ -95,18 +113,13 @@ const RepairCase kCases[] = {
     {"ZeroFilledHole", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
-         uint64_t from = MidPayload(l.packets[k]), to = MidPayload(l.packets[k + 3]);
-         std::fill(b.begin() + static_cast<std::ptrdiff_t>(from),
-                   b.begin() + static_cast<std::ptrdiff_t>(to), 0);
-         // A packet survives when its own header and the next one are intact.
-         auto intact = [&](size_t i) {
-             return i >= l.packets.size() || l.packets[i].offset + 12 <= from || l.packets[i].offset >= to;
-         };
-         std::vector<size_t> kept;
-         for (size_t i = 0; i < l.packets.size(); ++i)
-             if (intact(i) && intact(i + 1)) kept.push_back(i);
-         return Damaged{b, kept, "dropped: " + std::to_string(l.packets[k + 4].offset - l.packets[k].offset) +
-                                     " damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+         return ZeroHole(b, l, MidPayload(l.packets[k]), MidPayload(l.packets[k + 3]));
+     }},
+    {"ZeroFilledHoleOfMinutes", "long.rm",
+     [](auto b, const Layout& l) {
+         size_t k = l.packets.size() / 3, j = k;
+         while (l.packets[j].timestamp < l.packets[k].timestamp + 90'000) ++j;
+         return ZeroHole(b, l, MidPayload(l.packets[k]), MidPayload(l.packets[j]));
      }},
     {"LengthTooSmall", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
@@ -133,7 +146,7 @@ class RepairTest : public ::testing::TestWithParam<RepairCase> {};
 
 TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
     const RepairCase& c = GetParam();
-    std::string fixture = std::string(c.fixture) == "rich.rm" ? BuiltFixture(c.fixture) : FfmpegFixture(c.fixture);
+    std::string fixture = Fixture(c.fixture);
     std::vector<uint8_t> source = ReadFile(fixture);
     Layout layout = ReadLayout(source);
     Damaged damaged = c.damage(source, layout);
@@ -178,6 +191,40 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, RepairTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Every audio packet is a key frame; the index keeps about one record per second.
+TEST(RepairIndex, IsThinnedForLongFiles) {
+    TempDir dir;
+    ASSERT_EQ(RunTool("+u=", Fixture("long.rm"), dir / "out.rm").exitCode, 0);
+    Checked checked = CheckWritten(ReadFile(dir / "out.rm"));
+    ASSERT_THAT(checked.problems, IsEmpty());
+    uint32_t seconds = checked.layout.properties.duration / 1000;
+    ASSERT_EQ(checked.index.size(), 2u);
+    for (const auto& index : checked.index) {
+        EXPECT_GE(index.timestamps.size(), seconds / 4) << index.stream;
+        EXPECT_LE(index.timestamps.size(), seconds + 1) << index.stream;
+    }
+}
+
+// Demux walks a damaged input the same way: it keeps the intact packets of the asked kind.
+TEST(DemuxDamaged, KeepsIntactPacketsOfTheAskedKind) {
+    std::vector<uint8_t> source = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout layout = ReadLayout(source);
+    size_t k = Middle(layout);
+    TempDir dir;
+    WriteFile(dir / "in.rm", CutAt(source, MidPayload(layout.packets[k]), {}, "").bytes);
+    ProcessResult run = RunTool("+u=y", dir / "in.rm", dir / "out.rm");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("dropped: cut-off packet"));
+    Checked checked = CheckWritten(ReadFile(dir / "out.rm"));
+    ASSERT_THAT(checked.problems, IsEmpty());
+    std::vector<std::vector<uint8_t>> expected, actual;
+    for (size_t i = 0; i < k; ++i)
+        if (layout.packets[i].stream == 1) expected.push_back(layout.packets[i].payload);
+    for (const auto& p : checked.layout.packets) actual.push_back(p.payload);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(DecodeErrors(dir / "out.rm"), "");
+}
 
 } // namespace
 } // namespace tooltest

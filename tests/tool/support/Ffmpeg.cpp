@@ -22,6 +22,9 @@ const std::map<std::string, std::vector<std::string>>& Recipes() {
         {"rv10_only.rm",
          {"-f", "lavfi", "-i", "testsrc=size=176x144:rate=15", "-t", "2", "-c:v", "rv10"}},
         {"ac3_only.rm", {"-f", "lavfi", "-i", "sine=frequency=660", "-t", "2", "-c:a", "ac3"}},
+        {"long.rm",
+         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-f", "lavfi", "-i", "sine", "-t",
+          "300", "-c:v", "rv10", "-c:a", "ac3", "-b:a", "64k"}},
     };
     return recipes;
 }

@@ -6,7 +6,8 @@
 namespace tooltest {
 
 // Files written by Debian's ffmpeg, generated on first use into the build's fixture folder.
-// Names: "rv10_ac3.rm", "rv20_ac3.rmvb", "rv10_only.rm", "ac3_only.rm".
+// Names: "rv10_ac3.rm", "rv20_ac3.rmvb" (3 s of RV10 or RV20 video and AC-3 audio),
+// "rv10_only.rm", "ac3_only.rm" (2 s of one stream), "long.rm" (5 min, small video).
 std::string FfmpegFixture(const std::string& name);
 
 // Whatever `ffmpeg -v error` prints while decoding every stream of `file`.

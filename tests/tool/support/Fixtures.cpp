@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -74,18 +75,37 @@ std::vector<uint8_t> MultiRateV1() {
 
 } // namespace
 
-std::string BuiltFixture(const std::string& name) {
+std::string Fixture(const std::string& name) {
     std::filesystem::path target = std::filesystem::path(FIXTURE_DIR) / name;
     if (std::filesystem::exists(target)) return target.string();
-    std::vector<uint8_t> bytes;
-    if (name == "rich.rm") bytes = Rich(false);
-    else if (name == "rich_reference.rm") bytes = Rich(true);
-    else if (name == "multirate_v1.rm") bytes = MultiRateV1();
-    else throw std::runtime_error("no fixture " + name);
     std::string temp = target.string() + "." + std::to_string(getpid()) + ".tmp";
-    WriteFile(temp, bytes);
+    if (name == "rich.rm") WriteFile(temp, Rich(false));
+    else if (name == "rich_reference.rm") WriteFile(temp, Rich(true));
+    else if (name == "multirate_v1.rm") WriteFile(temp, MultiRateV1());
+    else return FfmpegFixture(name);
     std::filesystem::rename(temp, target);
     return target.string();
+}
+
+void WriteRepeated(const std::string& path, uint64_t minimumSize) {
+    std::vector<uint8_t> source = ReadFile(FfmpegFixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(source);
+    std::ofstream out(path, std::ios::binary);
+    auto write = [&](uint64_t from, uint64_t size) {
+        out.write(reinterpret_cast<const char*>(source.data() + from), static_cast<std::streamsize>(size));
+    };
+    uint64_t written = l.dataObjects[0] + 18;
+    write(0, written);
+    for (uint32_t round = 0; written < minimumSize; ++round) {
+        for (const auto& p : l.packets) {
+            std::vector<uint8_t> header(source.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                        source.begin() + static_cast<std::ptrdiff_t>(p.offset + 12));
+            PutU32(header, 6, p.timestamp + round * 3100);
+            out.write(reinterpret_cast<const char*>(header.data()), 12);
+            write(p.offset + 12, p.length - 12u);
+            written += p.length;
+        }
+    }
 }
 
 } // namespace tooltest

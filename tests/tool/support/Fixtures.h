@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tooltest {
 
-// Made by the fixture builder from ffmpeg's packets, cached in the build's fixture folder.
+// A fixture by name, cached in the build's fixture folder: one of FfmpegFixture's, or one made
+// by the fixture builder from ffmpeg's packets:
 //
 // "rich.rm": streams 10 video RV10, 11 audio AC-3, 12 audio AC-3 in an MLTI header,
 // 13 logical-fileinfo, 14 logical-audio over 11 and 12, 15 logical-video over 10; a CONT and an
@@ -14,6 +16,10 @@ namespace tooltest {
 //
 // "multirate_v1.rm": stream 0 audio AC-3 in an MLTI header carried by version 1 packets,
 // 1 logical-audio over 0, 2 logical-fileinfo. ffmpeg reads no version 1 packets.
-std::string BuiltFixture(const std::string& name);
+std::string Fixture(const std::string& name);
+
+// The packets of "rv10_ac3.rm" repeated with later timestamps until the file has `minimumSize`
+// bytes (header fields describe the original).
+void WriteRepeated(const std::string& path, uint64_t minimumSize);
 
 } // namespace tooltest

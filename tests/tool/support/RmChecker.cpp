@@ -18,7 +18,7 @@ public:
         CheckStreams(l);
         CheckData(l);
         CheckProperties(l);
-        out.tailOffset = CheckIndex(l);
+        out.tailOffset = CheckIndex(l, out.index);
         size_t headerObjects = l.headerObjects.size();
         Expect(l.numHeaders == headerObjects + l.dataObjects.size() + indexObjects_,
                "num_headers " + std::to_string(l.numHeaders));
@@ -118,7 +118,7 @@ private:
                    std::to_string(lastTs));
     }
 
-    uint64_t CheckIndex(const Layout& l) {
+    uint64_t CheckIndex(const Layout& l, std::vector<Checked::Index>& index) {
         uint64_t pos = l.dataEnd;
         const LProperties& prop = l.properties;
         std::map<uint64_t, size_t> packetAt;
@@ -137,9 +137,11 @@ private:
             Expect(U16(b_, pos + 8) == 0, "INDX version");
             Expect(size == 20 + 14ull * count, "INDX size");
             Expect(physical_.count(stream) == 1 && indexed.insert(stream).second, "INDX stream");
+            index.push_back({stream, {}});
             for (uint32_t i = 0; i < count; ++i) {
                 uint64_t r = pos + 20 + 14ull * i;
                 uint32_t ts = U32(b_, r + 2);
+                index.back().timestamps.push_back(ts);
                 indexedOffsets.insert(U32(b_, r + 6));
                 auto found = packetAt.find(U32(b_, r + 6));
                 Expect(U16(b_, r) == 0, "INDX record version");

@@ -39,7 +39,9 @@ void Console::Write(std::FILE* f, const std::string& text) {
 
 void Console::Step(int percent) {
     shown_ = percent;
-    Write(out_, " " + std::to_string(percent) + "%");
+    char text[8];
+    std::snprintf(text, sizeof text, " %d%%", percent);
+    Write(out_, text);
 }
 
 } // namespace quorpel

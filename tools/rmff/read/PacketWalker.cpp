@@ -14,10 +14,10 @@ constexpr size_t kHeaderV0 = 12;
 constexpr size_t kHeaderV1 = 13;
 // Zero runs too short to hold a packet header are padding (ffmpeg ends files with 8 zero bytes).
 constexpr uint64_t kPadding = kHeaderV0;
-// Timestamps may step back (B-frames, interleaved audio) but not by more than this.
+// Timestamps may step back (B-frames, interleaved audio) but not by more than this. Forward
+// jumps are not limited: packets that follow a long hole become neighbours once repaired, and
+// a repaired file must read back the same.
 constexpr int64_t kMaxBackStepMs = 10'000;
-// Between neighbouring packets timestamps do not jump forward further than this.
-constexpr int64_t kMaxForwardStepMs = 60'000;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
@@ -53,11 +53,11 @@ const PacketInfo* PacketWalker::Next() {
             break;
         }
         PacketInfo info;
-        Fit fit = Examine(pos_, previous_, Gap::Near, info);
+        Fit fit = Examine(pos_, previous_, info);
         PacketInfo following;
         uint64_t next = pos_ + info.length;
         if (fit == Fit::Good &&
-            (EndsData(next) || Examine(next, info.timestamp, Gap::Near, following) != Fit::Bad)) {
+            (EndsData(next) || Examine(next, info.timestamp, following) != Fit::Bad)) {
             FlushDropped();
             previous_ = info.timestamp;
             pos_ = next;
@@ -81,7 +81,7 @@ std::span<const uint8_t> PacketWalker::Bytes() {
     return window_.At(current_.offset, current_.length);
 }
 
-PacketWalker::Fit PacketWalker::Examine(uint64_t pos, std::optional<uint32_t> previous, Gap gap,
+PacketWalker::Fit PacketWalker::Examine(uint64_t pos, std::optional<uint32_t> previous,
                                         PacketInfo& out) {
     auto b = window_.At(pos, kHeaderV1);
     if (b.size() < 2) return b.empty() || b[0] == 0 ? Fit::PastEnd : Fit::Bad;
@@ -97,11 +97,7 @@ PacketWalker::Fit PacketWalker::Examine(uint64_t pos, std::optional<uint32_t> pr
     if (!streams_.test(out.stream)) return Fit::Bad;
     if (b.size() < 10) return Fit::PastEnd;
     out.timestamp = GetU32(b.data() + 6);
-    if (previous) {
-        int64_t step = int64_t{out.timestamp} - int64_t{*previous};
-        if (step < -kMaxBackStepMs || (gap == Gap::Near && step > kMaxForwardStepMs))
-            return Fit::Bad;
-    }
+    if (previous && int64_t{out.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return Fit::Bad;
     if (b.size() < headerSize) return Fit::PastEnd;
     uint8_t flags = b[headerSize - 1];
     if (out.version == 0 && (flags & ~0x03) != 0) return Fit::Bad;
@@ -141,11 +137,11 @@ bool PacketWalker::IndexHeaderAt(uint64_t pos) {
 
 bool PacketWalker::ChainAt(uint64_t pos) {
     PacketInfo info;
-    if (Examine(pos, previous_, Gap::Any, info) != Fit::Good) return false;
+    if (Examine(pos, previous_, info) != Fit::Good) return false;
     for (int k = 1; k < kChainLength; ++k) {
         uint64_t next = info.offset + info.length;
         if (EndsData(next)) return true;
-        Fit fit = Examine(next, info.timestamp, Gap::Near, info);
+        Fit fit = Examine(next, info.timestamp, info);
         if (fit != Fit::Good) return fit == Fit::PastEnd;
     }
     return true;

@@ -61,9 +61,8 @@ public:
 
 private:
     enum class Fit { Good, PastEnd, Bad };
-    enum class Gap { Near, Any };
 
-    Fit Examine(uint64_t pos, std::optional<uint32_t> previous, Gap gap, PacketInfo& out);
+    Fit Examine(uint64_t pos, std::optional<uint32_t> previous, PacketInfo& out);
     bool Fits(uint64_t pos, uint64_t length) const;
     bool EndsData(uint64_t pos);
     bool DataHeaderAt(uint64_t pos);
