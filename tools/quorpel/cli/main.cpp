@@ -1,0 +1,33 @@
+#include "quorpel/cli/Arguments.h"
+#include "quorpel/cli/Console.h"
+#include "quorpel/cli/Run.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    using namespace quorpel;
+    Command command = ParseArguments(std::span<const char* const>(argv, static_cast<size_t>(argc)));
+    switch (command.action) {
+    case Command::Action::Help:
+        std::printf("quorpel splits RealMedia files (.rm, .rmvb) and repairs damaged ones.\n\n%s\n"
+                    "Exit status: 0 written, 1 input cannot be used, 2 usage, 3 output cannot be "
+                    "written.\n",
+                    kUsage);
+        return kExitOk;
+    case Command::Action::Version:
+        std::printf("quorpel %s\n", QUORPEL_VERSION);
+        return kExitOk;
+    case Command::Action::Usage:
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    case Command::Action::Convert: break;
+    }
+    Console console(stdout, stderr);
+    try {
+        return Run(command, console);
+    } catch (const std::exception& e) {
+        console.Error(command.input + ": " + e.what());
+        return kExitInput;
+    }
+}

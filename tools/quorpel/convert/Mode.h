@@ -1,0 +1,7 @@
+#pragma once
+
+namespace quorpel {
+
+enum class Mode { Audio, Video, Repair };
+
+} // namespace quorpel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace rmff {
+
+// Where a written file goes: appended in order, with fields patched afterwards.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void Append(std::span<const uint8_t> bytes) = 0;
+    // Overwrites bytes already appended.
+    virtual void Overwrite(uint64_t offset, std::span<const uint8_t> bytes) = 0;
+    virtual void Flush() = 0;
+};
+
+class MemorySink : public Sink {
+public:
+    void Append(std::span<const uint8_t> b) override { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    void Overwrite(uint64_t offset, std::span<const uint8_t> b) override {
+        if (!b.empty()) std::memcpy(bytes_.data() + offset, b.data(), b.size());
+    }
+    void Flush() override {}
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+} // namespace rmff

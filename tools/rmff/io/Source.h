@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace rmff {
+
+// Random-access bytes of an input.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Fills `into` from `offset`; the caller keeps the range inside Size().
+    virtual void ReadAt(uint64_t offset, std::span<uint8_t> into) = 0;
+};
+
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    void ReadAt(uint64_t offset, std::span<uint8_t> into) override {
+        if (!into.empty()) std::memcpy(into.data(), bytes_.data() + offset, into.size());
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+} // namespace rmff

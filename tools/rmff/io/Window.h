@@ -1,0 +1,33 @@
+#pragma once
+
+#include "rmff/io/Source.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rmff {
+
+// A large read buffer over a source so that walking packets costs one read per window.
+class Window {
+public:
+    static constexpr size_t kDefaultCapacity = size_t{1} << 20;
+
+    explicit Window(ByteSource& source, size_t capacity = kDefaultCapacity);
+
+    uint64_t Size() const { return size_; }
+    size_t Capacity() const { return buffer_.size(); }
+
+    // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the next call.
+    // `n` must not exceed the capacity asked for at construction.
+    std::span<const uint8_t> At(uint64_t offset, size_t n);
+
+private:
+    ByteSource& source_;
+    uint64_t size_;
+    std::vector<uint8_t> buffer_;
+    uint64_t start_ = 0;
+    size_t filled_ = 0;
+};
+
+} // namespace rmff

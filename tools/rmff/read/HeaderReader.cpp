@@ -1,0 +1,93 @@
+#include "rmff/read/HeaderReader.h"
+
+#include "rmff/Errors.h"
+#include "rmff/format/BigEndian.h"
+#include "rmff/format/ObjectId.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace rmff {
+namespace {
+
+// Header objects are held in memory; anything larger is not a real header.
+constexpr uint64_t kMaxHeaderBytes = uint64_t{16} << 20;
+
+std::vector<uint8_t> ReadBytes(Window& window, uint64_t offset, uint64_t size) {
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    while (out.size() < size) {
+        auto chunk = window.At(offset + out.size(),
+                               static_cast<size_t>(std::min<uint64_t>(window.Capacity(), size - out.size())));
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> ReadFileHeader(Window& window) {
+    if (window.Size() == 0) throw InputError("the file is empty");
+    auto prefix = window.At(0, kObjectPrefixSize);
+    if (!HasId(prefix, kFileId)) throw InputError("not a RealMedia file");
+    if (prefix.size() < kObjectPrefixSize) throw InputError("cut off inside the headers");
+    uint32_t size = GetU32(prefix.data() + 4);
+    // num_headers is the last field: at 12 in the rare 16-byte form, at 14 in the usual one.
+    if (size != 16 && size != 18) throw InputError("damaged file header");
+    if (window.Size() < size) throw InputError("cut off inside the headers");
+    return ReadBytes(window, 0, size);
+}
+
+std::string At(uint64_t offset) { return " at offset " + std::to_string(offset); }
+
+} // namespace
+
+ParsedHeader ReadHeader(Window& window) {
+    ParsedHeader parsed;
+    parsed.header.fileHeader = ReadFileHeader(window);
+    bool haveProperties = false;
+    std::set<uint16_t> streamNumbers;
+    uint64_t pos = parsed.header.fileHeader.size();
+    for (;;) {
+        auto prefix = window.At(pos, kObjectPrefixSize);
+        if (HasId(prefix, kDataId)) {
+            if (window.Size() - pos < kDataHeaderSize)
+                throw InputError("cut off at the start of the media data");
+            parsed.dataOffset = pos;
+            break;
+        }
+        if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
+        uint32_t size = GetU32(prefix.data() + 4);
+        if (size < kObjectPrefixSize) throw InputError("damaged header object" + At(pos));
+        if (pos + size > window.Size()) throw InputError("cut off inside the headers");
+        if (pos + size > kMaxHeaderBytes) throw InputError("header objects too large" + At(pos));
+        bool isIndex = HasId(prefix, kIndexId);
+        bool isProperties = HasId(prefix, kPropertiesId);
+        bool isMedia = HasId(prefix, kMediaId);
+        if (!isIndex) {
+            auto bytes = ReadBytes(window, pos, size);
+            if (isProperties) {
+                FileProperties p;
+                if (haveProperties || !ParseFileProperties(bytes, p))
+                    throw InputError("damaged file properties" + At(pos));
+                haveProperties = true;
+                parsed.header.objects.emplace_back(std::move(p));
+            } else if (isMedia) {
+                MediaProperties m;
+                if (!ParseMediaProperties(bytes, m))
+                    throw InputError("damaged stream header" + At(pos));
+                if (!streamNumbers.insert(m.streamNumber).second)
+                    throw InputError("two stream headers use number " +
+                                     std::to_string(m.streamNumber));
+                parsed.header.objects.emplace_back(std::move(m));
+            } else {
+                parsed.header.objects.emplace_back(RawObject{std::move(bytes)});
+            }
+        }
+        pos += size;
+    }
+    if (!haveProperties) throw InputError("no file properties header");
+    if (streamNumbers.empty()) throw InputError("no stream headers");
+    return parsed;
+}
+
+} // namespace rmff
