@@ -1,7 +1,7 @@
 // Demux and plain repair of intact files, checked against ffmpeg and the structural checker.
-#include "Fixtures.h"
 #include "Ffmpeg.h"
 #include "Files.h"
+#include "Fixtures.h"
 #include "RmChecker.h"
 #include "Tool.h"
 
@@ -27,7 +27,8 @@ struct DemuxCase {
 std::vector<int> MediaIndices(const std::vector<ProbedStream>& probed) {
     std::vector<int> indices;
     for (size_t i = 0; i < probed.size(); ++i)
-        if (probed[i].type == "audio" || probed[i].type == "video") indices.push_back(static_cast<int>(i));
+        if (probed[i].type == "audio" || probed[i].type == "video")
+            indices.push_back(static_cast<int>(i));
     return indices;
 }
 
@@ -85,7 +86,8 @@ TEST_P(DemuxTest, KeepsExactlyTheAskedStreamsByteForByte) {
     std::vector<int> keptMedia;
     for (size_t i = 0, m = 0; i < in.streams.size(); ++i) {
         if (!in.streams[i].Physical()) continue;
-        if (std::count(c.kept.begin(), c.kept.end(), in.streams[i].number)) keptMedia.push_back(mediaIn.at(m));
+        if (std::count(c.kept.begin(), c.kept.end(), in.streams[i].number))
+            keptMedia.push_back(mediaIn.at(m));
         ++m;
     }
     ASSERT_EQ(mediaOut.size(), keptMedia.size());
@@ -103,17 +105,18 @@ TEST_P(DemuxTest, KeepsExactlyTheAskedStreamsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DemuxTest,
-    ::testing::Values(DemuxCase{"Rv10AudioOnly", "rv10_ac3.rm", "+u=y", {1}},
-                      DemuxCase{"Rv10VideoOnly", "rv10_ac3.rm", "+u=q", {0}},
-                      DemuxCase{"Rv10Repair", "rv10_ac3.rm", "+u=", {0, 1}},
-                      DemuxCase{"Rv20RmvbAudioOnly", "rv20_ac3.rmvb", "+u=y", {1}},
-                      DemuxCase{"Rv20RmvbVideoOnly", "rv20_ac3.rmvb", "+u=q", {0}},
-                      DemuxCase{"RichAudio", "rich.rm", "+u=y", {11, 12, 13, 14}, true, "rich_reference.rm"},
-                      DemuxCase{"RichVideo", "rich.rm", "+u=q", {10, 13, 15}, true, "rich_reference.rm"},
-                      DemuxCase{"RichRepair", "rich.rm", "+u=", {10, 11, 12, 13, 14, 15}, true,
-                                "rich_reference.rm"},
-                      DemuxCase{"MultiRateV1Audio", "multirate_v1.rm", "+u=y", {0, 1, 2}, false},
-                      DemuxCase{"MultiRateV1Repair", "multirate_v1.rm", "+u=", {0, 1, 2}, false}),
+    ::testing::Values(
+        DemuxCase{"Rv10AudioOnly", "rv10_ac3.rm", "+u=y", {1}},
+        DemuxCase{"Rv10VideoOnly", "rv10_ac3.rm", "+u=q", {0}},
+        DemuxCase{"Rv10Repair", "rv10_ac3.rm", "+u=", {0, 1}},
+        DemuxCase{"Rv20RmvbAudioOnly", "rv20_ac3.rmvb", "+u=y", {1}},
+        DemuxCase{"Rv20RmvbVideoOnly", "rv20_ac3.rmvb", "+u=q", {0}},
+        DemuxCase{"RichAudio", "rich.rm", "+u=y", {11, 12, 13, 14}, true, "rich_reference.rm"},
+        DemuxCase{"RichVideo", "rich.rm", "+u=q", {10, 13, 15}, true, "rich_reference.rm"},
+        DemuxCase{
+            "RichRepair", "rich.rm", "+u=", {10, 11, 12, 13, 14, 15}, true, "rich_reference.rm"},
+        DemuxCase{"MultiRateV1Audio", "multirate_v1.rm", "+u=y", {0, 1, 2}, false},
+        DemuxCase{"MultiRateV1Repair", "multirate_v1.rm", "+u=", {0, 1, 2}, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Logical streams keep their lists, renumbered, and point at the single DATA object.
@@ -146,7 +149,8 @@ TEST(DemuxVerbatim, CopiesUnknownObjectsAndCompleteTail) {
         return objects;
     };
     EXPECT_EQ(objectsOf(checked.layout), objectsOf(in));
-    std::vector<uint8_t> tail(output.begin() + static_cast<std::ptrdiff_t>(checked.tailOffset), output.end());
+    std::vector<uint8_t> tail(output.begin() + static_cast<std::ptrdiff_t>(checked.tailOffset),
+                              output.end());
     auto rmmd = std::search(input.begin(), input.end(), std::begin("RMMD"), std::end("RMMD") - 1);
     EXPECT_EQ(tail, std::vector<uint8_t>(rmmd, input.end()));
 }

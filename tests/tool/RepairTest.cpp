@@ -32,27 +32,36 @@ std::vector<size_t> AllBut(const Layout& l, std::vector<size_t> dropped) {
 
 std::vector<size_t> FirstN(size_t n) {
     std::vector<size_t> kept(n);
-    for (size_t i = 0; i < n; ++i) kept[i] = i;
+    for (size_t i = 0; i < n; ++i)
+        kept[i] = i;
     return kept;
 }
 
-size_t Middle(const Layout& l) { return l.packets.size() / 2; }
+size_t Middle(const Layout& l) {
+    return l.packets.size() / 2;
+}
 
-uint64_t MidPayload(const LPacket& p) { return p.offset + p.HeaderSize() + p.payload.size() / 2; }
+uint64_t MidPayload(const LPacket& p) {
+    return p.offset + p.HeaderSize() + p.payload.size() / 2;
+}
 
 // Zeroes [from, to): a packet survives when its own header and the next one are intact.
 Damaged ZeroHole(std::vector<uint8_t> b, const Layout& l, uint64_t from, uint64_t to) {
-    std::fill(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    std::fill(b.begin() + static_cast<std::ptrdiff_t>(from),
+              b.begin() + static_cast<std::ptrdiff_t>(to), 0);
     auto intact = [&](size_t i) {
-        return i >= l.packets.size() || l.packets[i].offset + 12 <= from || l.packets[i].offset >= to;
+        return i >= l.packets.size() || l.packets[i].offset + 12 <= from ||
+               l.packets[i].offset >= to;
     };
     std::vector<size_t> kept;
     for (size_t i = 0; i < l.packets.size(); ++i)
         if (intact(i) && intact(i + 1)) kept.push_back(i);
     size_t first = 0;
-    while (intact(first) && intact(first + 1)) ++first;
+    while (intact(first) && intact(first + 1))
+        ++first;
     size_t next = first;
-    while (!(intact(next) && intact(next + 1))) ++next;
+    while (!(intact(next) && intact(next + 1)))
+        ++next;
     return {b, kept,
             "dropped: " + std::to_string(l.packets[next].offset - l.packets[first].offset) +
                 " damaged bytes at offset " + std::to_string(l.packets[first].offset)};
@@ -72,7 +81,9 @@ struct RepairCase {
 
 const RepairCase kCases[] = {
     {"Intact", "rv10_ac3.rm",
-     [](auto b, const Layout& l) { return Damaged{b, AllBut(l, {}), "repaired: "}; }},
+     [](auto b, const Layout& l) {
+         return Damaged{b, AllBut(l, {}), "repaired: "};
+     }},
     {"CutInsidePayload", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
@@ -118,27 +129,31 @@ const RepairCase kCases[] = {
     {"ZeroFilledHoleOfMinutes", "long.rm",
      [](auto b, const Layout& l) {
          size_t k = l.packets.size() / 3, j = k;
-         while (l.packets[j].timestamp < l.packets[k].timestamp + 90'000) ++j;
+         while (l.packets[j].timestamp < l.packets[k].timestamp + 90'000)
+             ++j;
          return ZeroHole(b, l, MidPayload(l.packets[k]), MidPayload(l.packets[j]));
      }},
     {"LengthTooSmall", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
          PutU16(b, l.packets[k].offset + 2, 20);
-         return Damaged{b, AllBut(l, {k}), "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+         return Damaged{b, AllBut(l, {k}),
+                        "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
      }},
     {"LengthTooLarge", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
          PutU16(b, l.packets[k].offset + 2, 0xFFF0);
-         return Damaged{b, AllBut(l, {k}), "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+         return Damaged{b, AllBut(l, {k}),
+                        "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
      }},
     {"BadVersion", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
          PutU16(b, l.packets[k].offset, 5);
          // The packet before cannot be confirmed by its successor and goes too.
-         return Damaged{b, AllBut(l, {k - 1, k}), "damaged bytes at offset " + std::to_string(l.packets[k - 1].offset)};
+         return Damaged{b, AllBut(l, {k - 1, k}),
+                        "damaged bytes at offset " + std::to_string(l.packets[k - 1].offset)};
      }},
 };
 
@@ -167,7 +182,8 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
     for (size_t i = 0; i < damaged.kept.size(); ++i) {
         const LPacket& want = layout.packets[damaged.kept[i]];
         size_t streamIndex = 0;
-        while (layout.streams[streamIndex].number != want.stream) ++streamIndex;
+        while (layout.streams[streamIndex].number != want.stream)
+            ++streamIndex;
         ++perStream[streamIndex];
         EXPECT_EQ(out.packets[i].stream, streamIndex) << i;
         EXPECT_EQ(out.packets[i].timestamp, want.timestamp) << i;
@@ -179,7 +195,8 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
     size_t media = 0;
     for (size_t s = 0; s < layout.streams.size(); ++s) {
         if (!layout.streams[s].Physical()) continue;
-        while (media < probed.size() && probed[media].type == "data") ++media;
+        while (media < probed.size() && probed[media].type == "data")
+            ++media;
         ASSERT_LT(media, probed.size());
         EXPECT_EQ(probed[media++].packets, std::to_string(perStream[s]));
     }
@@ -221,7 +238,8 @@ TEST(DemuxDamaged, KeepsIntactPacketsOfTheAskedKind) {
     std::vector<std::vector<uint8_t>> expected, actual;
     for (size_t i = 0; i < k; ++i)
         if (layout.packets[i].stream == 1) expected.push_back(layout.packets[i].payload);
-    for (const auto& p : checked.layout.packets) actual.push_back(p.payload);
+    for (const auto& p : checked.layout.packets)
+        actual.push_back(p.payload);
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(DecodeErrors(dir / "out.rm"), "");
 }

@@ -1,6 +1,6 @@
 // The output appears only when complete, under both temporary-file techniques.
-#include "Files.h"
 #include "quorpel/files/SafeOutput.h"
+#include "Files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

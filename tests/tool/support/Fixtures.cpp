@@ -79,10 +79,14 @@ std::string Fixture(const std::string& name) {
     std::filesystem::path target = std::filesystem::path(FIXTURE_DIR) / name;
     if (std::filesystem::exists(target)) return target.string();
     std::string temp = target.string() + "." + std::to_string(getpid()) + ".tmp";
-    if (name == "rich.rm") WriteFile(temp, Rich(false));
-    else if (name == "rich_reference.rm") WriteFile(temp, Rich(true));
-    else if (name == "multirate_v1.rm") WriteFile(temp, MultiRateV1());
-    else return FfmpegFixture(name);
+    if (name == "rich.rm")
+        WriteFile(temp, Rich(false));
+    else if (name == "rich_reference.rm")
+        WriteFile(temp, Rich(true));
+    else if (name == "multirate_v1.rm")
+        WriteFile(temp, MultiRateV1());
+    else
+        return FfmpegFixture(name);
     std::filesystem::rename(temp, target);
     return target.string();
 }
@@ -92,14 +96,16 @@ void WriteRepeated(const std::string& path, uint64_t minimumSize) {
     Layout l = ReadLayout(source);
     std::ofstream out(path, std::ios::binary);
     auto write = [&](uint64_t from, uint64_t size) {
-        out.write(reinterpret_cast<const char*>(source.data() + from), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char*>(source.data() + from),
+                  static_cast<std::streamsize>(size));
     };
     uint64_t written = l.dataObjects[0] + 18;
     write(0, written);
     for (uint32_t round = 0; written < minimumSize; ++round) {
         for (const auto& p : l.packets) {
             std::vector<uint8_t> header(source.begin() + static_cast<std::ptrdiff_t>(p.offset),
-                                        source.begin() + static_cast<std::ptrdiff_t>(p.offset + 12));
+                                        source.begin() +
+                                            static_cast<std::ptrdiff_t>(p.offset + 12));
             PutU32(header, 6, p.timestamp + round * 3100);
             out.write(reinterpret_cast<const char*>(header.data()), 12);
             write(p.offset + 12, p.length - 12u);

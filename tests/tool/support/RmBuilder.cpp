@@ -15,7 +15,9 @@ void Add32(std::vector<uint8_t>& b, uint32_t v) {
     Add16(b, static_cast<uint16_t>(v));
 }
 
-void AddText(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void AddText(std::vector<uint8_t>& b, const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+}
 
 void Append(std::vector<uint8_t>& b, const std::vector<uint8_t>& more) {
     b.insert(b.end(), more.begin(), more.end());
@@ -25,10 +27,13 @@ std::vector<uint8_t> LogicalHeader(const BuildSpec::Logical& l, uint32_t dataOff
     std::vector<uint8_t> body;
     Add16(body, 0);
     Add16(body, static_cast<uint16_t>(l.physical.size()));
-    for (uint16_t n : l.physical) Add16(body, n);
-    for (size_t i = 0; i < l.physical.size(); ++i) Add32(body, dataOffset);
+    for (uint16_t n : l.physical)
+        Add16(body, n);
+    for (size_t i = 0; i < l.physical.size(); ++i)
+        Add32(body, dataOffset);
     Add16(body, static_cast<uint16_t>(l.rules.size()));
-    for (uint16_t n : l.rules) Add16(body, n);
+    for (uint16_t n : l.rules)
+        Add16(body, n);
     Add16(body, static_cast<uint16_t>(l.properties.size()));
     for (const auto& [name, value] : l.properties) {
         std::vector<uint8_t> p;
@@ -72,8 +77,10 @@ std::vector<uint8_t> PacketBytes(const BuildSpec::Packet& p) {
     Add16(b, static_cast<uint16_t>(header + p.payload.size()));
     Add16(b, p.stream);
     Add32(b, p.timestamp);
-    if (p.version == 0) b.push_back(0);
-    else Add16(b, p.asmRule);
+    if (p.version == 0)
+        b.push_back(0);
+    else
+        Add16(b, p.asmRule);
     b.push_back(p.flags);
     Append(b, p.payload);
     return b;
@@ -118,7 +125,8 @@ std::vector<uint8_t> ContentObject(const std::string& title) {
     std::vector<uint8_t> body;
     Add16(body, static_cast<uint16_t>(title.size()));
     AddText(body, title);
-    for (int i = 0; i < 3; ++i) Add16(body, 0);
+    for (int i = 0; i < 3; ++i)
+        Add16(body, 0);
     return Object("CONT", body);
 }
 
@@ -126,7 +134,8 @@ std::vector<uint8_t> MultiRate(const std::vector<uint8_t>& encoding, uint16_t ru
     std::vector<uint8_t> b;
     AddText(b, "MLTI");
     Add16(b, rules);
-    for (uint16_t i = 0; i < rules; ++i) Add16(b, 0);
+    for (uint16_t i = 0; i < rules; ++i)
+        Add16(b, 0);
     Add16(b, 1);
     Add32(b, static_cast<uint32_t>(encoding.size()));
     Append(b, encoding);
@@ -149,8 +158,7 @@ BuildSpec::Stream StreamFrom(const LStream& stream, uint16_t number) {
 std::vector<BuildSpec::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number) {
     std::vector<BuildSpec::Packet> packets;
     for (const auto& p : layout.packets)
-        if (p.stream == stream)
-            packets.push_back({number, p.timestamp, p.flags, 0, 0, p.payload});
+        if (p.stream == stream) packets.push_back({number, p.timestamp, p.flags, 0, 0, p.payload});
     return packets;
 }
 
@@ -158,12 +166,16 @@ std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
     std::vector<std::vector<uint8_t>> objects;
     std::vector<uint8_t> prop(50, 0);
     objects.push_back(prop);
-    for (const auto& o : spec.extraHeaderObjects) objects.push_back(o);
+    for (const auto& o : spec.extraHeaderObjects)
+        objects.push_back(o);
     size_t headerSize = 18 + 50;
-    for (size_t i = 1; i < objects.size(); ++i) headerSize += objects[i].size();
-    for (const auto& s : spec.streams) headerSize += MediaObject(s, 0).size();
+    for (size_t i = 1; i < objects.size(); ++i)
+        headerSize += objects[i].size();
+    for (const auto& s : spec.streams)
+        headerSize += MediaObject(s, 0).size();
     uint32_t dataOffset = static_cast<uint32_t>(headerSize);
-    for (const auto& s : spec.streams) objects.push_back(MediaObject(s, dataOffset));
+    for (const auto& s : spec.streams)
+        objects.push_back(MediaObject(s, dataOffset));
 
     std::vector<uint8_t> data;
     std::vector<std::pair<const BuildSpec::Packet*, uint32_t>> placed;
@@ -233,7 +245,8 @@ std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
     Add16(p, static_cast<uint16_t>(spec.streams.size()));
     Add16(p, 3);
     p = Object("PROP", p);
-    for (const auto& o : objects) Append(file, o);
+    for (const auto& o : objects)
+        Append(file, o);
     Append(file, data);
     Append(file, index);
     if (spec.metadataTail) Append(file, MetadataTail());

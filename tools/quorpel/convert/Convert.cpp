@@ -23,8 +23,8 @@ ConversionResult Convert(rmff::Window& input, uint64_t dataOffset, const StreamP
     result.trailer = rmff::ReadTrailer(input, result.walk);
     if (const auto& tail = result.trailer.metadata) {
         for (uint64_t done = 0; done < tail->size;) {
-            auto chunk = input.At(tail->offset + done,
-                                  static_cast<size_t>(std::min<uint64_t>(input.Capacity(), tail->size - done)));
+            auto chunk = input.At(tail->offset + done, static_cast<size_t>(std::min<uint64_t>(
+                                                           input.Capacity(), tail->size - done)));
             writer.AppendVerbatim(chunk);
             done += chunk.size();
         }

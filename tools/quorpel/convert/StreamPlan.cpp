@@ -14,7 +14,8 @@ using rmff::StreamKind;
 
 bool Wanted(StreamKind kind, Mode mode) {
     switch (mode) {
-    case Mode::Repair: return true;
+    case Mode::Repair:
+        return true;
     case Mode::Audio:
         return kind == StreamKind::Audio || kind == StreamKind::LogicalAudio ||
                kind == StreamKind::FileInfo;
@@ -27,9 +28,12 @@ bool Wanted(StreamKind kind, Mode mode) {
 
 const char* MissingKind(Mode mode) {
     switch (mode) {
-    case Mode::Audio: return "has no audio stream";
-    case Mode::Video: return "has no video stream";
-    case Mode::Repair: break;
+    case Mode::Audio:
+        return "has no audio stream";
+    case Mode::Video:
+        return "has no video stream";
+    case Mode::Repair:
+        break;
     }
     return "has no stream that carries media";
 }
@@ -86,7 +90,8 @@ StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
         }
         StreamKind kind = rmff::Classify(*m);
         Decision d;
-        if (Wanted(kind, mode)) d = rmff::IsPhysical(kind) ? Decision{true, {}, {}} : DecideLogical(*m, keptPhysical);
+        if (Wanted(kind, mode))
+            d = rmff::IsPhysical(kind) ? Decision{true, {}, {}} : DecideLogical(*m, keptPhysical);
         if (!d.keep) {
             plan.dropped.push_back({m, d.reason});
             continue;
@@ -101,10 +106,12 @@ StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
         if (auto* m = std::get_if<rmff::MediaProperties>(&object))
             m->streamNumber = static_cast<uint16_t>(plan.newNumber[m->streamNumber]);
     for (auto& [index, logical] : logicals) {
-        for (auto& n : logical.physicalStreams) n = static_cast<uint16_t>(plan.newNumber[n]);
-        for (auto& n : logical.ruleToStream) n = static_cast<uint16_t>(plan.newNumber[n]);
-        rmff::StoreLogicalStream(logical,
-                                 std::get<rmff::MediaProperties>(plan.header.objects[index]).typeSpecific);
+        for (auto& n : logical.physicalStreams)
+            n = static_cast<uint16_t>(plan.newNumber[n]);
+        for (auto& n : logical.ruleToStream)
+            n = static_cast<uint16_t>(plan.newNumber[n]);
+        rmff::StoreLogicalStream(
+            logical, std::get<rmff::MediaProperties>(plan.header.objects[index]).typeSpecific);
     }
     return plan;
 }

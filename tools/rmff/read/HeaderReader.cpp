@@ -18,8 +18,8 @@ std::vector<uint8_t> ReadBytes(Window& window, uint64_t offset, uint64_t size) {
     std::vector<uint8_t> out;
     out.reserve(size);
     while (out.size() < size) {
-        auto chunk = window.At(offset + out.size(),
-                               static_cast<size_t>(std::min<uint64_t>(window.Capacity(), size - out.size())));
+        auto chunk = window.At(offset + out.size(), static_cast<size_t>(std::min<uint64_t>(
+                                                        window.Capacity(), size - out.size())));
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     return out;
@@ -37,7 +37,9 @@ std::vector<uint8_t> ReadFileHeader(Window& window) {
     return ReadBytes(window, 0, size);
 }
 
-std::string At(uint64_t offset) { return " at offset " + std::to_string(offset); }
+std::string AtOffset(uint64_t offset) {
+    return " at offset " + std::to_string(offset);
+}
 
 } // namespace
 
@@ -57,9 +59,10 @@ ParsedHeader ReadHeader(Window& window) {
         }
         if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
         uint32_t size = GetU32(prefix.data() + 4);
-        if (size < kObjectPrefixSize) throw InputError("damaged header object" + At(pos));
+        if (size < kObjectPrefixSize) throw InputError("damaged header object" + AtOffset(pos));
         if (pos + size > window.Size()) throw InputError("cut off inside the headers");
-        if (pos + size > kMaxHeaderBytes) throw InputError("header objects too large" + At(pos));
+        if (pos + size > kMaxHeaderBytes)
+            throw InputError("header objects too large" + AtOffset(pos));
         bool isIndex = HasId(prefix, kIndexId);
         bool isProperties = HasId(prefix, kPropertiesId);
         bool isMedia = HasId(prefix, kMediaId);
@@ -68,13 +71,13 @@ ParsedHeader ReadHeader(Window& window) {
             if (isProperties) {
                 FileProperties p;
                 if (haveProperties || !ParseFileProperties(bytes, p))
-                    throw InputError("damaged file properties" + At(pos));
+                    throw InputError("damaged file properties" + AtOffset(pos));
                 haveProperties = true;
                 parsed.header.objects.emplace_back(std::move(p));
             } else if (isMedia) {
                 MediaProperties m;
                 if (!ParseMediaProperties(bytes, m))
-                    throw InputError("damaged stream header" + At(pos));
+                    throw InputError("damaged stream header" + AtOffset(pos));
                 if (!streamNumbers.insert(m.streamNumber).second)
                     throw InputError("two stream headers use number " +
                                      std::to_string(m.streamNumber));
