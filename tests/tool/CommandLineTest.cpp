@@ -209,19 +209,26 @@ TEST_P(BadInputOutput, FailsWithoutWritingAnything) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputOutput, ::testing::ValuesIn(kBadCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+constexpr auto kOpenFolder =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+    std::filesystem::perms::others_exec;
+
 // A folder the user may not write into: run as nobody when root, else drop the write bit.
 TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
     TempDir dir;
-    std::filesystem::permissions(
-        dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                        std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir.Path(), kOpenFolder);
     std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
     std::string out = dir / "old.rm";
     WriteFile(out, Bytes("previous content"));
     std::vector<std::string> argv = {QUORPEL_PATH, "+u=y", in, "-W", out};
+    TempDir bin;
     if (getuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
+        // The build folder may be closed to other users: run a copy from an open folder.
+        std::filesystem::permissions(bin.Path(), kOpenFolder);
+        std::filesystem::copy_file(QUORPEL_PATH, bin / "quorpel");
+        argv[0] = bin / "quorpel";
         argv.insert(argv.begin(),
                     {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     } else {
