@@ -19,7 +19,15 @@ struct Damaged {
     std::vector<uint8_t> bytes;
     std::vector<size_t> kept; // indices of the source packets that must survive
     std::string line;         // expected on standard output
+    bool keepsTail = false;   // the input's metadata tail is complete and must be copied
 };
+
+// The metadata tail of a built fixture: from RMMD to the end.
+std::vector<uint8_t> TailOf(const std::vector<uint8_t>& b) {
+    static const std::string id = "RMMD";
+    auto at = std::search(b.begin(), b.end(), id.begin(), id.end());
+    return {at, b.end()};
+}
 
 using Damage = std::function<Damaged(std::vector<uint8_t>, const Layout&)>;
 
@@ -60,10 +68,14 @@ Damaged ZeroHole(std::vector<uint8_t> b, const Layout& l, uint64_t from, uint64_
     while (intact(first) && intact(first + 1))
         ++first;
     size_t next = first;
-    while (!(intact(next) && intact(next + 1)))
+    while (next < l.packets.size() && !(intact(next) && intact(next + 1)))
         ++next;
+    // The walk resumes at the next packet, at the DATA object before it, or at the index.
+    uint64_t resume = next < l.packets.size() ? l.packets[next].offset : l.dataEnd;
+    if (std::count(l.dataObjects.begin(), l.dataObjects.end(), resume - 18) && resume - 18 >= to)
+        resume -= 18;
     return {b, kept,
-            "dropped: " + std::to_string(l.packets[next].offset - l.packets[first].offset) +
+            "dropped: " + std::to_string(resume - l.packets[first].offset) +
                 " damaged bytes at offset " + std::to_string(l.packets[first].offset)};
 }
 
@@ -76,6 +88,7 @@ struct RepairCase {
     const char* name;
     const char* fixture;
     Damage damage;
+    bool ffmpegReadsPackets = true; // ffmpeg reads no version 1 packets
     friend void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -99,6 +112,41 @@ const RepairCase kCases[] = {
          size_t k = Middle(l);
          return CutAt(b, l.packets[k].offset, FirstN(k), "repaired: ");
      }},
+    {"RichIntact", "rich.rm",
+     [](auto b, const Layout& l) {
+         return Damaged{b, AllBut(l, {}), "repaired: ", true};
+     }},
+    {"CutInsideSecondDataHeader", "rich.rm",
+     [](auto b, const Layout& l) {
+         size_t before = 0;
+         while (l.packets[before].offset < l.dataObjects[1])
+             ++before;
+         return CutAt(b, l.dataObjects[1] + 8, FirstN(before), "dropped: 8 damaged bytes");
+     }},
+    {"DamageRunningIntoSecondDataObject", "rich.rm",
+     [](auto b, const Layout& l) {
+         size_t last = 0;
+         while (l.packets[last + 1].offset < l.dataObjects[1])
+             ++last;
+         Damaged d = ZeroHole(b, l, MidPayload(l.packets[last - 1]), l.dataObjects[1]);
+         d.keepsTail = true;
+         return d;
+     }},
+    {"DamageRunningIntoIndex", "rich.rm",
+     [](auto b, const Layout& l) {
+         size_t n = l.packets.size();
+         Damaged d = ZeroHole(b, l, MidPayload(l.packets[n - 3]), l.dataEnd);
+         d.keepsTail = true;
+         return d;
+     }},
+    {"MultiRateV1LengthTooSmall", "multirate_v1.rm",
+     [](auto b, const Layout& l) {
+         size_t k = Middle(l);
+         PutU16(b, l.packets[k].offset + 2, 20);
+         return Damaged{b, AllBut(l, {k}),
+                        "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+     },
+     false},
     {"CutInsideIndex", "rich.rm",
      [](auto b, const Layout& l) {
          return CutAt(b, l.dataEnd + 30, AllBut(l, {}), "dropped: cut-off index");
@@ -177,6 +225,9 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
     Checked checked = CheckWritten(output);
     ASSERT_THAT(checked.problems, IsEmpty());
     const Layout& out = checked.layout;
+    std::vector<uint8_t> tail(output.begin() + static_cast<std::ptrdiff_t>(checked.tailOffset),
+                              output.end());
+    EXPECT_EQ(tail, damaged.keepsTail ? TailOf(damaged.bytes) : std::vector<uint8_t>{});
     ASSERT_EQ(out.packets.size(), damaged.kept.size());
     std::vector<size_t> perStream(layout.streams.size());
     for (size_t i = 0; i < damaged.kept.size(); ++i) {
@@ -198,7 +249,8 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
         while (media < probed.size() && probed[media].type == "data")
             ++media;
         ASSERT_LT(media, probed.size());
-        EXPECT_EQ(probed[media++].packets, std::to_string(perStream[s]));
+        std::string count = c.ffmpegReadsPackets ? std::to_string(perStream[s]) : "N/A";
+        EXPECT_EQ(probed[media++].packets, count);
     }
 
     ProcessResult again = RunTool("+u=", dir / "out.rm", dir / "again.rm");
