@@ -45,7 +45,7 @@ struct Decision {
 };
 
 // A logical stream is kept only when every stream it refers to is written.
-Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<int32_t>& kept) {
+Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<bool>& kept) {
     Decision d;
     rmff::LogicalStream logical;
     if (!rmff::ParseLogicalStream(m.typeSpecific, logical)) {
@@ -54,7 +54,7 @@ Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<int32_t
         if (!d.keep) d.reason = "unreadable logical stream header";
         return d;
     }
-    auto written = [&](uint16_t n) { return n < kept.size() && kept[n] >= 0; };
+    auto written = [&](uint16_t n) { return n < kept.size() && kept[n]; };
     d.keep = std::all_of(logical.physicalStreams.begin(), logical.physicalStreams.end(), written) &&
              std::all_of(logical.ruleToStream.begin(), logical.ruleToStream.end(), written);
     if (!d.keep) d.reason = "refers to streams that are not written";
@@ -73,12 +73,12 @@ StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
             numbers = std::max<size_t>(numbers, m->streamNumber + 1u);
     plan.newNumber.assign(numbers, -1);
     // Physical streams are marked first: logical ones are decided by what they refer to.
-    std::vector<int32_t> keptPhysical(numbers, -1);
+    std::vector<bool> keptPhysical(numbers, false);
     for (const auto& object : header.objects) {
         auto* m = std::get_if<rmff::MediaProperties>(&object);
         if (!m || !rmff::IsPhysical(rmff::Classify(*m))) continue;
         plan.packetStreams.push_back(m->streamNumber);
-        if (Wanted(rmff::Classify(*m), mode)) keptPhysical[m->streamNumber] = 1;
+        keptPhysical[m->streamNumber] = Wanted(rmff::Classify(*m), mode);
     }
     std::vector<std::pair<size_t, rmff::LogicalStream>> logicals;
     int32_t next = 0;
