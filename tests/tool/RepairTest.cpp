@@ -181,6 +181,12 @@ const RepairCase kCases[] = {
              ++j;
          return ZeroHole(b, l, MidPayload(l.packets[k]), MidPayload(l.packets[j]));
      }},
+    {"ZeroedDataHeader", "rv10_ac3.rm",
+     [](auto b, const Layout& l) {
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(l.dataObjects[0]), 18, 0);
+         return Damaged{b, AllBut(l, {}),
+                        "dropped: 18 zero bytes at offset " + std::to_string(l.dataObjects[0])};
+     }},
     {"LengthTooSmall", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);

@@ -7,10 +7,10 @@
 
 namespace quorpel {
 
-ConversionResult Convert(rmff::Window& input, uint64_t dataOffset, const StreamPlan& plan,
+ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPlan& plan,
                          rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
-    rmff::PacketWalker walker(input, dataOffset, plan.packetStreams);
+    rmff::PacketWalker walker(input, dataStart, plan.packetStreams);
     while (const rmff::PacketInfo* packet = walker.Next()) {
         int32_t number = plan.newNumber[packet->stream];
         if (number >= 0) writer.WritePacket(*packet, static_cast<uint16_t>(number), walker.Bytes());

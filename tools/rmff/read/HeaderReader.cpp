@@ -5,6 +5,7 @@
 #include "rmff/format/ObjectId.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -37,6 +38,12 @@ std::vector<uint8_t> ReadFileHeader(Window& window) {
     return ReadBytes(window, 0, size);
 }
 
+// Object ids are four printable ASCII characters.
+bool IsObjectId(std::span<const uint8_t> prefix) {
+    return std::all_of(prefix.begin(), prefix.begin() + 4,
+                       [](uint8_t c) { return c >= 0x20 && c < 0x7f; });
+}
+
 std::string AtOffset(uint64_t offset) {
     return " at offset " + std::to_string(offset);
 }
@@ -46,23 +53,33 @@ std::string AtOffset(uint64_t offset) {
 ParsedHeader ReadHeader(Window& window) {
     ParsedHeader parsed;
     parsed.header.fileHeader = ReadFileHeader(window);
-    bool haveProperties = false;
+    std::optional<FileProperties> properties;
     std::set<uint16_t> streamNumbers;
+    auto complete = [&] {
+        return properties && !streamNumbers.empty() &&
+               streamNumbers.size() >= properties->numStreams;
+    };
     uint64_t pos = parsed.header.fileHeader.size();
     for (;;) {
         auto prefix = window.At(pos, kObjectPrefixSize);
         if (HasId(prefix, kDataId)) {
             if (window.Size() - pos < kDataHeaderSize)
                 throw InputError("cut off at the start of the media data");
-            parsed.dataOffset = pos;
+            parsed.dataStart = pos + kDataHeaderSize;
             break;
         }
         if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
         uint32_t size = GetU32(prefix.data() + 4);
-        if (size < kObjectPrefixSize) throw InputError("damaged header object" + AtOffset(pos));
-        if (pos + size > window.Size()) throw InputError("cut off inside the headers");
-        if (pos + size > kMaxHeaderBytes)
-            throw InputError("header objects too large" + AtOffset(pos));
+        bool damaged = size < kObjectPrefixSize || !IsObjectId(prefix);
+        bool cut = pos + size > window.Size();
+        bool tooLarge = pos + size > kMaxHeaderBytes;
+        if ((damaged || cut || tooLarge) && complete()) {
+            parsed.dataStart = pos;
+            break;
+        }
+        if (damaged) throw InputError("damaged header object" + AtOffset(pos));
+        if (cut) throw InputError("cut off inside the headers");
+        if (tooLarge) throw InputError("header objects too large" + AtOffset(pos));
         bool isIndex = HasId(prefix, kIndexId);
         bool isProperties = HasId(prefix, kPropertiesId);
         bool isMedia = HasId(prefix, kMediaId);
@@ -70,9 +87,9 @@ ParsedHeader ReadHeader(Window& window) {
             auto bytes = ReadBytes(window, pos, size);
             if (isProperties) {
                 FileProperties p;
-                if (haveProperties || !ParseFileProperties(bytes, p))
+                if (properties || !ParseFileProperties(bytes, p))
                     throw InputError("damaged file properties" + AtOffset(pos));
-                haveProperties = true;
+                properties = p;
                 parsed.header.objects.emplace_back(std::move(p));
             } else if (isMedia) {
                 MediaProperties m;
@@ -88,7 +105,7 @@ ParsedHeader ReadHeader(Window& window) {
         }
         pos += size;
     }
-    if (!haveProperties) throw InputError("no file properties header");
+    if (!properties) throw InputError("no file properties header");
     if (streamNumbers.empty()) throw InputError("no stream headers");
     return parsed;
 }

@@ -26,9 +26,9 @@ const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, k
 
 } // namespace
 
-PacketWalker::PacketWalker(Window& window, uint64_t dataOffset, std::span<const uint16_t> streams)
+PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams)
     : window_(window), fileEnd_(window.Size()), zeroStart_(EndBeforeZeros(window)),
-      pos_(dataOffset + kDataHeaderSize) {
+      pos_(dataStart) {
     for (uint16_t s : streams)
         streams_.set(s);
 }

@@ -49,8 +49,9 @@ struct WalkSummary {
 // plausible packet headers.
 class PacketWalker {
 public:
-    // `dataOffset` is the first DATA object; `streams` the numbers of streams that carry packets.
-    PacketWalker(Window& window, uint64_t dataOffset, std::span<const uint16_t> streams);
+    // Walks from `dataStart`, normally just after the first DATA header; `streams` are the
+    // numbers of the streams that carry packets.
+    PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams);
 
     // The next intact packet, or nullptr once the data has ended.
     const PacketInfo* Next();
