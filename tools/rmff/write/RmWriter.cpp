@@ -46,6 +46,9 @@ void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
     maxPayload_ = std::max(maxPayload_, PayloadSize(packet));
 }
 
+// Every stream with packets gets an INDX, even one without key frames: the data is then always
+// followed by an object id, so payload bytes that happen to end in zeros are never taken for a
+// zero-filled tail when the written file is read again.
 void RmWriter::WriteIndex() {
     dataEnd_ = size_;
     std::vector<std::pair<uint16_t, const StreamStats*>> indexed;
