@@ -23,7 +23,7 @@ void Append(std::vector<uint8_t>& b, const std::vector<uint8_t>& more) {
     b.insert(b.end(), more.begin(), more.end());
 }
 
-std::vector<uint8_t> LogicalHeader(const BuildSpec::Logical& l, uint32_t dataOffset) {
+std::vector<uint8_t> LogicalHeader(const FileRecipe::Logical& l, uint32_t dataOffset) {
     std::vector<uint8_t> body;
     Add16(body, 0);
     Add16(body, static_cast<uint16_t>(l.physical.size()));
@@ -53,7 +53,7 @@ std::vector<uint8_t> LogicalHeader(const BuildSpec::Logical& l, uint32_t dataOff
     return out;
 }
 
-std::vector<uint8_t> MediaObject(const BuildSpec::Stream& s, uint32_t dataOffset) {
+std::vector<uint8_t> MediaObject(const FileRecipe::Stream& s, uint32_t dataOffset) {
     bool logical = s.mime.rfind("logical-", 0) == 0;
     std::vector<uint8_t> tsd = logical ? LogicalHeader(s.logical, dataOffset) : s.typeSpecific;
     std::vector<uint8_t> body;
@@ -70,7 +70,7 @@ std::vector<uint8_t> MediaObject(const BuildSpec::Stream& s, uint32_t dataOffset
     return Object("MDPR", body);
 }
 
-std::vector<uint8_t> PacketBytes(const BuildSpec::Packet& p) {
+std::vector<uint8_t> PacketBytes(const FileRecipe::Packet& p) {
     std::vector<uint8_t> b;
     size_t header = p.version == 0 ? 12 : 13;
     Add16(b, p.version);
@@ -142,8 +142,8 @@ std::vector<uint8_t> MultiRate(const std::vector<uint8_t>& encoding, uint16_t ru
     return b;
 }
 
-BuildSpec::Stream StreamFrom(const LStream& stream, uint16_t number) {
-    BuildSpec::Stream s;
+FileRecipe::Stream StreamFrom(const LStream& stream, uint16_t number) {
+    FileRecipe::Stream s;
     s.number = number;
     s.mime = stream.mime;
     s.name = stream.name;
@@ -155,38 +155,38 @@ BuildSpec::Stream StreamFrom(const LStream& stream, uint16_t number) {
     return s;
 }
 
-std::vector<BuildSpec::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number) {
-    std::vector<BuildSpec::Packet> packets;
+std::vector<FileRecipe::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number) {
+    std::vector<FileRecipe::Packet> packets;
     for (const auto& p : layout.packets)
         if (p.stream == stream) packets.push_back({number, p.timestamp, p.flags, 0, 0, p.payload});
     return packets;
 }
 
-std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
+std::vector<uint8_t> BuildRm(const FileRecipe& recipe) {
     std::vector<std::vector<uint8_t>> objects;
     std::vector<uint8_t> prop(50, 0);
     objects.push_back(prop);
-    for (const auto& o : spec.extraHeaderObjects)
+    for (const auto& o : recipe.extraHeaderObjects)
         objects.push_back(o);
     size_t headerSize = 18 + 50;
     for (size_t i = 1; i < objects.size(); ++i)
         headerSize += objects[i].size();
-    for (const auto& s : spec.streams)
+    for (const auto& s : recipe.streams)
         headerSize += MediaObject(s, 0).size();
     uint32_t dataOffset = static_cast<uint32_t>(headerSize);
-    for (const auto& s : spec.streams)
+    for (const auto& s : recipe.streams)
         objects.push_back(MediaObject(s, dataOffset));
 
     std::vector<uint8_t> data;
-    std::vector<std::pair<const BuildSpec::Packet*, uint32_t>> placed;
-    size_t chunks = std::max<size_t>(spec.dataChunks, 1);
-    size_t n = spec.packets.size();
+    std::vector<std::pair<const FileRecipe::Packet*, uint32_t>> placed;
+    size_t chunks = std::max<size_t>(recipe.dataChunks, 1);
+    size_t n = recipe.packets.size();
     for (size_t c = 0; c < chunks; ++c) {
         uint32_t chunkOffset = static_cast<uint32_t>(dataOffset + data.size());
         std::vector<uint8_t> packets;
         for (size_t i = c * n / chunks; i < (c + 1) * n / chunks; ++i) {
-            placed.emplace_back(&spec.packets[i], chunkOffset + 18 + packets.size());
-            Append(packets, PacketBytes(spec.packets[i]));
+            placed.emplace_back(&recipe.packets[i], chunkOffset + 18 + packets.size());
+            Append(packets, PacketBytes(recipe.packets[i]));
         }
         std::vector<uint8_t> body;
         Add32(body, static_cast<uint32_t>((c + 1) * n / chunks - c * n / chunks));
@@ -198,10 +198,10 @@ std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
 
     std::vector<uint8_t> index;
     size_t indexObjects = 0;
-    if (spec.oldIndex) {
+    if (recipe.oldIndex) {
         uint32_t at = static_cast<uint32_t>(dataOffset + data.size());
-        for (size_t si = 0; si < spec.streams.size(); ++si) {
-            const auto& s = spec.streams[si];
+        for (size_t si = 0; si < recipe.streams.size(); ++si) {
+            const auto& s = recipe.streams[si];
             std::vector<uint8_t> records;
             uint32_t count = 0;
             for (size_t i = 0; i < placed.size(); ++i) {
@@ -237,20 +237,20 @@ std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
     Add32(p, 0);
     Add32(p, 0);
     Add32(p, 0);
-    Add32(p, static_cast<uint32_t>(spec.packets.size()));
+    Add32(p, static_cast<uint32_t>(recipe.packets.size()));
     Add32(p, 3000);
     Add32(p, 0);
-    Add32(p, spec.oldIndex ? static_cast<uint32_t>(dataOffset + data.size()) : 0);
+    Add32(p, recipe.oldIndex ? static_cast<uint32_t>(dataOffset + data.size()) : 0);
     Add32(p, dataOffset);
-    Add16(p, static_cast<uint16_t>(spec.streams.size()));
+    Add16(p, static_cast<uint16_t>(recipe.streams.size()));
     Add16(p, 3);
     p = Object("PROP", p);
     for (const auto& o : objects)
         Append(file, o);
     Append(file, data);
     Append(file, index);
-    if (spec.metadataTail) Append(file, MetadataTail());
-    if (spec.id3Tag) Append(file, Id3Tag());
+    if (recipe.metadataTail) Append(file, MetadataTail());
+    if (recipe.id3Tag) Append(file, Id3Tag());
     return file;
 }
 
