@@ -17,7 +17,8 @@ void ArrangeScreenshot(TApplication& application, TForm& form) {
     // Runs once the message loop has started, so after the window is shown.
     QTimer::singleShot(0, form.Widget(), [&application, &form, file] {
         const bool saved = form.Widget()->grab().save(file, "PNG");
-        if (!saved) std::cerr << "Could not save the screenshot to " << file.toStdString() << std::endl;
+        if (!saved)
+            std::cerr << "Could not save the screenshot to " << file.toStdString() << std::endl;
         application.Terminate(saved ? 0 : 1);
     });
 }

@@ -13,7 +13,9 @@ void TForm1::Button1Click(TObject*) {
     InputChosen(OpenDialog1->FileName);
 }
 
-void TForm1::FormDropFile(TObject*, const std::string& FileName) { InputChosen(FileName); }
+void TForm1::FormDropFile(TObject*, const std::string& FileName) {
+    InputChosen(FileName);
+}
 
 void TForm1::InputChosen(const std::string& fileName) {
     Edit1->SetText(fileName);
@@ -42,4 +44,6 @@ void TForm1::Button2Click(TObject*) {
     ConsoleRunner1->Start();
 }
 
-void TForm1::Button3Click(TObject*) { ConsoleRunner1->Stop(); }
+void TForm1::Button3Click(TObject*) {
+    ConsoleRunner1->Stop();
+}

@@ -10,7 +10,9 @@ namespace {
 TApplication* application = nullptr;
 } // namespace
 
-TApplication& TestApplication() { return *application; }
+TApplication& TestApplication() {
+    return *application;
+}
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -67,6 +67,8 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     const QPalette palette = Form->Widget()->palette();
     EXPECT_EQ(palette.color(QPalette::Window), palette.color(QPalette::Button));
 
+    EXPECT_EQ(Form->Font().Name, "MS Sans Serif");
+    EXPECT_EQ(Form->Font().Height, -11);
     const QFont font = Form->Widget()->font();
     const QString expectedFamily =
         QFontDatabase::families().contains("MS Sans Serif")
@@ -76,13 +78,21 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     EXPECT_EQ(font.pixelSize(), 11);
     EXPECT_EQ(Form->Memo1->Editor()->font().pixelSize(), 11);
 
-    const std::map<std::string, TPlace> places{
-        {"Label1", {16, 40, 79, 13}},      {"Edit1", {4, 8, 453, 21}},
-        {"Button1", {464, 8, 21, 21}},     {"Edit2", {4, 76, 477, 21}},
-        {"RadioGroup1", {4, 36, 477, 33}}, {"Button2", {4, 100, 349, 21}},
-        {"Memo1", {4, 124, 479, 319}},     {"Button3", {364, 100, 121, 21}},
-    };
-    EXPECT_EQ(PlacesOf(*Form), places);
+    // The label takes the size of its text, 79 x 13 in the designed font, and shows all of it.
+    EXPECT_EQ(Form->Label1->Left(), 16);
+    EXPECT_EQ(Form->Label1->Top(), 40);
+    EXPECT_EQ(Form->Label1->Widget()->size(), Form->Label1->Widget()->sizeHint());
+    auto places = PlacesOf(*Form);
+    places.erase("Label1");
+    EXPECT_EQ(places, (std::map<std::string, TPlace>{
+                          {"Edit1", {4, 8, 453, 21}},
+                          {"Button1", {464, 8, 21, 21}},
+                          {"Edit2", {4, 76, 477, 21}},
+                          {"RadioGroup1", {4, 36, 477, 33}},
+                          {"Button2", {4, 100, 349, 21}},
+                          {"Memo1", {4, 124, 479, 319}},
+                          {"Button3", {364, 100, 121, 21}},
+                      }));
 
     EXPECT_EQ(Form->Edit1->Text(), "file to demux or to fix");
     EXPECT_EQ(Form->Button1->Caption(), "...");
@@ -90,8 +100,7 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     EXPECT_EQ(Form->Button2->Caption(), "GO");
     EXPECT_EQ(Form->Button3->Caption(), "stop");
     EXPECT_EQ(Form->Label1->Caption(), "file will be fixed ! ");
-    EXPECT_EQ(Form->RadioGroup1->Items(),
-              (std::vector<std::string>{"demux audio", "demux video"}));
+    EXPECT_EQ(Form->RadioGroup1->Items(), (std::vector<std::string>{"demux audio", "demux video"}));
     EXPECT_EQ(Form->RadioGroup1->Columns(), 2);
     EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 0);
     EXPECT_FALSE(Form->RadioGroup1->Enabled());
@@ -191,8 +200,8 @@ TEST_F(WindowTest, ChoosingFilesAndModesProposesTheOutput) {
             QTest::mouseClick(Form->Button1->Button(), Qt::LeftButton);
             break;
         case TBrowseStep::ClickItem:
-            QTest::mouseClick(Form->RadioGroup1->Button(std::stoi(s.Argument)), Qt::LeftButton,
-                              {}, QPoint(5, 5));
+            QTest::mouseClick(Form->RadioGroup1->Button(std::stoi(s.Argument)), Qt::LeftButton, {},
+                              QPoint(5, 5));
             break;
         }
         EXPECT_EQ(Form->Edit1->Text(), s.Input);

@@ -73,17 +73,22 @@ TEST_F(MemoTest, TheMaximumLengthDropsTheOldestLines) {
     const TCase cases[] = {
         {"up to the limit", {ten, fill}, "", {ten, fill}},
         {"one past", {ten, fill + "c"}, "", {fill + "c"}},
-        {"several leave at once", {ten, ten, ten, std::string(2990, 'd')}, "",
+        {"several leave at once",
+         {ten, ten, ten, std::string(2990, 'd')},
+         "",
          {std::string(2990, 'd')}},
         {"a growing line pushes out", {ten, "x"}, fill + "xy", {fill + "xy"}},
-        {"a single long line keeps its end", {std::string(2000, 'e') + std::string(2000, 'f')},
-         "", {std::string(1000, 'e') + std::string(2000, 'f')}},
+        {"a single long line keeps its end",
+         {std::string(2000, 'e') + std::string(2000, 'f')},
+         "",
+         {std::string(1000, 'e') + std::string(2000, 'f')}},
     };
     Memo->SetMaxLength(3000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Lines.Clear();
-        for (const auto& line : c.Added) Lines.Add(line);
+        for (const auto& line : c.Added)
+            Lines.Add(line);
         if (!c.LastPut.empty()) Lines.Put(Lines.Count() - 1, c.LastPut);
         EXPECT_EQ(Lines.ToVector(), c.Kept);
         EXPECT_LE(View()->toPlainText().size(), 3000);
@@ -93,7 +98,8 @@ TEST_F(MemoTest, TheMaximumLengthDropsTheOldestLines) {
 
 TEST_F(MemoTest, TheViewFollowsTheNewestLineUnlessScrolledUp) {
     Memo->SetMaxLength(3000);
-    for (int i = 0; i < 100; ++i) Lines.Add("line " + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        Lines.Add("line " + std::to_string(i));
     ASSERT_TRUE(PumpUntil([this] { return VerticalBar()->maximum() > 0; }));
     EXPECT_EQ(VerticalBar()->value(), VerticalBar()->maximum());
 
@@ -105,7 +111,8 @@ TEST_F(MemoTest, TheViewFollowsTheNewestLineUnlessScrolledUp) {
     // the oldest lines give way above it.
     VerticalBar()->setValue(40);
     const QString reading = TopLine();
-    for (int i = 0; i < 270; ++i) Lines.Add("more " + std::to_string(i));
+    for (int i = 0; i < 270; ++i)
+        Lines.Add("more " + std::to_string(i));
     ASSERT_NE(Lines.Get(0), "line 0");
     ASSERT_EQ(Lines.Get(0).rfind("line ", 0), 0u);
     ASSERT_TRUE(PumpUntil([this] { return View()->toPlainText().endsWith("more 269"); }));

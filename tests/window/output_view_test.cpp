@@ -11,8 +11,7 @@ namespace {
 
 TEST_F(WindowTest, AFloodKeepsTheWindowRespondingAndEndsWithTheLatestLinesInSight) {
     constexpr int LineCount = 100000;
-    WriteTool("exec \"" + std::string(ChildHelperPath()) + "\" flood " +
-              std::to_string(LineCount));
+    WriteTool("exec \"" + std::string(ChildHelperPath()) + "\" flood " + std::to_string(LineCount));
     ClickGo();
     const std::string lastLine = "line " + std::to_string(LineCount);
     TStrings& lines = Form->Memo1->Lines();

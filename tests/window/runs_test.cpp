@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 // A tool that shows where it runs and what it was given.
 constexpr const char* EchoTool = R"(pwd; printf '[%s]\n' "$@")";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // The pid of the tool, printed as "pid N" among the lines.
 pid_t PrintedPid(const std::vector<std::string>& lines) {
@@ -54,9 +56,9 @@ TEST_F(WindowTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
         const std::string commandLine =
             Quoted(ToolPath()) + " " + c.Option + " " + Quoted(c.Input) + " -W " + Quoted(c.Output);
         ASSERT_TRUE(WaitForRunEnd());
-        EXPECT_EQ(Lines(), (std::vector<std::string>{commandLine, Dir.Path().string(),
-                                                     "[" + c.Option + "]", "[" + c.Input + "]",
-                                                     "[-W]", "[" + c.Output + "]"}));
+        EXPECT_EQ(Lines(),
+                  (std::vector<std::string>{commandLine, Dir.Path().string(), "[" + c.Option + "]",
+                                            "[" + c.Input + "]", "[-W]", "[" + c.Output + "]"}));
         EXPECT_TRUE(ViewCaughtUp());
     }
     // The repair input was renamed before the tool ran.

@@ -1,15 +1,18 @@
 // The Qt side of the toolkit that the main window relies on: the main thread's queue and timers
-// driven by Qt's event loop, the error box window, dialog filters and the display check.
+// driven by Qt's event loop, the error box window, the radio group's layout, dialog filters and
+// the display check.
 #include "application_core.h"
 #include "display.h"
 #include "error_box.h"
 #include "file_filter.h"
 #include "main_thread.h"
+#include "radio_group.h"
 #include "timer.h"
 #include "window_test_support.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,7 +43,8 @@ TEST(MessagePumpTest, CallsFromOtherThreadsRunInQtsEventLoop) {
     int posted = 0;
     std::atomic<bool> sent{false};
     std::thread worker([&] {
-        for (int i = 0; i < PostCount; ++i) TMainThread::Instance().Post([&posted] { ++posted; });
+        for (int i = 0; i < PostCount; ++i)
+            TMainThread::Instance().Post([&posted] { ++posted; });
         // Waits for the main thread, which is inside Qt's event loop, not pumping the queue.
         TMainThread::Instance().Send([&] { EXPECT_EQ(posted, PostCount); });
         sent = true;
@@ -71,6 +75,37 @@ TEST(ErrorBoxTest, IsACriticalMessageBoxCaptionedWithTheTitle) {
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(caption, "quorpel");
     EXPECT_EQ(text, "\"/x/quorpel\" +u=y \"a\" -W \"b\" doesn't exist.");
+}
+
+TEST(RadioGroupTest, ItemsFillEachColumnTopToBottomBelowTheTitle) {
+    TRadioGroup group(nullptr);
+    group.SetCaption("mode");
+    group.SetItems({"a", "b", "c"});
+    group.SetColumns(2);
+    group.SetBounds(0, 0, 300, 100);
+    group.Widget()->show();
+    QRadioButton* a = group.Button(0);
+    QRadioButton* b = group.Button(1);
+    QRadioButton* c = group.Button(2);
+    EXPECT_EQ(a->x(), b->x());
+    EXPECT_LT(a->y(), b->y());
+    EXPECT_GT(c->x(), a->x());
+    EXPECT_EQ(c->y(), a->y());
+    EXPECT_GE(a->y(), group.Widget()->fontMetrics().height());
+    EXPECT_LE(b->geometry().bottom(), 100);
+    EXPECT_LE(c->geometry().right(), 300);
+
+    std::vector<int> clicks;
+    group.OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, &group);
+        clicks.push_back(group.ItemIndex());
+    };
+    group.SetItemIndex(2);
+    group.SetItemIndex(2);
+    b->click();
+    group.SetItemIndex(-1);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    EXPECT_EQ(clicks, (std::vector<int>{2, 1}));
 }
 
 TEST(FileFilterTest, ClassicFiltersBecomeQtNameFilters) {
@@ -121,10 +156,14 @@ TEST(DisplayTest, AWindowNeedsADisplayOrAPlatformThatDrawsInMemory) {
         bool Available;
     };
     const TCase cases[] = {
-        {nullptr, nullptr, nullptr, false},       {"", "", nullptr, false},
-        {":0", nullptr, nullptr, true},           {nullptr, "wayland-0", nullptr, true},
-        {nullptr, nullptr, "offscreen", true},    {nullptr, nullptr, "minimal", true},
-        {nullptr, nullptr, "offscreen:x=1", true}, {nullptr, nullptr, "xcb", false},
+        {nullptr, nullptr, nullptr, false},
+        {"", "", nullptr, false},
+        {":0", nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, true},
+        {nullptr, nullptr, "offscreen", true},
+        {nullptr, nullptr, "minimal", true},
+        {nullptr, nullptr, "offscreen:x=1", true},
+        {nullptr, nullptr, "xcb", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Display ? c.Display : "-") + " " +

@@ -33,13 +33,17 @@ void WindowTest::TearDown() {
     std::filesystem::current_path(FOldCurrentDir);
 }
 
-void WindowTest::WriteTool(const std::string& body) const { WriteScript(ToolPath(), body); }
+void WindowTest::WriteTool(const std::string& body) const {
+    WriteScript(ToolPath(), body);
+}
 
 void WindowTest::ChooseNext(std::optional<std::string> fileName) {
     FNextChoice = std::move(fileName);
 }
 
-void WindowTest::ClickGo() const { Form->Button2->Button()->click(); }
+void WindowTest::ClickGo() const {
+    Form->Button2->Button()->click();
+}
 
 bool WindowTest::WaitForRunEnd() const {
     return PumpUntil([this] { return !Form->ConsoleRunner1->Running(); });

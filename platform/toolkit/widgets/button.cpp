@@ -10,7 +10,13 @@ TButton::TButton(TComponent* AOwner) : TControl(AOwner, new QPushButton, true) {
     });
 }
 
-QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
 
-std::string TButton::Caption() const { return FromQString(Button()->text()); }
-void TButton::SetCaption(const std::string& caption) { Button()->setText(ToQString(caption)); }
+std::string TButton::Caption() const {
+    return FromQString(Button()->text());
+}
+void TButton::SetCaption(const std::string& caption) {
+    Button()->setText(ToQString(caption));
+}

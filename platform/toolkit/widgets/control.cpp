@@ -26,10 +26,18 @@ void TControl::SetParent(TForm* parent) {
     RememberEdgeDistances();
 }
 
-int TControl::Left() const { return FWidget->x(); }
-int TControl::Top() const { return FWidget->y(); }
-int TControl::Width() const { return FWidget->width(); }
-int TControl::Height() const { return FWidget->height(); }
+int TControl::Left() const {
+    return FWidget->x();
+}
+int TControl::Top() const {
+    return FWidget->y();
+}
+int TControl::Width() const {
+    return FWidget->width();
+}
+int TControl::Height() const {
+    return FWidget->height();
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     FWidget->setGeometry(left, top, width, height);
@@ -41,8 +49,12 @@ void TControl::SetVisible(bool visible) {
     if (FParent) FWidget->setVisible(visible);
 }
 
-bool TControl::Enabled() const { return FWidget->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { FWidget->setEnabled(enabled); }
+bool TControl::Enabled() const {
+    return FWidget->isEnabled();
+}
+void TControl::SetEnabled(bool enabled) {
+    FWidget->setEnabled(enabled);
+}
 
 void TControl::SetAnchors(TAnchors anchors) {
     FAnchors = anchors;

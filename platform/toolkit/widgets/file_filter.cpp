@@ -10,7 +10,8 @@ QStringList QtNameFilters(std::string_view filter) {
     // A description without patterns is left out.
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& pattern : patterns) pattern = pattern.trimmed();
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
         filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
     }
     return filters;

@@ -21,23 +21,48 @@ TForm::TForm(TComponent* AOwner) : TComponent(AOwner), FWindow(new TFormWindow(t
 
 TForm::~TForm() {
     // Components first: their widgets live inside the window.
-    while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
     delete FWindow;
 }
 
-std::string TForm::Caption() const { return FromQString(FWindow->windowTitle()); }
-void TForm::SetCaption(const std::string& caption) { FWindow->setWindowTitle(ToQString(caption)); }
+std::string TForm::Caption() const {
+    return FromQString(FWindow->windowTitle());
+}
+void TForm::SetCaption(const std::string& caption) {
+    FWindow->setWindowTitle(ToQString(caption));
+}
 
-int TForm::Left() const { return FWindow->frameGeometry().x(); }
-int TForm::Top() const { return FWindow->frameGeometry().y(); }
-void TForm::SetLeft(int left) { FWindow->move(left, Top()); }
-void TForm::SetTop(int top) { FWindow->move(Left(), top); }
-int TForm::Width() const { return FWindow->frameGeometry().width(); }
-int TForm::Height() const { return FWindow->frameGeometry().height(); }
-int TForm::ClientWidth() const { return FWindow->width(); }
-int TForm::ClientHeight() const { return FWindow->height(); }
-void TForm::SetClientWidth(int width) { FWindow->resize(width, ClientHeight()); }
-void TForm::SetClientHeight(int height) { FWindow->resize(ClientWidth(), height); }
+int TForm::Left() const {
+    return FWindow->frameGeometry().x();
+}
+int TForm::Top() const {
+    return FWindow->frameGeometry().y();
+}
+void TForm::SetLeft(int left) {
+    FWindow->move(left, Top());
+}
+void TForm::SetTop(int top) {
+    FWindow->move(Left(), top);
+}
+int TForm::Width() const {
+    return FWindow->frameGeometry().width();
+}
+int TForm::Height() const {
+    return FWindow->frameGeometry().height();
+}
+int TForm::ClientWidth() const {
+    return FWindow->width();
+}
+int TForm::ClientHeight() const {
+    return FWindow->height();
+}
+void TForm::SetClientWidth(int width) {
+    FWindow->resize(width, ClientHeight());
+}
+void TForm::SetClientHeight(int height) {
+    FWindow->resize(ClientWidth(), height);
+}
 
 void TForm::SetFont(const TFont& font) {
     FFont = font;
@@ -50,10 +75,16 @@ void TForm::SetFont(const TFont& font) {
     FWindow->setFont(qtFont);
 }
 
-void TForm::Show() { FWindow->show(); }
-void TForm::Close() { FWindow->close(); }
+void TForm::Show() {
+    FWindow->show();
+}
+void TForm::Close() {
+    FWindow->close();
+}
 
-QWidget* TForm::Widget() const { return FWindow; }
+QWidget* TForm::Widget() const {
+    return FWindow;
+}
 
 void TForm::InsertControl(TControl* control) {
     FControls.push_back(control);
@@ -61,7 +92,9 @@ void TForm::InsertControl(TControl* control) {
     UpdateTabOrder();
 }
 
-void TForm::RemoveControl(TControl* control) { std::erase(FControls, control); }
+void TForm::RemoveControl(TControl* control) {
+    std::erase(FControls, control);
+}
 
 void TForm::UpdateTabOrder() {
     std::vector<TControl*> stops;
@@ -80,7 +113,8 @@ void TForm::UpdateTabOrder() {
 }
 
 void TForm::WindowResized() {
-    for (TControl* control : FControls) control->ParentResized(ClientWidth(), ClientHeight());
+    for (TControl* control : FControls)
+        control->ParentResized(ClientWidth(), ClientHeight());
 }
 
 void TForm::WindowClosed() {

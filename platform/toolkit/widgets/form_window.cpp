@@ -27,7 +27,8 @@ TFormWindow::TFormWindow(TForm* form) : FForm(form) {
 
 void TFormWindow::WatchDrops(QWidget* widget) {
     widget->installEventFilter(this);
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 void TFormWindow::resizeEvent(QResizeEvent* event) {

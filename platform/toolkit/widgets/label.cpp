@@ -2,11 +2,46 @@
 
 #include "qt_text.h"
 
+#include <QEvent>
 #include <QLabel>
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new QLabel, false) {}
+#include <functional>
 
-QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+namespace {
+// A label that reports when the font it is drawn in changes, also by inheriting it.
+class TAutoSizeLabel : public QLabel {
+public:
+    explicit TAutoSizeLabel(std::function<void()> fontChanged)
+        : FFontChanged(std::move(fontChanged)) {}
 
-std::string TLabel::Caption() const { return FromQString(Label()->text()); }
-void TLabel::SetCaption(const std::string& caption) { Label()->setText(ToQString(caption)); }
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) FFontChanged();
+    }
+
+private:
+    std::function<void()> FFontChanged;
+};
+} // namespace
+
+TLabel::TLabel(TComponent* AOwner)
+    : TControl(AOwner, new TAutoSizeLabel([this] { AdjustSize(); }), false) {}
+
+QLabel* TLabel::Label() const {
+    return static_cast<QLabel*>(Widget());
+}
+
+std::string TLabel::Caption() const {
+    return FromQString(Label()->text());
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    Label()->setText(ToQString(caption));
+    AdjustSize();
+}
+
+void TLabel::AdjustSize() {
+    const QSize size = Label()->sizeHint();
+    SetBounds(Left(), Top(), size.width(), size.height());
+}

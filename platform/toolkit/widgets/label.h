@@ -1,4 +1,5 @@
-// A line of text that takes no focus.
+// A line of text that takes no focus. Like the classic label it takes the size of its text in its
+// font, keeping its place, so that no font cuts the text off.
 #pragma once
 
 #include "control.h"
@@ -15,4 +16,7 @@ public:
     void SetCaption(const std::string& caption);
 
     QLabel* Label() const;
+
+private:
+    void AdjustSize();
 };

@@ -9,11 +9,14 @@ TMemo::TMemo(TComponent* AOwner) : TControl(AOwner, new QPlainTextEdit, true) {
     SetScrollBars(ssNone);
 }
 
-QPlainTextEdit* TMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widget()); }
+QPlainTextEdit* TMemo::Editor() const {
+    return static_cast<QPlainTextEdit*>(Widget());
+}
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
     auto policy = [](bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
-    Editor()->setHorizontalScrollBarPolicy(policy(scrollBars == ssHorizontal || scrollBars == ssBoth));
+    Editor()->setHorizontalScrollBarPolicy(
+        policy(scrollBars == ssHorizontal || scrollBars == ssBoth));
     Editor()->setVerticalScrollBarPolicy(policy(scrollBars == ssVertical || scrollBars == ssBoth));
 }
 

@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 namespace {
-std::size_t JoinedLength(std::size_t textLength, bool first) { return textLength + (first ? 0 : 1); }
+std::size_t JoinedLength(std::size_t textLength, bool first) {
+    return textLength + (first ? 0 : 1);
+}
 } // namespace
 
 TMemoLines::TMemoLines(QPlainTextEdit* editor) : FEditor(editor) {
@@ -19,9 +21,13 @@ TMemoLines::TMemoLines(QPlainTextEdit* editor) : FEditor(editor) {
     QObject::connect(FEditor, &QPlainTextEdit::textChanged, FEditor, [this] { TakeTyping(); });
 }
 
-int TMemoLines::Count() const { return static_cast<int>(FItems.size()); }
+int TMemoLines::Count() const {
+    return static_cast<int>(FItems.size());
+}
 
-std::string TMemoLines::Get(int index) const { return FItems.at(static_cast<std::size_t>(index)); }
+std::string TMemoLines::Get(int index) const {
+    return FItems.at(static_cast<std::size_t>(index));
+}
 
 void TMemoLines::Put(int index, const std::string& text) {
     auto& item = FItems.at(static_cast<std::size_t>(index));

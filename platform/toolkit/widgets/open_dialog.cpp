@@ -15,7 +15,9 @@ TOpenDialog::TChooser& TestChooser() {
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
-void TOpenDialog::SetTestChooser(TChooser chooser) { TestChooser() = std::move(chooser); }
+void TOpenDialog::SetTestChooser(TChooser chooser) {
+    TestChooser() = std::move(chooser);
+}
 
 bool TOpenDialog::Execute() {
     std::optional<std::string> chosen;
@@ -23,9 +25,9 @@ bool TOpenDialog::Execute() {
         chosen = TestChooser()(*this);
     } else {
         auto* form = dynamic_cast<TForm*>(Owner());
-        QString name = QFileDialog::getOpenFileName(form ? form->Widget() : nullptr, QString(),
-                                                    ToQString(FileName),
-                                                    QtNameFilters(Filter).join(QStringLiteral(";;")));
+        QString name = QFileDialog::getOpenFileName(
+            form ? form->Widget() : nullptr, QString(), ToQString(FileName),
+            QtNameFilters(Filter).join(QStringLiteral(";;")));
         if (!name.isEmpty()) chosen = FromQString(name);
     }
     if (!chosen) return false;

@@ -42,9 +42,13 @@ TRadioGroup::TRadioGroup(TComponent* AOwner)
     });
 }
 
-QGroupBox* TRadioGroup::Box() const { return static_cast<QGroupBox*>(Widget()); }
+QGroupBox* TRadioGroup::Box() const {
+    return static_cast<QGroupBox*>(Widget());
+}
 
-std::string TRadioGroup::Caption() const { return FromQString(Box()->title()); }
+std::string TRadioGroup::Caption() const {
+    return FromQString(Box()->title());
+}
 void TRadioGroup::SetCaption(const std::string& caption) {
     Box()->setTitle(ToQString(caption));
     ArrangeButtons();
@@ -52,12 +56,14 @@ void TRadioGroup::SetCaption(const std::string& caption) {
 
 std::vector<std::string> TRadioGroup::Items() const {
     std::vector<std::string> items;
-    for (QAbstractButton* button : FGroup->buttons()) items.push_back(FromQString(button->text()));
+    for (QAbstractButton* button : FGroup->buttons())
+        items.push_back(FromQString(button->text()));
     return items;
 }
 
 void TRadioGroup::SetItems(const std::vector<std::string>& items) {
-    for (QAbstractButton* button : FGroup->buttons()) delete button;
+    for (QAbstractButton* button : FGroup->buttons())
+        delete button;
     int id = 0;
     for (const auto& item : items) {
         auto* button = new QRadioButton(ToQString(item), Box());
@@ -73,7 +79,9 @@ void TRadioGroup::SetColumns(int columns) {
     ArrangeButtons();
 }
 
-int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+    return FGroup->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* button = FGroup->button(index)) {
@@ -94,7 +102,8 @@ QRadioButton* TRadioGroup::Button(int index) const {
 
 std::vector<QWidget*> TRadioGroup::FocusWidgets() const {
     std::vector<QWidget*> widgets;
-    for (QAbstractButton* button : FGroup->buttons()) widgets.push_back(button);
+    for (QAbstractButton* button : FGroup->buttons())
+        widgets.push_back(button);
     return widgets;
 }
 
