@@ -1,0 +1,22 @@
+// A line of text that takes no focus. Like the classic label it takes the size of its text in its
+// font, keeping its place, so that no font cuts the text off.
+#pragma once
+
+#include "control.h"
+
+#include <string>
+
+class QLabel;
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* AOwner);
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    QLabel* Label() const;
+
+private:
+    void AdjustSize();
+};
