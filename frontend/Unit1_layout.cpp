@@ -2,7 +2,8 @@
 
 namespace {
 // The classic toolkit's bind of a handler to an event.
-template <typename TForm> auto Handler(TForm* form, void (TForm::*method)(TObject*)) {
+template <typename TOwnerForm>
+auto Handler(TOwnerForm* form, void (TOwnerForm::*method)(TObject*)) {
     return [form, method](TObject* sender) { (form->*method)(sender); };
 }
 } // namespace

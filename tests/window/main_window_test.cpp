@@ -64,6 +64,9 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     EXPECT_EQ(Form->Top(), 131);
     EXPECT_EQ(Form->ClientWidth(), 489);
     EXPECT_EQ(Form->ClientHeight(), 448);
+    // The frame around the client area is the window system's; offscreen there is none.
+    EXPECT_GE(Form->Width(), Form->ClientWidth());
+    EXPECT_GE(Form->Height(), Form->ClientHeight());
     const QPalette palette = Form->Widget()->palette();
     EXPECT_EQ(palette.color(QPalette::Window), palette.color(QPalette::Button));
 
