@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from the build folder and checks what it installs and depends on.
+# Arguments: the build folder, and 1 when the build has the tool.
 set -eu
 build=$1
+tool_built=$2
 fail() { echo "deb_test: $*" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -12,7 +14,9 @@ deb=$(find "$work" -maxdepth 1 -name 'quorpel_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "no quorpel_*.deb"
 
 contents=$(dpkg-deb -c "$deb")
-for entry in ./usr/lib/quorpel/quorpel-gui ./usr/share/applications/quorpel.desktop; do
+entries="./usr/lib/quorpel/quorpel-gui ./usr/share/applications/quorpel.desktop"
+[ "$tool_built" = 1 ] && entries="$entries ./usr/lib/quorpel/quorpel"
+for entry in $entries; do
     printf '%s\n' "$contents" | grep -q " $entry\$" || fail "the package lacks $entry"
 done
 printf '%s\n' "$contents" | grep -q " ./usr/bin/quorpel-gui -> ../lib/quorpel/quorpel-gui\$" ||

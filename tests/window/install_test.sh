@@ -16,6 +16,7 @@ programs=$prefix/lib/quorpel
 [ -x "$programs/quorpel-gui" ] || fail "no lib/quorpel/quorpel-gui"
 if [ "$tool_built" = 1 ]; then
     [ -x "$programs/quorpel" ] || fail "the tool is not installed beside the window"
+    "$programs/quorpel" --version | grep -q '^quorpel ' || fail "the installed tool does not run"
 else
     printf '#!/bin/sh\n' >"$programs/quorpel"
     chmod +x "$programs/quorpel"
