@@ -7,6 +7,19 @@
 namespace {
 // Captured during static initialisation, which runs on the program's initial thread.
 const std::thread::id initialThread = std::this_thread::get_id();
+
+// While lines flood in, the other side of a hand-over answers within microseconds; waiting that
+// long before sleeping saves the two wake-ups that otherwise bound the hand-overs per second.
+constexpr auto BriefWait = std::chrono::microseconds(50);
+
+template <typename Ready> bool AwaitBriefly(Ready ready) {
+    const auto until = TMainThread::Clock::now() + BriefWait;
+    while (!ready()) {
+        if (TMainThread::Clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 } // namespace
 
 TMainThread& TMainThread::Instance() {
@@ -56,8 +69,10 @@ void TMainThread::Send(const std::function<void()>& call) {
     }
     Call sent{call, true, false, nullptr};
     Enqueue(&sent);
-    std::unique_lock lock(FLock);
-    FCallDone.wait(lock, [&] { return sent.Done; });
+    if (!AwaitBriefly([&] { return sent.Done.load(); })) {
+        std::unique_lock lock(FLock);
+        FCallDone.wait(lock, [&] { return sent.Done.load(); });
+    }
     if (sent.Error) std::rethrow_exception(sent.Error);
 }
 
@@ -125,13 +140,14 @@ bool TMainThread::RunUntil(const std::function<bool()>& done, Clock::duration ti
         RunCalls();
         if (runTimers) RunDueTimers();
         if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        if (AwaitBriefly([&] { return FGeneration.load() != generation; })) continue;
         std::unique_lock lock(FLock);
         auto until = deadline;
         if (runTimers) {
             for (const auto& [timer, state] : FTimers)
                 if (state.Enabled && state.Interval > 0 && state.Due < until) until = state.Due;
         }
-        if (Clock::now() >= deadline) return false;
         FWork.wait_until(lock, until, [&] { return FGeneration != generation; });
     }
 }

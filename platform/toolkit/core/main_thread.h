@@ -3,6 +3,7 @@
 // window pump it with ProcessMessages or RunUntil.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -57,7 +58,8 @@ private:
     struct Call {
         std::function<void()> Run;
         bool Synchronous = false;
-        bool Done = false;
+        // Set after Error, so a sender that sees it without the lock also sees the error.
+        std::atomic<bool> Done{false};
         std::exception_ptr Error;
     };
     struct TimerState {
@@ -77,7 +79,8 @@ private:
     std::condition_variable FCallDone;
     std::deque<Call*> FCalls;
     std::map<const TTimer*, TimerState> FTimers;
-    std::uint64_t FGeneration = 0;
+    // Written under FLock; also read without it by a main thread that waits briefly before sleeping.
+    std::atomic<std::uint64_t> FGeneration{0};
     std::function<void()> FWakeHandler;
     std::thread::id FMainId;
 };
