@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     pid_t pid = 0;
-    bench::Expect(posix_spawn(&pid, program.c_str(), &actions, nullptr, childArgv.data(),
-                              environ) == 0,
-                  "the child to start");
+    bench::Expect(
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, childArgv.data(), environ) == 0,
+        "the child to start");
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
 

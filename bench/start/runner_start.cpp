@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         runner.Start();
         Application().RunUntil([&] { return firstLine.has_value(); }, std::chrono::seconds(10));
         bench::Expect(firstLine.has_value(), "the first line");
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(*firstLine - start).count());
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(*firstLine - start).count());
         Application().RunUntil([&] { return !runner.Running(); }, std::chrono::seconds(10));
     }
     bench::Report(bench::Median(milliseconds));

@@ -33,7 +33,8 @@ double FirstLineMs() {
     ssize_t got = 0;
     while (got <= 0 || std::memchr(buffer, '\n', static_cast<std::size_t>(got)) == nullptr)
         if ((got = read(fds[0], buffer, sizeof buffer)) <= 0) break;
-    const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count();
     bench::Expect(got > 0, "the first line");
     close(fds[0]);
     int status = 0;

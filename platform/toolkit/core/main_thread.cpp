@@ -77,7 +77,7 @@ void TMainThread::Send(const std::function<void()>& call) {
 }
 
 bool TMainThread::RunCalls() {
-    std::deque<Call*> batch;
+    std::vector<Call*> batch;
     {
         std::lock_guard guard(FLock);
         batch.swap(FCalls);
@@ -132,11 +132,7 @@ bool TMainThread::RunUntil(const std::function<bool()>& done, Clock::duration ti
                            bool runTimers) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        std::uint64_t generation;
-        {
-            std::lock_guard guard(FLock);
-            generation = FGeneration;
-        }
+        const std::uint64_t generation = FGeneration.load();
         RunCalls();
         if (runTimers) RunDueTimers();
         if (done()) return true;

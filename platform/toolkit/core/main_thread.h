@@ -7,13 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class TTimer;
 
@@ -77,9 +77,10 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWork;
     std::condition_variable FCallDone;
-    std::deque<Call*> FCalls;
+    // A vector, as a deque allocates even when empty, and a batch is taken on every pump pass.
+    std::vector<Call*> FCalls;
     std::map<const TTimer*, TimerState> FTimers;
-    // Written under FLock; also read without it by a main thread that waits briefly before sleeping.
+    // Written under FLock; read without it by a main thread waiting briefly before it sleeps.
     std::atomic<std::uint64_t> FGeneration{0};
     std::function<void()> FWakeHandler;
     std::thread::id FMainId;
