@@ -19,42 +19,43 @@ struct NameCase {
     const char* Replaced; // with "_audio.rm"
 };
 
-TEST(FileNamesTest, WindowsRules) {
-    const NameCase cases[] = {
-        {"C:\\v\\movie.rmvb", ".rmvb", "C:\\v\\", "C:\\v\\movie_audio.rm"},
-        {"C:\\v\\movie", "", "C:\\v\\", "C:\\v\\movie_audio.rm"},
-        {"C:\\v.1\\movie", "", "C:\\v.1\\", "C:\\v.1\\movie_audio.rm"},
-        {"C:\\d\\clip.TMP", ".TMP", "C:\\d\\", "C:\\d\\clip_audio.rm"},
-        {"C:\\d\\clip.", ".", "C:\\d\\", "C:\\d\\clip_audio.rm"},
-        {"C:movie.rm", ".rm", "C:", "C:movie_audio.rm"},
-        {"a.b.c", ".c", "", "a.b_audio.rm"},
-        {"", "", "", "_audio.rm"},
-    };
+void ExpectNameRules(const std::vector<NameCase>& cases, const TPathRules& rules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ExtensionOf(c.Name, WindowsPathRules), c.Extension);
-        EXPECT_EQ(FolderOf(c.Name, WindowsPathRules), c.Folder);
-        EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm", WindowsPathRules), c.Replaced);
+        EXPECT_EQ(ExtensionOf(c.Name, rules), c.Extension);
+        EXPECT_EQ(FolderOf(c.Name, rules), c.Folder);
+        EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm", rules), c.Replaced);
     }
 }
 
+TEST(FileNamesTest, WindowsRules) {
+    ExpectNameRules(
+        {
+            {"C:\\v\\movie.rmvb", ".rmvb", "C:\\v\\", "C:\\v\\movie_audio.rm"},
+            {"C:\\v\\movie", "", "C:\\v\\", "C:\\v\\movie_audio.rm"},
+            {"C:\\v.1\\movie", "", "C:\\v.1\\", "C:\\v.1\\movie_audio.rm"},
+            {"C:\\d\\clip.TMP", ".TMP", "C:\\d\\", "C:\\d\\clip_audio.rm"},
+            {"C:\\d\\clip.", ".", "C:\\d\\", "C:\\d\\clip_audio.rm"},
+            {"C:movie.rm", ".rm", "C:", "C:movie_audio.rm"},
+            {"a.b.c", ".c", "", "a.b_audio.rm"},
+            {"", "", "", "_audio.rm"},
+        },
+        WindowsPathRules);
+}
+
 TEST(FileNamesTest, HostRules) {
-    const NameCase cases[] = {
-        {"/v/movie.rmvb", ".rmvb", "/v/", "/v/movie_audio.rm"},
-        {"/v/movie", "", "/v/", "/v/movie_audio.rm"},
-        {"/v.1/movie", "", "/v.1/", "/v.1/movie_audio.rm"},
-        {"/d/clip.", ".", "/d/", "/d/clip_audio.rm"},
-        // A backslash is an ordinary character of a POSIX name.
-        {"/d/a\\b.rm", ".rm", "/d/", "/d/a\\b_audio.rm"},
-        {"/d.x/a\\b", "", "/d.x/", "/d.x/a\\b_audio.rm"},
-        {"movie.rm", ".rm", "", "movie_audio.rm"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ExtensionOf(c.Name), c.Extension);
-        EXPECT_EQ(FolderOf(c.Name), c.Folder);
-        EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm"), c.Replaced);
-    }
+    ExpectNameRules(
+        {
+            {"/v/movie.rmvb", ".rmvb", "/v/", "/v/movie_audio.rm"},
+            {"/v/movie", "", "/v/", "/v/movie_audio.rm"},
+            {"/v.1/movie", "", "/v.1/", "/v.1/movie_audio.rm"},
+            {"/d/clip.", ".", "/d/", "/d/clip_audio.rm"},
+            // A backslash is an ordinary character of a POSIX name.
+            {"/d/a\\b.rm", ".rm", "/d/", "/d/a\\b_audio.rm"},
+            {"/d.x/a\\b", "", "/d.x/", "/d.x/a\\b_audio.rm"},
+            {"movie.rm", ".rm", "", "movie_audio.rm"},
+        },
+        HostPathRules);
 }
 
 struct ProposalCase {

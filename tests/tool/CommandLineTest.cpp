@@ -1,8 +1,8 @@
 // The command line as the window uses it: arguments, console lines, exit codes, and that neither
 // the input nor an existing output is ever damaged.
 #include "Ffmpeg.h"
-#include "Fixtures.h"
 #include "Files.h"
+#include "Fixtures.h"
 #include "RmLayout.h"
 #include "Tool.h"
 
@@ -21,7 +21,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(Arguments, AnythingButTheFourFormsIsAUsageError) {
     TempDir dir;
@@ -67,8 +69,9 @@ TEST(Console, LinesForAnAudioDemux) {
                         "stream 1: audio dnet 3\\.030 s\n"
                         "progress: 10% 20% 30% 40% 50% 60% 70% 80% 90% 100%\n"
                         "dropped: stream 0 \\(video RV10\\)\n"
-                        "wrote: " + out + " \\(audio, 1 stream, 87 packets, [0-9]+\\.[0-9]{3} s, " +
-                        size + " bytes\\)\n");
+                        "wrote: " +
+                        out + " \\(audio, 1 stream, 87 packets, [0-9]+\\.[0-9]{3} s, " + size +
+                        " bytes\\)\n");
     EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
 }
 
@@ -94,19 +97,24 @@ std::string Copy(TempDir& dir, const std::string& from, size_t keep = SIZE_MAX) 
     return dir / "in.rm";
 }
 
-Paths InputCase(TempDir& dir, const std::string& input) { return {input, dir / "out.rm", input}; }
+Paths InputCase(TempDir& dir, const std::string& input) {
+    return {input, dir / "out.rm", input};
+}
 
 Paths OutputCase(TempDir& dir, const std::string& output) {
     return {Copy(dir, FfmpegFixture("rv10_ac3.rm")), output, output};
 }
 
-uint64_t DataOffset() { return ReadLayout(ReadFile(FfmpegFixture("rv10_ac3.rm"))).dataObjects[0]; }
+uint64_t DataOffset() {
+    return ReadLayout(ReadFile(FfmpegFixture("rv10_ac3.rm"))).dataObjects[0];
+}
 
 const BadCase kBadCases[] = {
     {"MissingInput", "+u=", [](TempDir& d) { return InputCase(d, d / "missing.rm"); }, 1,
      "cannot open: No such file or directory"},
-    {"EmptyInput", "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 0)); },
-     1, "the file is empty"},
+    {"EmptyInput",
+     "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 0)); }, 1,
+     "the file is empty"},
     {"InputIsFolder", "+u=",
      [](TempDir& d) {
          std::filesystem::create_directory(d / "folder.rm");
@@ -119,18 +127,23 @@ const BadCase kBadCases[] = {
          return InputCase(d, d / "in.rm");
      },
      1, "not a RealMedia file"},
-    {"HeaderCut", "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 100)); },
-     1, "cut off inside the headers"},
+    {"HeaderCut",
+     "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 100)); }, 1,
+     "cut off inside the headers"},
     {"CutAtData", "+u=",
-     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset())); }, 1,
-     "cut off before the media data"},
+     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset())); },
+     1, "cut off before the media data"},
     {"NoPackets", "+u=",
-     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset() + 18)); },
+     [](TempDir& d) {
+         return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset() + 18));
+     },
      1, "no intact packets"},
-    {"NoAudioStream", "+u=y", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_only.rm"))); },
-     1, "has no audio stream"},
-    {"NoVideoStream", "+u=q", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("ac3_only.rm"))); },
-     1, "has no video stream"},
+    {"NoAudioStream", "+u=y",
+     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_only.rm"))); }, 1,
+     "has no audio stream"},
+    {"NoVideoStream", "+u=q",
+     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("ac3_only.rm"))); }, 1,
+     "has no video stream"},
     {"InputBeyond4GiB", "+u=",
      [](TempDir& d) {
          std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
@@ -158,8 +171,8 @@ const BadCase kBadCases[] = {
          return Paths{in, d / "link.rm", d / "link.rm"};
      },
      3, "is the input file"},
-    {"OutputInMissingFolder", "+u=", [](TempDir& d) { return OutputCase(d, d / "missing/out.rm"); }, 3,
-     "No such file or directory"},
+    {"OutputInMissingFolder", "+u=", [](TempDir& d) { return OutputCase(d, d / "missing/out.rm"); },
+     3, "No such file or directory"},
     {"OutputFolderIsAFile", "+u=", [](TempDir& d) { return OutputCase(d, d / "in.rm/out.rm"); }, 3,
      "Not a directory"},
     {"OutputIsAFolder", "+u=",
@@ -196,21 +209,28 @@ TEST_P(BadInputOutput, FailsWithoutWritingAnything) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputOutput, ::testing::ValuesIn(kBadCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+constexpr auto kOpenFolder =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+    std::filesystem::perms::others_exec;
+
 // A folder the user may not write into: run as nobody when root, else drop the write bit.
 TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
     TempDir dir;
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all |
-                                                 std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec |
-                                                 std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir.Path(), kOpenFolder);
     std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
     std::string out = dir / "old.rm";
     WriteFile(out, Bytes("previous content"));
     std::vector<std::string> argv = {QUORPEL_PATH, "+u=y", in, "-W", out};
+    TempDir bin;
     if (getuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        // The build folder may be closed to other users: run a copy from an open folder.
+        std::filesystem::permissions(bin.Path(), kOpenFolder);
+        std::filesystem::copy_file(QUORPEL_PATH, bin / "quorpel");
+        argv[0] = bin / "quorpel";
+        argv.insert(argv.begin(),
+                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     } else {
         std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::remove);

@@ -1,7 +1,7 @@
 // Demux and plain repair of intact files, checked against ffmpeg and the structural checker.
-#include "Fixtures.h"
 #include "Ffmpeg.h"
 #include "Files.h"
+#include "Fixtures.h"
 #include "RmChecker.h"
 #include "Tool.h"
 
@@ -22,14 +22,6 @@ struct DemuxCase {
     const char* reference = nullptr; // what ffmpeg reads in full, when not the input itself
     friend void PrintTo(const DemuxCase& c, std::ostream* os) { *os << c.name; }
 };
-
-// ffprobe indices of the audio and video streams, in order.
-std::vector<int> MediaIndices(const std::vector<ProbedStream>& probed) {
-    std::vector<int> indices;
-    for (size_t i = 0; i < probed.size(); ++i)
-        if (probed[i].type == "audio" || probed[i].type == "video") indices.push_back(static_cast<int>(i));
-    return indices;
-}
 
 class DemuxTest : public ::testing::TestWithParam<DemuxCase> {};
 
@@ -79,41 +71,54 @@ TEST_P(DemuxTest, KeepsExactlyTheAskedStreamsByteForByte) {
     std::string reference = c.reference ? Fixture(c.reference) : input;
     EXPECT_EQ(DecodeErrors(reference), "");
     EXPECT_EQ(DecodeErrors(output), "");
+    // ffmpeg lists every stream header but logical-fileinfo, in header order.
     auto probedIn = Probe(reference);
     auto probedOut = Probe(output);
-    std::vector<int> mediaIn = MediaIndices(probedIn), mediaOut = MediaIndices(probedOut);
-    std::vector<int> keptMedia;
-    for (size_t i = 0, m = 0; i < in.streams.size(); ++i) {
-        if (!in.streams[i].Physical()) continue;
-        if (std::count(c.kept.begin(), c.kept.end(), in.streams[i].number)) keptMedia.push_back(mediaIn.at(m));
-        ++m;
+    struct Media {
+        size_t in, out;
+        uint16_t number; // in the output
+    };
+    std::vector<Media> media;
+    std::vector<std::string> expectedTypes, types;
+    for (size_t i = 0, inIndex = 0, outIndex = 0; i < in.streams.size(); ++i) {
+        if (in.streams[i].mime == "logical-fileinfo") continue;
+        auto kept = std::find(c.kept.begin(), c.kept.end(), in.streams[i].number);
+        if (kept != c.kept.end()) {
+            expectedTypes.push_back(probedIn.at(inIndex).type);
+            if (in.streams[i].Physical())
+                media.push_back({inIndex, outIndex, static_cast<uint16_t>(kept - c.kept.begin())});
+            ++outIndex;
+        }
+        ++inIndex;
     }
-    ASSERT_EQ(mediaOut.size(), keptMedia.size());
-    for (size_t i = 0; i < keptMedia.size(); ++i) {
-        const ProbedStream& s = probedOut[static_cast<size_t>(mediaOut[i])];
-        EXPECT_EQ(s.type, probedIn[static_cast<size_t>(keptMedia[i])].type);
+    for (const auto& s : probedOut)
+        types.push_back(s.type);
+    EXPECT_EQ(types, expectedTypes);
+    for (const Media& m : media) {
         if (c.ffmpegReadsPackets) {
             size_t count = std::count_if(expected.begin(), expected.end(),
-                                         [&](const LPacket& p) { return p.stream == i; });
-            EXPECT_EQ(s.packets, std::to_string(count));
+                                         [&](const LPacket& p) { return p.stream == m.number; });
+            EXPECT_EQ(probedOut.at(m.out).packets, std::to_string(count));
         }
-        EXPECT_EQ(FrameMd5(output, mediaOut[i]), FrameMd5(reference, keptMedia[i]));
+        EXPECT_EQ(FrameMd5(output, static_cast<int>(m.out)),
+                  FrameMd5(reference, static_cast<int>(m.in)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DemuxTest,
-    ::testing::Values(DemuxCase{"Rv10AudioOnly", "rv10_ac3.rm", "+u=y", {1}},
-                      DemuxCase{"Rv10VideoOnly", "rv10_ac3.rm", "+u=q", {0}},
-                      DemuxCase{"Rv10Repair", "rv10_ac3.rm", "+u=", {0, 1}},
-                      DemuxCase{"Rv20RmvbAudioOnly", "rv20_ac3.rmvb", "+u=y", {1}},
-                      DemuxCase{"Rv20RmvbVideoOnly", "rv20_ac3.rmvb", "+u=q", {0}},
-                      DemuxCase{"RichAudio", "rich.rm", "+u=y", {11, 12, 13, 14}, true, "rich_reference.rm"},
-                      DemuxCase{"RichVideo", "rich.rm", "+u=q", {10, 13, 15}, true, "rich_reference.rm"},
-                      DemuxCase{"RichRepair", "rich.rm", "+u=", {10, 11, 12, 13, 14, 15}, true,
-                                "rich_reference.rm"},
-                      DemuxCase{"MultiRateV1Audio", "multirate_v1.rm", "+u=y", {0, 1, 2}, false},
-                      DemuxCase{"MultiRateV1Repair", "multirate_v1.rm", "+u=", {0, 1, 2}, false}),
+    ::testing::Values(
+        DemuxCase{"Rv10AudioOnly", "rv10_ac3.rm", "+u=y", {1}},
+        DemuxCase{"Rv10VideoOnly", "rv10_ac3.rm", "+u=q", {0}},
+        DemuxCase{"Rv10Repair", "rv10_ac3.rm", "+u=", {0, 1}},
+        DemuxCase{"Rv20RmvbAudioOnly", "rv20_ac3.rmvb", "+u=y", {1}},
+        DemuxCase{"Rv20RmvbVideoOnly", "rv20_ac3.rmvb", "+u=q", {0}},
+        DemuxCase{"RichAudio", "rich.rm", "+u=y", {11, 12, 13, 14}, true, "rich_reference.rm"},
+        DemuxCase{"RichVideo", "rich.rm", "+u=q", {10, 13, 15}, true, "rich_reference.rm"},
+        DemuxCase{
+            "RichRepair", "rich.rm", "+u=", {10, 11, 12, 13, 14, 15}, true, "rich_reference.rm"},
+        DemuxCase{"MultiRateV1Audio", "multirate_v1.rm", "+u=y", {0, 1, 2}, false},
+        DemuxCase{"MultiRateV1Repair", "multirate_v1.rm", "+u=", {0, 1, 2}, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Logical streams keep their lists, renumbered, and point at the single DATA object.
@@ -146,7 +151,8 @@ TEST(DemuxVerbatim, CopiesUnknownObjectsAndCompleteTail) {
         return objects;
     };
     EXPECT_EQ(objectsOf(checked.layout), objectsOf(in));
-    std::vector<uint8_t> tail(output.begin() + static_cast<std::ptrdiff_t>(checked.tailOffset), output.end());
+    std::vector<uint8_t> tail(output.begin() + static_cast<std::ptrdiff_t>(checked.tailOffset),
+                              output.end());
     auto rmmd = std::search(input.begin(), input.end(), std::begin("RMMD"), std::end("RMMD") - 1);
     EXPECT_EQ(tail, std::vector<uint8_t>(rmmd, input.end()));
 }

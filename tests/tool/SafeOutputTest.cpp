@@ -1,11 +1,19 @@
 // The output appears only when complete, under both temporary-file techniques.
-#include "Files.h"
 #include "quorpel/files/SafeOutput.h"
+#include "Files.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+namespace quorpel {
+void PrintTo(SafeOutput::Temp temp, std::ostream* os) {
+    *os << (temp == SafeOutput::Temp::Unnamed ? "Unnamed" : "Named");
+}
+} // namespace quorpel
 
 namespace tooltest {
 namespace {
@@ -66,6 +74,22 @@ TEST(SafeOutputNamed, TemporaryFileIsHiddenInTheSameFolder) {
     SafeOutput output(dir / "out.rm", SafeOutput::Temp::Named);
     ASSERT_EQ(dir.List().size(), 1u);
     EXPECT_THAT(dir.List()[0], StartsWith(".out.rm.quorpel-"));
+}
+
+// Without O_TMPFILE a named temporary file exists while writing; a signal must not leave it.
+TEST(SafeOutputNamed, TerminationSignalRemovesTemporaryFile) {
+    TempDir dir;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeOutput output(dir / "out.rm", SafeOutput::Temp::Named);
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_THAT(dir.List(), ::testing::IsEmpty());
 }
 
 } // namespace

@@ -33,7 +33,8 @@ TEST(Writer, RefusesToPassTheFourGiBOffsetLimit) {
     rmff::PacketInfo info{0, 0, 65535, 0, 0, true};
     bool refused = false;
     try {
-        for (;;) writer.WritePacket(info, 0, packet);
+        for (;;)
+            writer.WritePacket(info, 0, packet);
     } catch (const rmff::OutputError& e) {
         refused = true;
         EXPECT_STREQ(e.what(), "the output would pass 4 GiB, more than RealMedia can address");

@@ -22,7 +22,7 @@ std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quor
         rmff::ParsedHeader parsed = rmff::ReadHeader(window);
         quorpel::StreamPlan plan = quorpel::PlanStreams(parsed.header, mode);
         rmff::MemorySink out;
-        quorpel::Convert(window, parsed.dataOffset, plan, out, [](uint64_t, uint64_t) {});
+        quorpel::Convert(window, parsed.dataStart, plan, out, [](uint64_t, uint64_t) {});
         return out.Bytes();
     } catch (const rmff::InputError&) {
         return std::nullopt;
@@ -34,6 +34,7 @@ std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quor
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
     Convert(input, quorpel::Mode::Audio);
+    Convert(input, quorpel::Mode::Video);
     auto repaired = Convert(input, quorpel::Mode::Repair);
     if (!repaired) return 0;
     auto again = Convert(*repaired, quorpel::Mode::Repair);

@@ -39,7 +39,8 @@ std::string FfmpegFixture(const std::string& name) {
     // Tests run in parallel: write under a private name, then rename into place.
     std::string temp = (dir / (name + "." + std::to_string(getpid()) + ".tmp")).string();
     std::vector<std::string> argv = {FFMPEG_PATH, "-v", "error", "-y", "-nostdin"};
-    for (const auto& a : Recipes().at(name)) argv.push_back(a);
+    for (const auto& a : Recipes().at(name))
+        argv.push_back(a);
     argv.insert(argv.end(), {"-f", "rm", temp});
     ProcessResult r = RunProcess(argv);
     if (r.exitCode != 0) throw std::runtime_error("ffmpeg failed for " + name + ": " + r.err);
@@ -48,8 +49,8 @@ std::string FfmpegFixture(const std::string& name) {
 }
 
 std::string DecodeErrors(const std::string& file) {
-    ProcessResult r = RunProcess({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", file, "-map", "0",
-                                  "-f", "null", "-"});
+    ProcessResult r = RunProcess(
+        {FFMPEG_PATH, "-v", "error", "-nostdin", "-i", file, "-map", "0", "-f", "null", "-"});
     return r.exitCode == 0 ? r.err : r.err + "(exit " + std::to_string(r.exitCode) + ")";
 }
 
@@ -67,9 +68,9 @@ std::vector<ProbedStream> Probe(const std::string& file) {
 }
 
 std::string FrameMd5(const std::string& file, int stream) {
-    ProcessResult r = RunProcess({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", file, "-map",
-                                  "0:" + std::to_string(stream), "-c", "copy", "-f", "framemd5",
-                                  "-"});
+    ProcessResult r =
+        RunProcess({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", file, "-map",
+                    "0:" + std::to_string(stream), "-c", "copy", "-f", "framemd5", "-"});
     std::istringstream lines(r.out);
     std::string hashes;
     for (std::string line; std::getline(lines, line);)

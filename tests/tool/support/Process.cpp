@@ -20,7 +20,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execv(args[0], args.data());
         _exit(127);
@@ -95,7 +96,9 @@ bool Child::WaitForOutput(const std::string& text) {
     return true;
 }
 
-void Child::Kill(int signal) { kill(pid_, signal); }
+void Child::Kill(int signal) {
+    kill(pid_, signal);
+}
 
 ProcessResult Child::Wait() {
     ProcessResult result;

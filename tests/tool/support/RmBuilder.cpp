@@ -15,20 +15,25 @@ void Add32(std::vector<uint8_t>& b, uint32_t v) {
     Add16(b, static_cast<uint16_t>(v));
 }
 
-void AddText(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void AddText(std::vector<uint8_t>& b, const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+}
 
 void Append(std::vector<uint8_t>& b, const std::vector<uint8_t>& more) {
     b.insert(b.end(), more.begin(), more.end());
 }
 
-std::vector<uint8_t> LogicalHeader(const BuildSpec::Logical& l, uint32_t dataOffset) {
+std::vector<uint8_t> LogicalHeader(const FileRecipe::Logical& l, uint32_t dataOffset) {
     std::vector<uint8_t> body;
     Add16(body, 0);
     Add16(body, static_cast<uint16_t>(l.physical.size()));
-    for (uint16_t n : l.physical) Add16(body, n);
-    for (size_t i = 0; i < l.physical.size(); ++i) Add32(body, dataOffset);
+    for (uint16_t n : l.physical)
+        Add16(body, n);
+    for (size_t i = 0; i < l.physical.size(); ++i)
+        Add32(body, dataOffset);
     Add16(body, static_cast<uint16_t>(l.rules.size()));
-    for (uint16_t n : l.rules) Add16(body, n);
+    for (uint16_t n : l.rules)
+        Add16(body, n);
     Add16(body, static_cast<uint16_t>(l.properties.size()));
     for (const auto& [name, value] : l.properties) {
         std::vector<uint8_t> p;
@@ -48,7 +53,7 @@ std::vector<uint8_t> LogicalHeader(const BuildSpec::Logical& l, uint32_t dataOff
     return out;
 }
 
-std::vector<uint8_t> MediaObject(const BuildSpec::Stream& s, uint32_t dataOffset) {
+std::vector<uint8_t> MediaObject(const FileRecipe::Stream& s, uint32_t dataOffset) {
     bool logical = s.mime.rfind("logical-", 0) == 0;
     std::vector<uint8_t> tsd = logical ? LogicalHeader(s.logical, dataOffset) : s.typeSpecific;
     std::vector<uint8_t> body;
@@ -65,15 +70,17 @@ std::vector<uint8_t> MediaObject(const BuildSpec::Stream& s, uint32_t dataOffset
     return Object("MDPR", body);
 }
 
-std::vector<uint8_t> PacketBytes(const BuildSpec::Packet& p) {
+std::vector<uint8_t> PacketBytes(const FileRecipe::Packet& p) {
     std::vector<uint8_t> b;
     size_t header = p.version == 0 ? 12 : 13;
     Add16(b, p.version);
     Add16(b, static_cast<uint16_t>(header + p.payload.size()));
     Add16(b, p.stream);
     Add32(b, p.timestamp);
-    if (p.version == 0) b.push_back(0);
-    else Add16(b, p.asmRule);
+    if (p.version == 0)
+        b.push_back(0);
+    else
+        Add16(b, p.asmRule);
     b.push_back(p.flags);
     Append(b, p.payload);
     return b;
@@ -118,7 +125,8 @@ std::vector<uint8_t> ContentObject(const std::string& title) {
     std::vector<uint8_t> body;
     Add16(body, static_cast<uint16_t>(title.size()));
     AddText(body, title);
-    for (int i = 0; i < 3; ++i) Add16(body, 0);
+    for (int i = 0; i < 3; ++i)
+        Add16(body, 0);
     return Object("CONT", body);
 }
 
@@ -126,15 +134,16 @@ std::vector<uint8_t> MultiRate(const std::vector<uint8_t>& encoding, uint16_t ru
     std::vector<uint8_t> b;
     AddText(b, "MLTI");
     Add16(b, rules);
-    for (uint16_t i = 0; i < rules; ++i) Add16(b, 0);
+    for (uint16_t i = 0; i < rules; ++i)
+        Add16(b, 0);
     Add16(b, 1);
     Add32(b, static_cast<uint32_t>(encoding.size()));
     Append(b, encoding);
     return b;
 }
 
-BuildSpec::Stream StreamFrom(const LStream& stream, uint16_t number) {
-    BuildSpec::Stream s;
+FileRecipe::Stream StreamFrom(const LStream& stream, uint16_t number) {
+    FileRecipe::Stream s;
     s.number = number;
     s.mime = stream.mime;
     s.name = stream.name;
@@ -146,35 +155,38 @@ BuildSpec::Stream StreamFrom(const LStream& stream, uint16_t number) {
     return s;
 }
 
-std::vector<BuildSpec::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number) {
-    std::vector<BuildSpec::Packet> packets;
+std::vector<FileRecipe::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number) {
+    std::vector<FileRecipe::Packet> packets;
     for (const auto& p : layout.packets)
-        if (p.stream == stream)
-            packets.push_back({number, p.timestamp, p.flags, 0, 0, p.payload});
+        if (p.stream == stream) packets.push_back({number, p.timestamp, p.flags, 0, 0, p.payload});
     return packets;
 }
 
-std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
+std::vector<uint8_t> BuildRm(const FileRecipe& recipe) {
     std::vector<std::vector<uint8_t>> objects;
     std::vector<uint8_t> prop(50, 0);
     objects.push_back(prop);
-    for (const auto& o : spec.extraHeaderObjects) objects.push_back(o);
+    for (const auto& o : recipe.extraHeaderObjects)
+        objects.push_back(o);
     size_t headerSize = 18 + 50;
-    for (size_t i = 1; i < objects.size(); ++i) headerSize += objects[i].size();
-    for (const auto& s : spec.streams) headerSize += MediaObject(s, 0).size();
+    for (size_t i = 1; i < objects.size(); ++i)
+        headerSize += objects[i].size();
+    for (const auto& s : recipe.streams)
+        headerSize += MediaObject(s, 0).size();
     uint32_t dataOffset = static_cast<uint32_t>(headerSize);
-    for (const auto& s : spec.streams) objects.push_back(MediaObject(s, dataOffset));
+    for (const auto& s : recipe.streams)
+        objects.push_back(MediaObject(s, dataOffset));
 
     std::vector<uint8_t> data;
-    std::vector<std::pair<const BuildSpec::Packet*, uint32_t>> placed;
-    size_t chunks = std::max<size_t>(spec.dataChunks, 1);
-    size_t n = spec.packets.size();
+    std::vector<std::pair<const FileRecipe::Packet*, uint32_t>> placed;
+    size_t chunks = std::max<size_t>(recipe.dataChunks, 1);
+    size_t n = recipe.packets.size();
     for (size_t c = 0; c < chunks; ++c) {
         uint32_t chunkOffset = static_cast<uint32_t>(dataOffset + data.size());
         std::vector<uint8_t> packets;
         for (size_t i = c * n / chunks; i < (c + 1) * n / chunks; ++i) {
-            placed.emplace_back(&spec.packets[i], chunkOffset + 18 + packets.size());
-            Append(packets, PacketBytes(spec.packets[i]));
+            placed.emplace_back(&recipe.packets[i], chunkOffset + 18 + packets.size());
+            Append(packets, PacketBytes(recipe.packets[i]));
         }
         std::vector<uint8_t> body;
         Add32(body, static_cast<uint32_t>((c + 1) * n / chunks - c * n / chunks));
@@ -186,10 +198,10 @@ std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
 
     std::vector<uint8_t> index;
     size_t indexObjects = 0;
-    if (spec.oldIndex) {
+    if (recipe.oldIndex) {
         uint32_t at = static_cast<uint32_t>(dataOffset + data.size());
-        for (size_t si = 0; si < spec.streams.size(); ++si) {
-            const auto& s = spec.streams[si];
+        for (size_t si = 0; si < recipe.streams.size(); ++si) {
+            const auto& s = recipe.streams[si];
             std::vector<uint8_t> records;
             uint32_t count = 0;
             for (size_t i = 0; i < placed.size(); ++i) {
@@ -225,19 +237,20 @@ std::vector<uint8_t> BuildRm(const BuildSpec& spec) {
     Add32(p, 0);
     Add32(p, 0);
     Add32(p, 0);
-    Add32(p, static_cast<uint32_t>(spec.packets.size()));
+    Add32(p, static_cast<uint32_t>(recipe.packets.size()));
     Add32(p, 3000);
     Add32(p, 0);
-    Add32(p, spec.oldIndex ? static_cast<uint32_t>(dataOffset + data.size()) : 0);
+    Add32(p, recipe.oldIndex ? static_cast<uint32_t>(dataOffset + data.size()) : 0);
     Add32(p, dataOffset);
-    Add16(p, static_cast<uint16_t>(spec.streams.size()));
+    Add16(p, static_cast<uint16_t>(recipe.streams.size()));
     Add16(p, 3);
     p = Object("PROP", p);
-    for (const auto& o : objects) Append(file, o);
+    for (const auto& o : objects)
+        Append(file, o);
     Append(file, data);
     Append(file, index);
-    if (spec.metadataTail) Append(file, MetadataTail());
-    if (spec.id3Tag) Append(file, Id3Tag());
+    if (recipe.metadataTail) Append(file, MetadataTail());
+    if (recipe.id3Tag) Append(file, Id3Tag());
     return file;
 }
 

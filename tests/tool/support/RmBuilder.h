@@ -11,7 +11,7 @@ namespace tooltest {
 // Builds RealMedia files for what ffmpeg cannot write: several audio streams, multi-rate (MLTI)
 // streams, version 1 packets, logical streams, unknown header objects, several DATA objects,
 // an old index and a metadata tail. Serialises on its own, independently of the tool.
-struct BuildSpec {
+struct FileRecipe {
     struct Logical {
         std::vector<uint16_t> physical;
         std::vector<uint16_t> rules;
@@ -43,15 +43,15 @@ struct BuildSpec {
     bool id3Tag = false;
 };
 
-std::vector<uint8_t> BuildRm(const BuildSpec& spec);
+std::vector<uint8_t> BuildRm(const FileRecipe& recipe);
 
 std::vector<uint8_t> Object(const std::string& id, const std::vector<uint8_t>& body);
 std::vector<uint8_t> ContentObject(const std::string& title);
 // Wraps one encoding's header in an MLTI multi-rate header with `rules` rules.
 std::vector<uint8_t> MultiRate(const std::vector<uint8_t>& encoding, uint16_t rules);
 
-// Streams and packets of a file, to feed a BuildSpec.
-BuildSpec::Stream StreamFrom(const LStream& stream, uint16_t number);
-std::vector<BuildSpec::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number);
+// Streams and packets of a file, to feed a FileRecipe.
+FileRecipe::Stream StreamFrom(const LStream& stream, uint16_t number);
+std::vector<FileRecipe::Packet> PacketsOf(const Layout& layout, uint16_t stream, uint16_t number);
 
 } // namespace tooltest

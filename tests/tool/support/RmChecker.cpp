@@ -58,7 +58,8 @@ private:
         Expect(U32(b_, at + 10) == l.packets.size(), "DATA num_packets");
         Expect(U32(b_, at + 14) == 0, "DATA next_data_header");
         for (const auto& p : l.packets)
-            Expect(physical_.count(p.stream) == 1, "packet of unknown stream " + std::to_string(p.stream));
+            Expect(physical_.count(p.stream) == 1,
+                   "packet of unknown stream " + std::to_string(p.stream));
     }
 
     void CheckProperties(const Layout& l) {
@@ -122,13 +123,15 @@ private:
         uint64_t pos = l.dataEnd;
         const LProperties& prop = l.properties;
         std::map<uint64_t, size_t> packetAt;
-        for (size_t i = 0; i < l.packets.size(); ++i) packetAt[l.packets[i].offset] = i;
+        for (size_t i = 0; i < l.packets.size(); ++i)
+            packetAt[l.packets[i].offset] = i;
         Expect(prop.indexOffset == (pos + 4 <= b_.size() && b_[pos] == 'I' ? pos : 0),
                "PROP index_offset");
         std::set<uint16_t> indexed;
         std::set<uint64_t> indexedOffsets;
-        while (pos + 20 <= b_.size() && std::string(b_.begin() + static_cast<std::ptrdiff_t>(pos),
-                                                     b_.begin() + static_cast<std::ptrdiff_t>(pos + 4)) == "INDX") {
+        while (pos + 20 <= b_.size() &&
+               std::string(b_.begin() + static_cast<std::ptrdiff_t>(pos),
+                           b_.begin() + static_cast<std::ptrdiff_t>(pos + 4)) == "INDX") {
             ++indexObjects_;
             uint32_t size = U32(b_, pos + 4);
             uint32_t count = U32(b_, pos + 10);

@@ -64,10 +64,11 @@ LStream ReadStream(const std::vector<uint8_t>& b, uint64_t at) {
 
 LProperties ReadProperties(const std::vector<uint8_t>& b, uint64_t at) {
     LProperties p;
-    uint32_t* fields[] = {&p.maxBitRate, &p.avgBitRate, &p.maxPacketSize, &p.avgPacketSize,
-                          &p.numPackets, &p.duration,   &p.preroll,       &p.indexOffset,
-                          &p.dataOffset};
-    for (size_t i = 0; i < 9; ++i) *fields[i] = U32(b, at + 10 + 4 * i);
+    uint32_t* fields[] = {&p.maxBitRate,    &p.avgBitRate,  &p.maxPacketSize,
+                          &p.avgPacketSize, &p.numPackets,  &p.duration,
+                          &p.preroll,       &p.indexOffset, &p.dataOffset};
+    for (size_t i = 0; i < 9; ++i)
+        *fields[i] = U32(b, at + 10 + 4 * i);
     p.numStreams = U16(b, at + 46);
     p.flags = U16(b, at + 48);
     return p;
@@ -93,8 +94,9 @@ Layout ReadLayout(const std::vector<uint8_t>& b) {
         if (id == "PROP") layout.properties = ReadProperties(b, pos);
         if (id == "MDPR") layout.streams.push_back(ReadStream(b, pos));
         layout.headerObjects.push_back(
-            {id, pos, std::vector<uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(pos),
-                                           b.begin() + static_cast<std::ptrdiff_t>(pos + size))});
+            {id, pos,
+             std::vector<uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(pos),
+                                  b.begin() + static_cast<std::ptrdiff_t>(pos + size))});
         pos += size;
     }
     for (;;) {
@@ -129,11 +131,14 @@ Layout ReadLayout(const std::vector<uint8_t>& b) {
 LLogical ReadLogical(const std::vector<uint8_t>& t) {
     LLogical l;
     uint16_t n = U16(t, 6);
-    for (uint16_t i = 0; i < n; ++i) l.physical.push_back(U16(t, 8 + 2 * i));
-    for (uint16_t i = 0; i < n; ++i) l.dataOffsets.push_back(U32(t, 8 + 2u * n + 4 * i));
+    for (uint16_t i = 0; i < n; ++i)
+        l.physical.push_back(U16(t, 8 + 2 * i));
+    for (uint16_t i = 0; i < n; ++i)
+        l.dataOffsets.push_back(U32(t, 8 + 2u * n + 4 * i));
     uint64_t rulesAt = 8 + 6u * n;
     uint16_t r = U16(t, rulesAt);
-    for (uint16_t i = 0; i < r; ++i) l.rules.push_back(U16(t, rulesAt + 2 + 2 * i));
+    for (uint16_t i = 0; i < r; ++i)
+        l.rules.push_back(U16(t, rulesAt + 2 + 2 * i));
     return l;
 }
 

@@ -20,10 +20,14 @@ Command ParseArguments(std::span<const char* const> args) {
     }
     if (args.size() != 5 || std::string_view(args[3]) != "-W") return command;
     std::string_view mode = args[1];
-    if (mode == "+u=y") command.mode = Mode::Audio;
-    else if (mode == "+u=q") command.mode = Mode::Video;
-    else if (mode == "+u=") command.mode = Mode::Repair;
-    else return command;
+    if (mode == "+u=y")
+        command.mode = Mode::Audio;
+    else if (mode == "+u=q")
+        command.mode = Mode::Video;
+    else if (mode == "+u=")
+        command.mode = Mode::Repair;
+    else
+        return command;
     command.action = Command::Action::Convert;
     command.input = args[2];
     command.output = args[4];

@@ -7,7 +7,9 @@ constexpr int kStep = 10;
 
 } // namespace
 
-void Console::Line(const std::string& text) { Write(out_, text + "\n"); }
+void Console::Line(const std::string& text) {
+    Write(out_, text + "\n");
+}
 
 void Console::BeginProgress() {
     Write(out_, "progress:");
@@ -17,7 +19,8 @@ void Console::BeginProgress() {
 
 void Console::Progress(uint64_t done, uint64_t total) {
     int percent = total == 0 || done >= total ? 100 : static_cast<int>(done * 100 / total);
-    while (shown_ + kStep <= percent && shown_ < 100) Step(shown_ + kStep);
+    while (shown_ + kStep <= percent && shown_ < 100)
+        Step(shown_ + kStep);
 }
 
 void Console::EndProgress() {

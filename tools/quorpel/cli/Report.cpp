@@ -23,9 +23,12 @@ std::string Count(uint64_t n, const char* noun) {
 
 const char* ModeName(Mode mode) {
     switch (mode) {
-    case Mode::Audio: return "audio";
-    case Mode::Video: return "video";
-    case Mode::Repair: break;
+    case Mode::Audio:
+        return "audio";
+    case Mode::Video:
+        return "video";
+    case Mode::Repair:
+        break;
     }
     return "repaired";
 }
@@ -53,8 +56,9 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
         listedBytes += r.size;
     }
     if (walk.droppedRanges > walk.dropped.size())
-        lines.push_back("dropped: " + Count(walk.droppedRanges - walk.dropped.size(), "more range") +
-                        " of " + Count(walk.droppedBytes - listedBytes, "byte"));
+        lines.push_back(
+            "dropped: " + Count(walk.droppedRanges - walk.dropped.size(), "more range") + " of " +
+            Count(walk.droppedBytes - listedBytes, "byte"));
     if (walk.cutPacket)
         lines.push_back("dropped: cut-off packet of " + Count(walk.cutPacket->size, "byte") +
                         " at offset " + std::to_string(walk.cutPacket->offset));

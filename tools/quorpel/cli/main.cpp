@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     case Command::Action::Usage:
         std::fputs(kUsage, stderr);
         return kExitUsage;
-    case Command::Action::Convert: break;
+    case Command::Action::Convert:
+        break;
     }
     Console console(stdout, stderr);
     try {

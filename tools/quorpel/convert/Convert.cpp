@@ -7,10 +7,10 @@
 
 namespace quorpel {
 
-ConversionResult Convert(rmff::Window& input, uint64_t dataOffset, const StreamPlan& plan,
+ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPlan& plan,
                          rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
-    rmff::PacketWalker walker(input, dataOffset, plan.packetStreams);
+    rmff::PacketWalker walker(input, dataStart, plan.packetStreams);
     while (const rmff::PacketInfo* packet = walker.Next()) {
         int32_t number = plan.newNumber[packet->stream];
         if (number >= 0) writer.WritePacket(*packet, static_cast<uint16_t>(number), walker.Bytes());
@@ -23,8 +23,8 @@ ConversionResult Convert(rmff::Window& input, uint64_t dataOffset, const StreamP
     result.trailer = rmff::ReadTrailer(input, result.walk);
     if (const auto& tail = result.trailer.metadata) {
         for (uint64_t done = 0; done < tail->size;) {
-            auto chunk = input.At(tail->offset + done,
-                                  static_cast<size_t>(std::min<uint64_t>(input.Capacity(), tail->size - done)));
+            auto chunk = input.At(tail->offset + done, static_cast<size_t>(std::min<uint64_t>(
+                                                           input.Capacity(), tail->size - done)));
             writer.AppendVerbatim(chunk);
             done += chunk.size();
         }

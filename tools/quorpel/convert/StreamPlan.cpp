@@ -14,7 +14,8 @@ using rmff::StreamKind;
 
 bool Wanted(StreamKind kind, Mode mode) {
     switch (mode) {
-    case Mode::Repair: return true;
+    case Mode::Repair:
+        return true;
     case Mode::Audio:
         return kind == StreamKind::Audio || kind == StreamKind::LogicalAudio ||
                kind == StreamKind::FileInfo;
@@ -27,9 +28,12 @@ bool Wanted(StreamKind kind, Mode mode) {
 
 const char* MissingKind(Mode mode) {
     switch (mode) {
-    case Mode::Audio: return "has no audio stream";
-    case Mode::Video: return "has no video stream";
-    case Mode::Repair: break;
+    case Mode::Audio:
+        return "has no audio stream";
+    case Mode::Video:
+        return "has no video stream";
+    case Mode::Repair:
+        break;
     }
     return "has no stream that carries media";
 }
@@ -41,7 +45,7 @@ struct Decision {
 };
 
 // A logical stream is kept only when every stream it refers to is written.
-Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<int32_t>& kept) {
+Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<bool>& kept) {
     Decision d;
     rmff::LogicalStream logical;
     if (!rmff::ParseLogicalStream(m.typeSpecific, logical)) {
@@ -50,7 +54,7 @@ Decision DecideLogical(const rmff::MediaProperties& m, const std::vector<int32_t
         if (!d.keep) d.reason = "unreadable logical stream header";
         return d;
     }
-    auto written = [&](uint16_t n) { return n < kept.size() && kept[n] >= 0; };
+    auto written = [&](uint16_t n) { return n < kept.size() && kept[n]; };
     d.keep = std::all_of(logical.physicalStreams.begin(), logical.physicalStreams.end(), written) &&
              std::all_of(logical.ruleToStream.begin(), logical.ruleToStream.end(), written);
     if (!d.keep) d.reason = "refers to streams that are not written";
@@ -69,12 +73,12 @@ StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
             numbers = std::max<size_t>(numbers, m->streamNumber + 1u);
     plan.newNumber.assign(numbers, -1);
     // Physical streams are marked first: logical ones are decided by what they refer to.
-    std::vector<int32_t> keptPhysical(numbers, -1);
+    std::vector<bool> keptPhysical(numbers, false);
     for (const auto& object : header.objects) {
         auto* m = std::get_if<rmff::MediaProperties>(&object);
         if (!m || !rmff::IsPhysical(rmff::Classify(*m))) continue;
         plan.packetStreams.push_back(m->streamNumber);
-        if (Wanted(rmff::Classify(*m), mode)) keptPhysical[m->streamNumber] = 1;
+        keptPhysical[m->streamNumber] = Wanted(rmff::Classify(*m), mode);
     }
     std::vector<std::pair<size_t, rmff::LogicalStream>> logicals;
     int32_t next = 0;
@@ -86,7 +90,8 @@ StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
         }
         StreamKind kind = rmff::Classify(*m);
         Decision d;
-        if (Wanted(kind, mode)) d = rmff::IsPhysical(kind) ? Decision{true, {}, {}} : DecideLogical(*m, keptPhysical);
+        if (Wanted(kind, mode))
+            d = rmff::IsPhysical(kind) ? Decision{true, {}, {}} : DecideLogical(*m, keptPhysical);
         if (!d.keep) {
             plan.dropped.push_back({m, d.reason});
             continue;
@@ -101,10 +106,12 @@ StreamPlan PlanStreams(const rmff::Header& header, Mode mode) {
         if (auto* m = std::get_if<rmff::MediaProperties>(&object))
             m->streamNumber = static_cast<uint16_t>(plan.newNumber[m->streamNumber]);
     for (auto& [index, logical] : logicals) {
-        for (auto& n : logical.physicalStreams) n = static_cast<uint16_t>(plan.newNumber[n]);
-        for (auto& n : logical.ruleToStream) n = static_cast<uint16_t>(plan.newNumber[n]);
-        rmff::StoreLogicalStream(logical,
-                                 std::get<rmff::MediaProperties>(plan.header.objects[index]).typeSpecific);
+        for (auto& n : logical.physicalStreams)
+            n = static_cast<uint16_t>(plan.newNumber[n]);
+        for (auto& n : logical.ruleToStream)
+            n = static_cast<uint16_t>(plan.newNumber[n]);
+        rmff::StoreLogicalStream(
+            logical, std::get<rmff::MediaProperties>(plan.header.objects[index]).typeSpecific);
     }
     return plan;
 }

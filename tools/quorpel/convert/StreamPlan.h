@@ -16,8 +16,8 @@ struct DroppedStream {
 
 // Which streams are written and under which numbers.
 struct StreamPlan {
-    rmff::Header header;                // kept objects, streams renumbered 0..n-1 in header order
-    std::vector<int32_t> newNumber;     // by input stream number (up to the largest); -1: not written
+    rmff::Header header;            // kept objects, streams renumbered 0..n-1 in header order
+    std::vector<int32_t> newNumber; // by input stream number (up to the largest); -1: not written
     std::vector<uint16_t> packetStreams; // input numbers of every stream that carries packets
     std::vector<DroppedStream> dropped;
     uint16_t keptPhysical = 0;

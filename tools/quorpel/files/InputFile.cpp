@@ -19,8 +19,10 @@ InputFile::InputFile(const std::string& path) {
         throw rmff::InputError(std::string("cannot open: ") + std::strerror(error));
     }
     const char* problem = nullptr;
-    if (S_ISDIR(status_.st_mode)) problem = "is a folder, not a file";
-    else if (!S_ISREG(status_.st_mode)) problem = "is not a regular file";
+    if (S_ISDIR(status_.st_mode))
+        problem = "is a folder, not a file";
+    else if (!S_ISREG(status_.st_mode))
+        problem = "is not a regular file";
     // RealMedia offsets are 32-bit.
     else if (static_cast<uint64_t>(status_.st_size) > UINT32_MAX)
         problem = "is larger than 4 GiB, more than RealMedia can address";
@@ -31,7 +33,9 @@ InputFile::InputFile(const std::string& path) {
     source_.emplace(fd_, static_cast<uint64_t>(status_.st_size));
 }
 
-InputFile::~InputFile() { close(fd_); }
+InputFile::~InputFile() {
+    close(fd_);
+}
 
 void RefuseSameFile(const InputFile& input, const std::string& output) {
     struct stat st {};

@@ -13,7 +13,9 @@
 namespace quorpel {
 namespace {
 
-std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string Reason(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 // A named temporary file is removed when a signal ends the process.
 char gTempPath[4096];
@@ -28,10 +30,13 @@ void RemoveTempAndExit(int signal) {
 void GuardTemp(const std::string& path) {
     if (path.size() >= sizeof gTempPath) return;
     std::memcpy(gTempPath, path.c_str(), path.size() + 1);
-    for (int s : kExitSignals) std::signal(s, RemoveTempAndExit);
+    for (int s : kExitSignals)
+        std::signal(s, RemoveTempAndExit);
 }
 
-void UnguardTemp() { gTempPath[0] = '\0'; }
+void UnguardTemp() {
+    gTempPath[0] = '\0';
+}
 
 } // namespace
 
@@ -39,7 +44,8 @@ SafeOutput::SafeOutput(const std::string& path, Temp temp) {
     size_t slash = path.rfind('/');
     dir_ = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name_.empty() || name_ == "." || name_ == "..") throw rmff::OutputError("is not a file name");
+    if (name_.empty() || name_ == "." || name_ == "..")
+        throw rmff::OutputError("is not a file name");
     dirFd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0) throw rmff::OutputError(Reason("cannot write into folder " + dir_));
     try {

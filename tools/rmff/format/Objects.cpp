@@ -51,9 +51,9 @@ bool ParseFileProperties(std::span<const uint8_t> object, FileProperties& out) {
     if (object.size() < kPropertiesSize) return false;
     out.objectVersion = GetU16(object.data() + 8);
     ByteReader r(object.subspan(kObjectPrefixSize));
-    for (uint32_t* f : {&out.maxBitRate, &out.avgBitRate, &out.maxPacketSize, &out.avgPacketSize,
-                        &out.numPackets, &out.duration, &out.preroll, &out.indexOffset,
-                        &out.dataOffset})
+    for (uint32_t* f :
+         {&out.maxBitRate, &out.avgBitRate, &out.maxPacketSize, &out.avgPacketSize, &out.numPackets,
+          &out.duration, &out.preroll, &out.indexOffset, &out.dataOffset})
         *f = r.U32();
     out.numStreams = r.U16();
     out.flags = r.U16();
@@ -77,8 +77,10 @@ bool ParseMediaProperties(std::span<const uint8_t> object, MediaProperties& out)
 }
 
 void AppendObject(const HeaderObject& object, std::vector<uint8_t>& out) {
-    if (auto* p = std::get_if<FileProperties>(&object)) AppendProperties(*p, out);
-    else if (auto* m = std::get_if<MediaProperties>(&object)) AppendMedia(*m, out);
+    if (auto* p = std::get_if<FileProperties>(&object))
+        AppendProperties(*p, out);
+    else if (auto* m = std::get_if<MediaProperties>(&object))
+        AppendMedia(*m, out);
     else {
         const auto& raw = std::get<RawObject>(object).bytes;
         out.insert(out.end(), raw.begin(), raw.end());
@@ -88,7 +90,8 @@ void AppendObject(const HeaderObject& object, std::vector<uint8_t>& out) {
 std::vector<uint8_t> SerializeHeader(const Header& header, uint32_t numHeaders) {
     std::vector<uint8_t> out = header.fileHeader;
     PutU32(out.data() + out.size() - 4, numHeaders);
-    for (const auto& object : header.objects) AppendObject(object, out);
+    for (const auto& object : header.objects)
+        AppendObject(object, out);
     return out;
 }
 

@@ -8,7 +8,9 @@
 namespace rmff {
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 std::string FourCc(std::span<const uint8_t> bytes, size_t offset) {
     if (bytes.size() < offset + 4) return "?";
@@ -21,10 +23,14 @@ std::string FourCc(std::span<const uint8_t> bytes, size_t offset) {
 std::string AudioCodec(std::span<const uint8_t> tsd) {
     if (tsd.size() < 6) return "?";
     switch (GetU16(tsd.data() + 4)) {
-    case 3: return "lpcJ";
-    case 4: return FourCc(tsd, 62);
-    case 5: return FourCc(tsd, 66);
-    default: return "?";
+    case 3:
+        return "lpcJ"; // version 3 headers only ever carried 14.4 audio
+    case 4:
+        return FourCc(tsd, 62);
+    case 5:
+        return FourCc(tsd, 66);
+    default:
+        return "?";
     }
 }
 
@@ -69,17 +75,26 @@ bool IsPhysical(StreamKind kind) {
     return kind == StreamKind::Audio || kind == StreamKind::Video || kind == StreamKind::Other;
 }
 
-bool IsLogical(StreamKind kind) { return !IsPhysical(kind); }
+bool IsLogical(StreamKind kind) {
+    return !IsPhysical(kind);
+}
 
 const char* KindName(StreamKind kind) {
     switch (kind) {
-    case StreamKind::Audio: return "audio";
-    case StreamKind::Video: return "video";
-    case StreamKind::Other: return "other";
-    case StreamKind::LogicalAudio: return "logical-audio";
-    case StreamKind::LogicalVideo: return "logical-video";
-    case StreamKind::LogicalOther: return "logical-other";
-    case StreamKind::FileInfo: return "fileinfo";
+    case StreamKind::Audio:
+        return "audio";
+    case StreamKind::Video:
+        return "video";
+    case StreamKind::Other:
+        return "other";
+    case StreamKind::LogicalAudio:
+        return "logical-audio";
+    case StreamKind::LogicalVideo:
+        return "logical-video";
+    case StreamKind::LogicalOther:
+        return "logical-other";
+    case StreamKind::FileInfo:
+        return "fileinfo";
     }
     return "other";
 }

@@ -19,7 +19,9 @@ public:
 
 class MemorySink : public Sink {
 public:
-    void Append(std::span<const uint8_t> b) override { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    void Append(std::span<const uint8_t> b) override {
+        bytes_.insert(bytes_.end(), b.begin(), b.end());
+    }
     void Overwrite(uint64_t offset, std::span<const uint8_t> b) override {
         if (!b.empty()) std::memcpy(bytes_.data() + offset, b.data(), b.size());
     }

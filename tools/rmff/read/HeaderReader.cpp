@@ -5,6 +5,7 @@
 #include "rmff/format/ObjectId.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,8 +19,8 @@ std::vector<uint8_t> ReadBytes(Window& window, uint64_t offset, uint64_t size) {
     std::vector<uint8_t> out;
     out.reserve(size);
     while (out.size() < size) {
-        auto chunk = window.At(offset + out.size(),
-                               static_cast<size_t>(std::min<uint64_t>(window.Capacity(), size - out.size())));
+        auto chunk = window.At(offset + out.size(), static_cast<size_t>(std::min<uint64_t>(
+                                                        window.Capacity(), size - out.size())));
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     return out;
@@ -37,29 +38,48 @@ std::vector<uint8_t> ReadFileHeader(Window& window) {
     return ReadBytes(window, 0, size);
 }
 
-std::string At(uint64_t offset) { return " at offset " + std::to_string(offset); }
+// Object ids are four printable ASCII characters.
+bool IsObjectId(std::span<const uint8_t> prefix) {
+    return std::all_of(prefix.begin(), prefix.begin() + 4,
+                       [](uint8_t c) { return c >= 0x20 && c < 0x7f; });
+}
+
+std::string AtOffset(uint64_t offset) {
+    return " at offset " + std::to_string(offset);
+}
 
 } // namespace
 
 ParsedHeader ReadHeader(Window& window) {
     ParsedHeader parsed;
     parsed.header.fileHeader = ReadFileHeader(window);
-    bool haveProperties = false;
+    std::optional<FileProperties> properties;
     std::set<uint16_t> streamNumbers;
+    auto complete = [&] {
+        return properties && !streamNumbers.empty() &&
+               streamNumbers.size() >= properties->numStreams;
+    };
     uint64_t pos = parsed.header.fileHeader.size();
     for (;;) {
         auto prefix = window.At(pos, kObjectPrefixSize);
         if (HasId(prefix, kDataId)) {
             if (window.Size() - pos < kDataHeaderSize)
                 throw InputError("cut off at the start of the media data");
-            parsed.dataOffset = pos;
+            parsed.dataStart = pos + kDataHeaderSize;
             break;
         }
         if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
         uint32_t size = GetU32(prefix.data() + 4);
-        if (size < kObjectPrefixSize) throw InputError("damaged header object" + At(pos));
-        if (pos + size > window.Size()) throw InputError("cut off inside the headers");
-        if (pos + size > kMaxHeaderBytes) throw InputError("header objects too large" + At(pos));
+        bool damaged = size < kObjectPrefixSize || !IsObjectId(prefix);
+        bool cut = pos + size > window.Size();
+        bool tooLarge = pos + size > kMaxHeaderBytes;
+        if ((damaged || cut || tooLarge) && complete()) {
+            parsed.dataStart = pos;
+            break;
+        }
+        if (damaged) throw InputError("damaged header object" + AtOffset(pos));
+        if (cut) throw InputError("cut off inside the headers");
+        if (tooLarge) throw InputError("header objects too large" + AtOffset(pos));
         bool isIndex = HasId(prefix, kIndexId);
         bool isProperties = HasId(prefix, kPropertiesId);
         bool isMedia = HasId(prefix, kMediaId);
@@ -67,14 +87,14 @@ ParsedHeader ReadHeader(Window& window) {
             auto bytes = ReadBytes(window, pos, size);
             if (isProperties) {
                 FileProperties p;
-                if (haveProperties || !ParseFileProperties(bytes, p))
-                    throw InputError("damaged file properties" + At(pos));
-                haveProperties = true;
+                if (properties || !ParseFileProperties(bytes, p))
+                    throw InputError("damaged file properties" + AtOffset(pos));
+                properties = p;
                 parsed.header.objects.emplace_back(std::move(p));
             } else if (isMedia) {
                 MediaProperties m;
                 if (!ParseMediaProperties(bytes, m))
-                    throw InputError("damaged stream header" + At(pos));
+                    throw InputError("damaged stream header" + AtOffset(pos));
                 if (!streamNumbers.insert(m.streamNumber).second)
                     throw InputError("two stream headers use number " +
                                      std::to_string(m.streamNumber));
@@ -85,7 +105,7 @@ ParsedHeader ReadHeader(Window& window) {
         }
         pos += size;
     }
-    if (!haveProperties) throw InputError("no file properties header");
+    if (!properties) throw InputError("no file properties header");
     if (streamNumbers.empty()) throw InputError("no stream headers");
     return parsed;
 }

@@ -26,10 +26,11 @@ const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, k
 
 } // namespace
 
-PacketWalker::PacketWalker(Window& window, uint64_t dataOffset, std::span<const uint16_t> streams)
+PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams)
     : window_(window), fileEnd_(window.Size()), zeroStart_(EndBeforeZeros(window)),
-      pos_(dataOffset + kDataHeaderSize) {
-    for (uint16_t s : streams) streams_.set(s);
+      pos_(dataStart) {
+    for (uint16_t s : streams)
+        streams_.set(s);
 }
 
 const PacketInfo* PacketWalker::Next() {
@@ -70,8 +71,10 @@ const PacketInfo* PacketWalker::Next() {
             pos_ = *resume;
             continue;
         }
-        if (fit == Fit::PastEnd) summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
-        else Drop(pos_, zeroStart_, zeros);
+        if (fit == Fit::PastEnd)
+            summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
+        else
+            Drop(pos_, zeroStart_, zeros);
         Finish(DataEnd::EndOfFile);
     }
     return nullptr;
@@ -169,7 +172,8 @@ std::optional<uint64_t> PacketWalker::Resync(uint64_t from, bool& zeros) {
             zeros = zeros && c == 0;
             if (c == 0)
                 candidate = i + 4 > n || (chunk[i + 1] <= 1 && GetU16(&chunk[i + 2]) >= kHeaderV0);
-            else candidate = c == 'D' || c == 'I';
+            else
+                candidate = c == 'D' || c == 'I';
         }
         if (!candidate) {
             pos += n;
@@ -196,7 +200,8 @@ void PacketWalker::FlushDropped() {
     if (!pendingDrop_) return;
     ++summary_.droppedRanges;
     summary_.droppedBytes += pendingDrop_->size;
-    if (summary_.dropped.size() < WalkSummary::kMaxListed) summary_.dropped.push_back(*pendingDrop_);
+    if (summary_.dropped.size() < WalkSummary::kMaxListed)
+        summary_.dropped.push_back(*pendingDrop_);
     pendingDrop_.reset();
 }
 

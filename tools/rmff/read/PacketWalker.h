@@ -19,7 +19,9 @@ struct PacketInfo {
     bool keyframe = false;
 };
 
-inline uint32_t PayloadSize(const PacketInfo& p) { return p.length - (p.version == 0 ? 12u : 13u); }
+inline uint32_t PayloadSize(const PacketInfo& p) {
+    return p.length - (p.version == 0 ? 12u : 13u);
+}
 
 struct ByteRange {
     uint64_t offset = 0;
@@ -34,9 +36,9 @@ struct WalkSummary {
 
     DataEnd end = DataEnd::EndOfFile;
     uint64_t endOffset = 0;
-    uint64_t zeroTail = 0;               // zero-filled bytes at the end of the file
-    std::optional<ByteRange> cutPacket;  // the last packet, cut off by the end of the file
-    std::vector<ByteRange> dropped;      // the first kMaxListed unusable ranges
+    uint64_t zeroTail = 0;              // zero-filled bytes at the end of the file
+    std::optional<ByteRange> cutPacket; // the last packet, cut off by the end of the file
+    std::vector<ByteRange> dropped;     // the first kMaxListed unusable ranges
     uint64_t droppedRanges = 0;
     uint64_t droppedBytes = 0;
     uint32_t dataChunks = 1;
@@ -47,8 +49,9 @@ struct WalkSummary {
 // plausible packet headers.
 class PacketWalker {
 public:
-    // `dataOffset` is the first DATA object; `streams` the numbers of streams that carry packets.
-    PacketWalker(Window& window, uint64_t dataOffset, std::span<const uint16_t> streams);
+    // Walks from `dataStart`, normally just after the first DATA header; `streams` are the
+    // numbers of the streams that carry packets.
+    PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams);
 
     // The next intact packet, or nullptr once the data has ended.
     const PacketInfo* Next();

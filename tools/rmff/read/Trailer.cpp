@@ -21,7 +21,8 @@ std::optional<ByteRange> CompleteTail(Window& window, uint64_t notBefore) {
         auto footer = window.At(end - kMetadataEndSize, kMetadataEndSize);
         uint64_t size = GetU32(footer.data() + 8);
         uint64_t metadata = end - kMetadataEndSize - size;
-        if (HasId(footer, kMetadataEndId) && size >= 8 && size <= end - kMetadataEndSize - notBefore) {
+        if (HasId(footer, kMetadataEndId) && size >= 8 &&
+            size <= end - kMetadataEndSize - notBefore) {
             auto head = window.At(metadata, 8);
             if (HasId(head, kMetadataId) && GetU32(head.data() + 4) == size) start = metadata;
         }
@@ -60,7 +61,8 @@ Trailer ReadTrailer(Window& window, const WalkSummary& walk) {
         if (!after) return trailer;
         pos = *after;
     }
-    trailer.metadataCut = StartsTail(window, pos) && !(trailer.metadata && trailer.metadata->offset == pos);
+    trailer.metadataCut =
+        StartsTail(window, pos) && !(trailer.metadata && trailer.metadata->offset == pos);
     return trailer;
 }
 

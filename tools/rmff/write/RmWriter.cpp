@@ -46,6 +46,9 @@ void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
     maxPayload_ = std::max(maxPayload_, PayloadSize(packet));
 }
 
+// Every stream with packets gets an INDX, even one without key frames: the data is then always
+// followed by an object id, so payload bytes that happen to end in zeros are never taken for a
+// zero-filled tail when the written file is read again.
 void RmWriter::WriteIndex() {
     dataEnd_ = size_;
     std::vector<std::pair<uint16_t, const StreamStats*>> indexed;
@@ -63,7 +66,7 @@ void RmWriter::WriteIndex() {
         w.U16(0);
         w.U32(static_cast<uint32_t>(records.size()));
         w.U16(indexed[i].first);
-        w.U32(last ? 0 : static_cast<uint32_t>(std::min(size_ + size, kMaxFileSize)));
+        w.U32(last ? 0 : static_cast<uint32_t>(size_ + size));
         for (const auto& r : records) {
             w.U16(0);
             w.U32(r.timestamp);
@@ -75,13 +78,16 @@ void RmWriter::WriteIndex() {
     }
 }
 
-void RmWriter::AppendVerbatim(std::span<const uint8_t> bytes) { Append(bytes); }
+void RmWriter::AppendVerbatim(std::span<const uint8_t> bytes) {
+    Append(bytes);
+}
 
 void RmWriter::Finish() {
     UpdateHeader();
     sink_.Overwrite(0, SerializeHeader(header_, static_cast<uint32_t>(header_.objects.size() + 1 +
                                                                       indexObjects_)));
-    sink_.Overwrite(dataOffset_, DataHeader(static_cast<uint32_t>(dataEnd_ - dataOffset_), packets_));
+    sink_.Overwrite(dataOffset_,
+                    DataHeader(static_cast<uint32_t>(dataEnd_ - dataOffset_), packets_));
     sink_.Flush();
 }
 

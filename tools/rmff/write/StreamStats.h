@@ -23,7 +23,9 @@ public:
 
     uint32_t Packets() const { return packets_; }
     uint32_t MaxPayload() const { return maxPayload_; }
-    uint32_t AvgPayload() const { return packets_ ? static_cast<uint32_t>(payload_ / packets_) : 0; }
+    uint32_t AvgPayload() const {
+        return packets_ ? static_cast<uint32_t>(payload_ / packets_) : 0;
+    }
     // Last timestamp plus one frame interval, measured from `startTime`.
     uint32_t Duration(uint32_t startTime) const;
     const std::vector<IndexRecord>& Index() const { return index_; }
