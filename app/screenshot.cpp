@@ -1,0 +1,23 @@
+#include "screenshot.h"
+
+#include "application.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <iostream>
+
+void ArrangeScreenshot(TApplication& application, TForm& form) {
+    const char* path = std::getenv("QUORPEL_SCREENSHOT");
+    if (path == nullptr || *path == '\0') return;
+    const QString file = QString::fromLocal8Bit(path);
+    // Runs once the message loop has started, so after the window is shown.
+    QTimer::singleShot(0, form.Widget(), [&application, &form, file] {
+        const bool saved = form.Widget()->grab().save(file, "PNG");
+        if (!saved) std::cerr << "Could not save the screenshot to " << file.toStdString() << std::endl;
+        application.Terminate(saved ? 0 : 1);
+    });
+}

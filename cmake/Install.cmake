@@ -1,0 +1,29 @@
+# Install layout: the window and the tool side by side in lib/quorpel (the window runs the tool
+# found beside itself), a link on the PATH, and a desktop entry. CPack makes a .deb of the same.
+set(QUORPEL_PROGRAM_DIR lib/quorpel)
+
+if(TARGET quorpel-gui)
+    install(TARGETS quorpel-gui RUNTIME DESTINATION ${QUORPEL_PROGRAM_DIR})
+    # A relative link, so the tree works under any prefix; the program finds its real folder
+    # through /proc/self/exe, which the link does not change.
+    set(launcher ${CMAKE_BINARY_DIR}/launcher/quorpel-gui)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+    file(CREATE_LINK ../${QUORPEL_PROGRAM_DIR}/quorpel-gui ${launcher} SYMBOLIC)
+    install(FILES ${launcher} DESTINATION bin)
+    install(FILES ${CMAKE_SOURCE_DIR}/app/quorpel.desktop DESTINATION share/applications)
+endif()
+
+if(TARGET quorpel)
+    install(TARGETS quorpel RUNTIME DESTINATION ${QUORPEL_PROGRAM_DIR})
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorpel)
+set(CPACK_PACKAGE_CONTACT "Quorpel developers <quorpel@users.noreply.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package depends on the libraries the programs link, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

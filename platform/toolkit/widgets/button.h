@@ -1,0 +1,20 @@
+// A push button.
+#pragma once
+
+#include "control.h"
+
+#include <string>
+
+class QPushButton;
+
+class TButton : public TControl {
+public:
+    explicit TButton(TComponent* AOwner);
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    TNotifyEvent OnClick;
+
+    QPushButton* Button() const;
+};

@@ -1,0 +1,18 @@
+// A single-line edit.
+#pragma once
+
+#include "control.h"
+
+#include <string>
+
+class QLineEdit;
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    QLineEdit* Editor() const;
+};

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the Debian package from the build folder and checks what it installs and depends on.
+set -eu
+build=$1
+fail() { echo "deb_test: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(find "$work" -maxdepth 1 -name 'quorpel_*.deb' | head -n 1)
+[ -n "$deb" ] || fail "no quorpel_*.deb"
+
+contents=$(dpkg-deb -c "$deb")
+for entry in ./usr/lib/quorpel/quorpel-gui ./usr/share/applications/quorpel.desktop; do
+    printf '%s\n' "$contents" | grep -q " $entry\$" || fail "the package lacks $entry"
+done
+printf '%s\n' "$contents" | grep -q " ./usr/bin/quorpel-gui -> ../lib/quorpel/quorpel-gui\$" ||
+    fail "the package lacks the launcher link"
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt's widgets"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+echo "1 passed, 0 failed"

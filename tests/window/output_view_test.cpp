@@ -1,0 +1,44 @@
+// The main window's output view under a flood of lines.
+#include "child_helper_path.h"
+#include "window_fixture.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+TEST_F(WindowTest, AFloodKeepsTheWindowRespondingAndEndsWithTheLatestLinesInSight) {
+    constexpr int LineCount = 100000;
+    WriteTool("exec \"" + std::string(ChildHelperPath()) + "\" flood " +
+              std::to_string(LineCount));
+    ClickGo();
+    const std::string lastLine = "line " + std::to_string(LineCount);
+    TStrings& lines = Form->Memo1->Lines();
+    // Events posted while lines pour in are still served, again and again.
+    int servedDuringFlood = 0;
+    while (Form->ConsoleRunner1->Running()) {
+        bool served = false;
+        QTimer::singleShot(0, [&served] { served = true; });
+        ASSERT_TRUE(PumpUntil([&served] { return served; }, std::chrono::seconds(10)));
+        if (lines.Get(lines.Count() - 1) != lastLine) ++servedDuringFlood;
+    }
+    EXPECT_GE(servedDuringFlood, 3);
+
+    // Every line was collected; a chunk's open end is collected once more when it completes.
+    TStringList* collected = Form->ConsoleRunner1->CollectedLines();
+    EXPECT_GE(collected->Count(), LineCount);
+    EXPECT_EQ(collected->Get(collected->Count() - 1), lastLine);
+    EXPECT_EQ(lines.Get(lines.Count() - 1), lastLine);
+    // The command line and the oldest output gave way to the newest.
+    EXPECT_EQ(lines.Get(0).rfind("line ", 0), 0u);
+    EXPECT_LE(lines.Text().size(), 3000u + 1);
+    ASSERT_TRUE(ViewCaughtUp());
+    QPlainTextEdit* view = Form->Memo1->Editor();
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->cursorForPosition(QPoint(4, view->viewport()->height() - 4)).block().text(),
+              QString::fromStdString(lastLine));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Runs of the tool from the main window: the command line it composes, the output it shows, a new
+// run over an old one, stop, a missing tool, and closing the window during a run.
+#include "application.h"
+#include "window_fixture.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tool that shows where it runs and what it was given.
+constexpr const char* EchoTool = R"(pwd; printf '[%s]\n' "$@")";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The pid of the tool, printed as "pid N" among the lines.
+pid_t PrintedPid(const std::vector<std::string>& lines) {
+    for (const auto& line : lines)
+        if (line.rfind("pid ", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
+    return 0;
+}
+
+TEST_F(WindowTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
+    WriteTool(EchoTool);
+    const std::string d = Dir.Path().string() + "/";
+    struct TCase {
+        const char* Name;
+        std::string Chosen; // empty: the fields stay as they start
+        int ItemIndex;      // -1: as the browse left it
+        std::string Option;
+        std::string Input;
+        std::string Output;
+    };
+    const TCase cases[] = {
+        {"untouched fields", "", 0, "+u=y", "file to demux or to fix", "output file"},
+        {"audio", d + "movie.rmvb", 0, "+u=y", d + "movie.rmvb", d + "movie_audio.rm"},
+        {"video", d + "movie.rmvb", 1, "+u=q", d + "movie.rmvb", d + "movie_video.rmvb"},
+        {"repair", d + "clip.tmp", -1, "+u=", d + "clip.rm", d + "clip_fixed.rm"},
+    };
+    std::ofstream(d + "clip.tmp") << "damaged";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Chosen.empty()) {
+            ChooseNext(c.Chosen);
+            Form->Button1->Button()->click();
+            if (c.ItemIndex >= 0) Form->RadioGroup1->SetItemIndex(c.ItemIndex);
+        }
+        ClickGo();
+        const std::string commandLine =
+            Quoted(ToolPath()) + " " + c.Option + " " + Quoted(c.Input) + " -W " + Quoted(c.Output);
+        ASSERT_TRUE(WaitForRunEnd());
+        EXPECT_EQ(Lines(), (std::vector<std::string>{commandLine, Dir.Path().string(),
+                                                     "[" + c.Option + "]", "[" + c.Input + "]",
+                                                     "[-W]", "[" + c.Output + "]"}));
+        EXPECT_TRUE(ViewCaughtUp());
+    }
+    // The repair input was renamed before the tool ran.
+    EXPECT_FALSE(fs::exists(d + "clip.tmp"));
+    EXPECT_TRUE(fs::exists(d + "clip.rm"));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(WindowTest, AGrowingLineReplacesTheLastLineAndANewRunShowsNothingOfTheOldOne) {
+    // Each run counts itself, prints its pid, then a line that grows and stays open.
+    WriteTool(R"(n=$(cat runs 2>/dev/null || echo 0); echo $((n + 1)) > runs
+echo "pid $$"; printf "run $n: grow"; sleep 0.2; printf "ing"; exec sleep 60)");
+    ClickGo();
+    const std::string commandLine = Form->Memo1->Lines().Get(0);
+    ASSERT_TRUE(PumpUntil([this] { return Lines().back() == "run 0: growing"; }));
+    const pid_t first = PrintedPid(Lines());
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{commandLine, "pid " + std::to_string(first),
+                                                 "run 0: growing"}));
+    EXPECT_TRUE(ViewCaughtUp());
+
+    ClickGo();
+    EXPECT_EQ(Lines(), std::vector<std::string>{commandLine});
+    ASSERT_TRUE(PumpUntil([this] { return Lines().back() == "run 1: growing"; }));
+    const pid_t second = PrintedPid(Lines());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{commandLine, "pid " + std::to_string(second),
+                                                 "run 1: growing"}));
+    EXPECT_TRUE(ViewCaughtUp());
+    EXPECT_TRUE(PumpUntil([first] { return ProcessEnded(first); }));
+}
+
+TEST_F(WindowTest, StopEndsTheTool) {
+    WriteTool(R"(echo "pid $$"; exec sleep 60)");
+    ClickGo();
+    ASSERT_TRUE(PumpUntil([this] { return PrintedPid(Lines()) > 0; }));
+    const pid_t tool = PrintedPid(Lines());
+    QTest::mouseClick(Form->Button3->Button(), Qt::LeftButton);
+    EXPECT_TRUE(WaitForRunEnd());
+    EXPECT_TRUE(PumpUntil([tool] { return ProcessEnded(tool); }));
+    EXPECT_EQ(Form->ConsoleRunner1->RunState(), rsStopped);
+    // Neither button is ever disabled.
+    EXPECT_TRUE(Form->Button2->Enabled());
+    EXPECT_TRUE(Form->Button3->Enabled());
+}
+
+TEST_F(WindowTest, AMissingToolIsReportedInTheErrorBox) {
+    ClickGo();
+    const std::string commandLine = Form->Memo1->Lines().Get(0);
+    EXPECT_EQ(commandLine.rfind(Quoted(ToolPath()), 0), 0u);
+    ASSERT_TRUE(PumpUntil([this] { return !Boxes().empty(); }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"quorpel|" + commandLine + " doesn't exist."});
+    EXPECT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(Lines(), std::vector<std::string>{commandLine});
+}
+
+TEST_F(WindowTest, ClosingTheMainWindowDuringARunEndsTheProgramAndTheTool) {
+    WriteTool(R"(echo "pid $$"; exec sleep 60)");
+    TApplication& application = TestApplication();
+    TForm1* mainForm = nullptr;
+    application.CreateForm(mainForm);
+    mainForm->ProgramPath = Form->ProgramPath;
+    pid_t tool = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!mainForm->ConsoleRunner1->Running()) mainForm->Button2->Button()->click();
+        tool = PrintedPid(mainForm->Memo1->Lines().ToVector());
+        if (tool > 0) {
+            watcher.stop();
+            mainForm->Close();
+        }
+    });
+    watcher.start(10);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&application] { application.Terminate(1); });
+    deadline.start(30000);
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_EQ(application.MainForm(), nullptr);
+    ASSERT_GT(tool, 0);
+    // The window was freed with its runner, which ended the tool.
+    EXPECT_TRUE(PumpUntil([tool] { return ProcessEnded(tool); }));
+}
+
+} // namespace

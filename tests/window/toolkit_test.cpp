@@ -1,0 +1,139 @@
+// The Qt side of the toolkit that the main window relies on: the main thread's queue and timers
+// driven by Qt's event loop, the error box window, dialog filters and the display check.
+#include "application_core.h"
+#include "display.h"
+#include "error_box.h"
+#include "file_filter.h"
+#include "main_thread.h"
+#include "timer.h"
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace {
+
+TEST(MessagePumpTest, TimersTickInQtsEventLoop) {
+    TTimer timer(nullptr);
+    timer.SetInterval(20);
+    int ticks = 0;
+    timer.OnTimer = [&ticks](TObject*) { ++ticks; };
+    EXPECT_TRUE(PumpUntil([&ticks] { return ticks >= 3; }, std::chrono::seconds(10)));
+    timer.SetEnabled(false);
+    const int stopped = ticks;
+    int spins = 0;
+    QTimer::singleShot(200, [&spins] { ++spins; });
+    ASSERT_TRUE(PumpUntil([&spins] { return spins > 0; }));
+    EXPECT_EQ(ticks, stopped);
+}
+
+TEST(MessagePumpTest, CallsFromOtherThreadsRunInQtsEventLoop) {
+    constexpr int PostCount = 10000;
+    int posted = 0;
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        for (int i = 0; i < PostCount; ++i) TMainThread::Instance().Post([&posted] { ++posted; });
+        // Waits for the main thread, which is inside Qt's event loop, not pumping the queue.
+        TMainThread::Instance().Send([&] { EXPECT_EQ(posted, PostCount); });
+        sent = true;
+    });
+    const bool done = PumpUntil([&] { return sent.load(); });
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(posted, PostCount);
+}
+
+TEST(ErrorBoxTest, IsACriticalMessageBoxCaptionedWithTheTitle) {
+    Application().SetOnErrorBox(ShowCriticalBox);
+    std::optional<QMessageBox::Icon> icon;
+    QString caption;
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        icon = box->icon();
+        caption = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    closer.start(10);
+    Application().ShowErrorBox("\"/x/quorpel\" +u=y \"a\" -W \"b\" doesn't exist.");
+    EXPECT_TRUE(PumpUntil([&icon] { return icon.has_value(); }));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(caption, "quorpel");
+    EXPECT_EQ(text, "\"/x/quorpel\" +u=y \"a\" -W \"b\" doesn't exist.");
+}
+
+TEST(FileFilterTest, ClassicFiltersBecomeQtNameFilters) {
+    struct TCase {
+        const char* Filter;
+        QStringList Expected;
+    };
+    const TCase cases[] = {
+        {"rm or rmvb , tmp|*.rm;*.rmvb;*.tmp", {"rm or rmvb , tmp (*.rm *.rmvb *.tmp)"}},
+        {"Audio|*.rm|All files|*", {"Audio (*.rm)", "All files (*)"}},
+        {"Spaced|*.a; *.b;", {"Spaced (*.a *.b)"}},
+        {"no patterns", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Filter);
+        EXPECT_EQ(QtNameFilters(c.Filter), c.Expected);
+    }
+}
+
+// Sets an environment variable for the length of a scope; null unsets it.
+class TEnvironmentVariable {
+public:
+    TEnvironmentVariable(const char* name, const char* value) : FName(name) {
+        if (const char* old = std::getenv(name)) FOld = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~TEnvironmentVariable() {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+TEST(DisplayTest, AWindowNeedsADisplayOrAPlatformThatDrawsInMemory) {
+    struct TCase {
+        const char* Display;
+        const char* Wayland;
+        const char* Platform;
+        bool Available;
+    };
+    const TCase cases[] = {
+        {nullptr, nullptr, nullptr, false},       {"", "", nullptr, false},
+        {":0", nullptr, nullptr, true},           {nullptr, "wayland-0", nullptr, true},
+        {nullptr, nullptr, "offscreen", true},    {nullptr, nullptr, "minimal", true},
+        {nullptr, nullptr, "offscreen:x=1", true}, {nullptr, nullptr, "xcb", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Display ? c.Display : "-") + " " +
+                     (c.Wayland ? c.Wayland : "-") + " " + (c.Platform ? c.Platform : "-"));
+        TEnvironmentVariable display("DISPLAY", c.Display);
+        TEnvironmentVariable wayland("WAYLAND_DISPLAY", c.Wayland);
+        TEnvironmentVariable platform("QT_QPA_PLATFORM", c.Platform);
+        EXPECT_EQ(DisplayAvailable(), c.Available);
+    }
+}
+
+} // namespace
