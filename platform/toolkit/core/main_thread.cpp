@@ -12,6 +12,10 @@ const std::thread::id initialThread = std::this_thread::get_id();
 // long before sleeping saves the two wake-ups that otherwise bound the hand-overs per second.
 constexpr auto BriefWait = std::chrono::microseconds(50);
 
+// In a flood, a pass of an event loop per call would cost more than the call; a pass takes the
+// calls that keep coming for this long, short enough for the loop to stay responsive.
+constexpr auto FloodBudget = std::chrono::milliseconds(5);
+
 template <typename Ready> bool AwaitBriefly(Ready ready) {
     const auto until = TMainThread::Clock::now() + BriefWait;
     while (!ready()) {
@@ -123,7 +127,15 @@ bool TMainThread::RunDueTimers() {
 }
 
 bool TMainThread::ProcessMessages() {
-    bool ran = RunCalls();
+    bool ran = false;
+    const auto until = Clock::now() + FloodBudget;
+    for (;;) {
+        const std::uint64_t generation = FGeneration.load();
+        if (!RunCalls()) break;
+        ran = true;
+        if (Clock::now() >= until) break;
+        if (!AwaitBriefly([&] { return FGeneration.load() != generation; })) break;
+    }
     ran = RunDueTimers() || ran;
     return ran;
 }

@@ -33,7 +33,8 @@ public:
     // thread. An exception from call comes out here.
     void Send(const std::function<void()>& call);
 
-    // Main thread: run every waiting call, then every due timer. True when anything ran.
+    // Main thread: run every waiting call, and those that follow within microseconds for a few
+    // milliseconds at most, then every due timer. True when anything ran.
     bool ProcessMessages();
     // Main thread: keep running calls (and timers when asked) until done() holds or timeout passes.
     bool RunUntil(const std::function<bool()>& done, Clock::duration timeout,
