@@ -8,9 +8,10 @@ section_lines() {
         handover+=("$("$BIN/bench_handover" "$lines")")
         runner+=("$("$BIN/bench_runner_lines" "$lines")")
     done
-    HEADLESS_LINES_PER_S=$(median "${runner[@]}")
+    local headless
+    headless=$(median "${runner[@]}")
     local measure="Runner → TStringList, headless, $(grouped $lines) lines"
-    local result="$(grouped "$HEADLESS_LINES_PER_S") lines/s"
+    local result="$(grouped "$headless") lines/s"
     local toC
     toC=$(median_ratio "${runner[*]}" "${handover[*]}")
     row 1 "$measure" "$result" "(c) bare Send round trip: $(grouped "$(median "${handover[@]}")") calls/s" \

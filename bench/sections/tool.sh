@@ -1,5 +1,6 @@
 # Row 4: quorpel's speed on a 1 GB input against cp (the I/O limit), cp plus the fsync quorpel does
-# before it renames its output into place, and ffmpeg copying the same streams; its peak memory on
+# before it renames its output into place, and ffmpeg copying the same streams; quorpel once more
+# with its fsync made a no-op (eatmydata), to tell its own work from the disk's; its peak memory on
 # 100 MB and 1 GB.
 
 # Wall seconds of one command, after the writes of the one before have reached the disk.
@@ -33,12 +34,13 @@ section_tool() {
     local -A peer=([y]="-map 0:a" [q]="-map 0:v" [r]="-map 0")
     local -A name=([y]="audio" [q]="video" [r]="repair")
     local cp=() synced=() r mode
-    local -A tool=() ffmpeg=()
+    local -A tool=() ffmpeg=() nosync=()
     for r in $(seq "$ROUNDS"); do
         cp+=("$(timed cp "$input" "$OUT_FILE")")
         synced+=("$(timed copy_and_sync "$input" "$OUT_FILE")")
         for mode in y q r; do
             tool[$mode]+=" $(timed "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
+            nosync[$mode]+=" $(timed eatmydata "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
             # shellcheck disable=SC2086
             ffmpeg[$mode]+=" $(timed ffmpeg -v error -nostdin -y -i "$input" ${peer[$mode]} -c copy -f rm "$OUT_FILE")"
         done
@@ -57,6 +59,10 @@ section_tool() {
             "$(fixed "$(median_ratio "${synced[*]}" "${tool[$mode]}")" 2)" "—" "—"
         row 4 "〃" "" "ffmpeg ${peer[$mode]} -c copy: $(fixed "$(ratio "$mb" "$(median ${ffmpeg[$mode]})")" 0) MB/s" \
             "$(fixed "$(median_ratio "${ffmpeg[$mode]}" "${tool[$mode]}")" 2)" "—" "—"
+        local freed
+        freed=$(median_ratio "${cp[*]}" "${nosync[$mode]}")
+        row 4 "〃 with its fsync a no-op (eatmydata)" \
+            "$(fixed "$(ratio "$mb" "$(median ${nosync[$mode]})")" 0) MB/s" "cp" "$(fixed "$freed" 2)" "—" "—"
     done
     for mode in y q r; do
         local kbSmall kbLarge
