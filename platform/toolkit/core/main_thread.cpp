@@ -7,6 +7,23 @@
 namespace {
 // Captured during static initialisation, which runs on the program's initial thread.
 const std::thread::id initialThread = std::this_thread::get_id();
+
+// While lines flood in, the other side of a hand-over answers within microseconds; waiting that
+// long before sleeping saves the two wake-ups that otherwise bound the hand-overs per second.
+constexpr auto BriefWait = std::chrono::microseconds(50);
+
+// In a flood, a pass of an event loop per call would cost more than the call; a pass takes the
+// calls that keep coming for this long, short enough for the loop to stay responsive.
+constexpr auto FloodBudget = std::chrono::milliseconds(5);
+
+template <typename Ready> bool AwaitBriefly(Ready ready) {
+    const auto until = TMainThread::Clock::now() + BriefWait;
+    while (!ready()) {
+        if (TMainThread::Clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 } // namespace
 
 TMainThread& TMainThread::Instance() {
@@ -56,13 +73,15 @@ void TMainThread::Send(const std::function<void()>& call) {
     }
     Call sent{call, true, false, nullptr};
     Enqueue(&sent);
-    std::unique_lock lock(FLock);
-    FCallDone.wait(lock, [&] { return sent.Done; });
+    if (!AwaitBriefly([&] { return sent.Done.load(); })) {
+        std::unique_lock lock(FLock);
+        FCallDone.wait(lock, [&] { return sent.Done.load(); });
+    }
     if (sent.Error) std::rethrow_exception(sent.Error);
 }
 
 bool TMainThread::RunCalls() {
-    std::deque<Call*> batch;
+    std::vector<Call*> batch;
     {
         std::lock_guard guard(FLock);
         batch.swap(FCalls);
@@ -108,7 +127,15 @@ bool TMainThread::RunDueTimers() {
 }
 
 bool TMainThread::ProcessMessages() {
-    bool ran = RunCalls();
+    bool ran = false;
+    const auto until = Clock::now() + FloodBudget;
+    for (;;) {
+        const std::uint64_t generation = FGeneration.load();
+        if (!RunCalls()) break;
+        ran = true;
+        if (Clock::now() >= until) break;
+        if (!AwaitBriefly([&] { return FGeneration.load() != generation; })) break;
+    }
     ran = RunDueTimers() || ran;
     return ran;
 }
@@ -117,21 +144,18 @@ bool TMainThread::RunUntil(const std::function<bool()>& done, Clock::duration ti
                            bool runTimers) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        std::uint64_t generation;
-        {
-            std::lock_guard guard(FLock);
-            generation = FGeneration;
-        }
+        const std::uint64_t generation = FGeneration.load();
         RunCalls();
         if (runTimers) RunDueTimers();
         if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        if (AwaitBriefly([&] { return FGeneration.load() != generation; })) continue;
         std::unique_lock lock(FLock);
         auto until = deadline;
         if (runTimers) {
             for (const auto& [timer, state] : FTimers)
                 if (state.Enabled && state.Interval > 0 && state.Due < until) until = state.Due;
         }
-        if (Clock::now() >= deadline) return false;
         FWork.wait_until(lock, until, [&] { return FGeneration != generation; });
     }
 }

@@ -3,16 +3,17 @@
 // window pump it with ProcessMessages or RunUntil.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class TTimer;
 
@@ -32,7 +33,8 @@ public:
     // thread. An exception from call comes out here.
     void Send(const std::function<void()>& call);
 
-    // Main thread: run every waiting call, then every due timer. True when anything ran.
+    // Main thread: run every waiting call, and those that follow within microseconds for a few
+    // milliseconds at most, then every due timer. True when anything ran.
     bool ProcessMessages();
     // Main thread: keep running calls (and timers when asked) until done() holds or timeout passes.
     bool RunUntil(const std::function<bool()>& done, Clock::duration timeout,
@@ -57,7 +59,8 @@ private:
     struct Call {
         std::function<void()> Run;
         bool Synchronous = false;
-        bool Done = false;
+        // Set after Error, so a sender that sees it without the lock also sees the error.
+        std::atomic<bool> Done{false};
         std::exception_ptr Error;
     };
     struct TimerState {
@@ -75,9 +78,11 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWork;
     std::condition_variable FCallDone;
-    std::deque<Call*> FCalls;
+    // A vector, as a deque allocates even when empty, and a batch is taken on every pump pass.
+    std::vector<Call*> FCalls;
     std::map<const TTimer*, TimerState> FTimers;
-    std::uint64_t FGeneration = 0;
+    // Written under FLock; read without it by a main thread waiting briefly before it sleeps.
+    std::atomic<std::uint64_t> FGeneration{0};
     std::function<void()> FWakeHandler;
     std::thread::id FMainId;
 };

@@ -1,0 +1,21 @@
+#include "cpu_share.h"
+
+#include <sys/resource.h>
+
+namespace bench {
+namespace {
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+} // namespace
+
+CpuShare::CpuShare() : FCpuStart(CpuSeconds()), FWallStart(Clock::now()) {}
+
+double CpuShare::PercentOfOneCore() const {
+    return 100.0 * (CpuSeconds() - FCpuStart) / SecondsSince(FWallStart);
+}
+
+} // namespace bench

@@ -1,0 +1,24 @@
+// CPU time of this process (children excluded) while TConsoleRunner waits on a child that sleeps
+// without output, as a share of one core.
+#include "application_core.h"
+#include "argument_quoting.h"
+#include "bench_support.h"
+#include "child_helper_path.h"
+#include "console_runner.h"
+#include "cpu_share.h"
+
+int main(int argc, char** argv) {
+    const long sleepMs = bench::CountArgument(argc, argv, 10000);
+    TStringList target;
+    TConsoleRunner runner(nullptr);
+    runner.CommandLine = QuoteArgument(ChildHelperPath()) + " sleep " + std::to_string(sleepMs);
+    runner.SetTargetLines(&target);
+
+    bench::CpuShare share;
+    runner.Start();
+    Application().RunUntil([&] { return !runner.Running(); }, std::chrono::minutes(5));
+    const double percent = share.PercentOfOneCore();
+
+    bench::Expect(runner.RunState() == rsFinished && target.Count() == 0, "a silent, finished run");
+    bench::Report(percent);
+}

@@ -1,0 +1,78 @@
+# Row 4: quorpel's speed on a 1 GB input against cp (the I/O limit), cp plus the fsync quorpel does
+# before it renames its output into place, and ffmpeg copying the same streams; quorpel once more
+# with its fsync made a no-op (eatmydata), to tell its own work from the disk's; its peak memory on
+# 100 MB and 1 GB.
+
+# Wall seconds of one command, after the writes of the one before have reached the disk.
+timed() {
+    sync
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || { echo "bench: failed: $*" >&2; exit 1; }
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}'
+    rm -f "$OUT_FILE"
+}
+
+# Peak resident kilobytes of one command.
+peak_kb() {
+    /usr/bin/time -f '%M' -o "$OUT_DIR/peak" "$@" >/dev/null 2>&1
+    rm -f "$OUT_FILE"
+    tail -1 "$OUT_DIR/peak"
+}
+
+copy_and_sync() {
+    cp "$1" "$2" && sync "$2"
+}
+
+section_tool() {
+    local input=$CACHE/in1g.rm small=$CACHE/in100m.rm
+    OUT_FILE=$OUT_DIR/out.rm
+    mkdir -p "$OUT_DIR"
+    local mb
+    mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN {print b / 1e6}')
+    # r stands for repair, whose switch +u= has an empty value.
+    local -A switch=([y]="+u=y" [q]="+u=q" [r]="+u=")
+    local -A peer=([y]="-map 0:a" [q]="-map 0:v" [r]="-map 0")
+    local -A name=([y]="audio" [q]="video" [r]="repair")
+    local cp=() synced=() r mode
+    local -A tool=() ffmpeg=() nosync=()
+    for r in $(seq "$ROUNDS"); do
+        cp+=("$(timed cp "$input" "$OUT_FILE")")
+        synced+=("$(timed copy_and_sync "$input" "$OUT_FILE")")
+        for mode in y q r; do
+            tool[$mode]+=" $(timed "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
+            nosync[$mode]+=" $(timed eatmydata "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
+            # shellcheck disable=SC2086
+            ffmpeg[$mode]+=" $(timed ffmpeg -v error -nostdin -y -i "$input" ${peer[$mode]} -c copy -f rm "$OUT_FILE")"
+        done
+    done
+    local cpRate syncedRate
+    cpRate=$(ratio "$mb" "$(median "${cp[@]}")")
+    syncedRate=$(ratio "$mb" "$(median "${synced[@]}")")
+    for mode in y q r; do
+        local seconds rate toCp
+        seconds=$(median ${tool[$mode]})
+        rate=$(ratio "$mb" "$seconds")
+        toCp=$(median_ratio "${cp[*]}" "${tool[$mode]}")
+        row 4 "quorpel ${switch[$mode]} (${name[$mode]}), $(fixed "$mb" 0) MB input" "$(fixed "$rate" 0) MB/s" \
+            "cp: $(fixed "$cpRate" 0) MB/s" "$(fixed "$toCp" 2)" "≥ 0.70" "$(meets "$toCp" '>=' 0.7)"
+        row 4 "〃" "" "cp + fsync: $(fixed "$syncedRate" 0) MB/s" \
+            "$(fixed "$(median_ratio "${synced[*]}" "${tool[$mode]}")" 2)" "—" "—"
+        row 4 "〃" "" "ffmpeg ${peer[$mode]} -c copy: $(fixed "$(ratio "$mb" "$(median ${ffmpeg[$mode]})")" 0) MB/s" \
+            "$(fixed "$(median_ratio "${ffmpeg[$mode]}" "${tool[$mode]}")" 2)" "—" "—"
+        local freed
+        freed=$(median_ratio "${cp[*]}" "${nosync[$mode]}")
+        row 4 "〃 with its fsync a no-op (eatmydata)" \
+            "$(fixed "$(ratio "$mb" "$(median ${nosync[$mode]})")" 0) MB/s" "cp" "$(fixed "$freed" 2)" "—" "—"
+    done
+    for mode in y q r; do
+        local kbSmall kbLarge
+        kbSmall=$(peak_kb "$QUORPEL" "${switch[$mode]}" "$small" -W "$OUT_FILE")
+        kbLarge=$(peak_kb "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")
+        local growth
+        growth=$(ratio "$kbLarge" "$kbSmall")
+        row 4 "quorpel ${switch[$mode]} peak resident memory, 100 MB → 1 GB input" \
+            "$(fixed "$(ratio "$kbSmall" 1024)" 1) MB → $(fixed "$(ratio "$kbLarge" 1024)" 1) MB" \
+            "its own 100 MB run" "$(fixed "$growth" 2)" "< 20 MB; 1 GB ≤ 100 MB (±5 %)" \
+            "$(awk -v s="$kbSmall" -v l="$kbLarge" 'BEGIN {print (l < 20480 && s < 20480 && l <= s * 1.05) ? "yes" : "NO"}')"
+    done
+}

@@ -1,0 +1,33 @@
+// Milliseconds from Start to the first line on the main thread, for a child that prints at once;
+// the median of the runs.
+#include "application_core.h"
+#include "argument_quoting.h"
+#include "bench_support.h"
+#include "child_helper_path.h"
+#include "console_runner.h"
+#include "median.h"
+
+#include <optional>
+
+int main(int argc, char** argv) {
+    const long runs = bench::CountArgument(argc, argv, 50);
+    TConsoleRunner runner(nullptr);
+    runner.CommandLine = QuoteArgument(ChildHelperPath()) + " out \"x\\n\"";
+    std::optional<bench::Clock::time_point> firstLine;
+    runner.OnNewLine = [&](TObject*, const std::string&, TOutputType) {
+        if (!firstLine) firstLine = bench::Clock::now();
+    };
+
+    std::vector<double> milliseconds;
+    for (long i = 0; i < runs; ++i) {
+        firstLine.reset();
+        const auto start = bench::Clock::now();
+        runner.Start();
+        Application().RunUntil([&] { return firstLine.has_value(); }, std::chrono::seconds(10));
+        bench::Expect(firstLine.has_value(), "the first line");
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(*firstLine - start).count());
+        Application().RunUntil([&] { return !runner.Running(); }, std::chrono::seconds(10));
+    }
+    bench::Report(bench::Median(milliseconds));
+}
