@@ -12,11 +12,15 @@ timed() {
     rm -f "$OUT_FILE"
 }
 
-# Peak resident kilobytes of one command.
+# Peak resident kilobytes of a command, the median of $ROUNDS runs: it varies by a few pages.
 peak_kb() {
-    /usr/bin/time -f '%M' -o "$OUT_DIR/peak" "$@" >/dev/null 2>&1
-    rm -f "$OUT_FILE"
-    tail -1 "$OUT_DIR/peak"
+    local kb=() r
+    for r in $(seq "$ROUNDS"); do
+        /usr/bin/time -f '%M' -o "$OUT_DIR/peak" "$@" >/dev/null 2>&1
+        rm -f "$OUT_FILE"
+        kb+=("$(tail -1 "$OUT_DIR/peak")")
+    done
+    median "${kb[@]}"
 }
 
 copy_and_sync() {

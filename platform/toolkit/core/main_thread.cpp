@@ -84,7 +84,9 @@ bool TMainThread::RunCalls() {
     std::vector<Call*> batch;
     {
         std::lock_guard guard(FLock);
+        if (FCalls.empty()) return false;
         batch.swap(FCalls);
+        FCalls.swap(FSpareCalls);
     }
     for (Call* call : batch) {
         std::exception_ptr error;
@@ -102,7 +104,10 @@ bool TMainThread::RunCalls() {
             delete call;
         }
     }
-    return !batch.empty();
+    batch.clear();
+    std::lock_guard guard(FLock);
+    if (batch.capacity() > FSpareCalls.capacity()) FSpareCalls.swap(batch);
+    return true;
 }
 
 bool TMainThread::RunDueTimers() {

@@ -78,8 +78,10 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWork;
     std::condition_variable FCallDone;
-    // A vector, as a deque allocates even when empty, and a batch is taken on every pump pass.
+    // The queue and the emptied buffer of the last batch take turns, so a hand-over allocates
+    // nothing; else a worker allocates what the main thread frees, both taking the heap's lock.
     std::vector<Call*> FCalls;
+    std::vector<Call*> FSpareCalls;
     std::map<const TTimer*, TimerState> FTimers;
     // Written under FLock; read without it by a main thread waiting briefly before it sleeps.
     std::atomic<std::uint64_t> FGeneration{0};
