@@ -27,8 +27,10 @@ template <typename Ready> bool AwaitBriefly(Ready ready) {
 } // namespace
 
 TMainThread& TMainThread::Instance() {
-    static TMainThread instance;
-    return instance;
+    // Never destroyed: a self-freeing thread wakes the queue as its very last step, which may come
+    // after the main thread has returned from main.
+    static auto* instance = new TMainThread;
+    return *instance;
 }
 
 TMainThread::TMainThread() : FMainId(initialThread) {}
