@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -39,6 +42,34 @@ void Expect(bool condition, const std::string& what) {
 
 void Report(double value) {
     std::printf("%.6g\n", value);
+}
+
+SpawnedChild SpawnHelper(std::vector<std::string> arguments) {
+    std::string program = ChildHelperPath();
+    std::vector<char*> childArgv{program.data()};
+    for (auto& argument : arguments)
+        childArgv.push_back(argument.data());
+    childArgv.push_back(nullptr);
+
+    int fds[2];
+    Expect(pipe(fds) == 0, "a pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = 0;
+    Expect(posix_spawn(&pid, program.c_str(), &actions, nullptr, childArgv.data(), environ) == 0,
+           "the child to start");
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
+void Finish(const SpawnedChild& child) {
+    close(child.Output);
+    int status = 0;
+    waitpid(child.Pid, &status, 0);
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace bench {
@@ -19,6 +20,15 @@ long CountArgument(int argc, char** argv, long fallback);
 std::vector<std::string> FloodArguments(long count);
 // The same as one command line for the runner.
 std::string FloodCommandLine(long count);
+
+// A childhelper started with these operations, its standard output on a pipe.
+struct SpawnedChild {
+    pid_t Pid;
+    int Output;
+};
+SpawnedChild SpawnHelper(std::vector<std::string> arguments);
+// Closes the pipe and waits for the child.
+void Finish(const SpawnedChild& child);
 
 // Ends the program with a message when a run did not deliver what it should, so a broken peer
 // never shows up as a fast one.
