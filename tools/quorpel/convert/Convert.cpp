@@ -11,6 +11,12 @@ ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPl
                          rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
     rmff::PacketWalker walker(input, dataStart, plan.packetStreams);
+    // Packets are written from the input's buffer: they must be out before it is refilled.
+    input.BeforeRefill([&out] { out.Flush(); });
+    struct StopFlushing {
+        rmff::Window& input;
+        ~StopFlushing() { input.BeforeRefill(nullptr); }
+    } stopFlushing{input};
     while (const rmff::PacketInfo* packet = walker.Next()) {
         int32_t number = plan.newNumber[packet->stream];
         if (number >= 0) writer.WritePacket(*packet, static_cast<uint16_t>(number), walker.Bytes());

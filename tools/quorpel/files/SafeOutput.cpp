@@ -93,8 +93,13 @@ bool SafeOutput::LinkAs(const std::string& name) {
     return errno == ENOENT && linkat(fd_, "", dirFd_, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+// A new name costs nothing if a power cut loses it, so that case skips the slow wait for the
+// disk, as cp does. A file about to be replaced is another matter: the new content reaches the
+// disk before the old one can go.
 void SafeOutput::Commit() {
-    if (fsync(fd_) != 0) throw rmff::OutputError(Reason("cannot write"));
+    struct stat st {};
+    bool replacing = fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing) Sync();
     if (!tempName_.empty()) {
         if (renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
             throw rmff::OutputError(Reason("cannot write"));
@@ -103,6 +108,8 @@ void SafeOutput::Commit() {
     } else if (!LinkAs(name_)) {
         if (errno != EEXIST) throw rmff::OutputError(Reason("cannot write"));
         // A link cannot replace a file: link under a temporary name, then rename over it.
+        if (!replacing) Sync();
+        replacing = true;
         std::string temp = "." + name_ + ".quorpel-" + std::to_string(getpid());
         if (!LinkAs(temp)) throw rmff::OutputError(Reason("cannot write"));
         if (renameat(dirFd_, temp.c_str(), dirFd_, name_.c_str()) != 0) {
@@ -112,7 +119,11 @@ void SafeOutput::Commit() {
             throw rmff::OutputError(Reason("cannot write"));
         }
     }
-    fsync(dirFd_);
+    if (replacing) fsync(dirFd_);
+}
+
+void SafeOutput::Sync() {
+    if (fsync(fd_) != 0) throw rmff::OutputError(Reason("cannot write"));
 }
 
 } // namespace quorpel

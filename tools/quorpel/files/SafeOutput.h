@@ -22,6 +22,7 @@ public:
 
 private:
     void OpenNamed();
+    void Sync();
     bool LinkAs(const std::string& name);
 
     std::string dir_;

@@ -12,6 +12,9 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual void Append(std::span<const uint8_t> bytes) = 0;
+    // Like Append, for bytes that stay unchanged and alive until the next Flush, so that they
+    // need not be copied.
+    virtual void AppendKept(std::span<const uint8_t> bytes) { Append(bytes); }
     // Overwrites bytes already appended.
     virtual void Overwrite(uint64_t offset, std::span<const uint8_t> bytes) = 0;
     virtual void Flush() = 0;

@@ -36,11 +36,15 @@ RmWriter::RmWriter(Sink& sink, Header header) : sink_(sink), header_(std::move(h
 void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
                            std::span<const uint8_t> bytes) {
     stats_.at(stream).Add(packet, static_cast<uint32_t>(size_), packets_);
-    uint8_t number[2];
-    PutU16(number, stream);
-    Append(bytes.first(4));
-    Append(number);
-    Append(bytes.subspan(6));
+    if (stream == packet.stream) {
+        Append(bytes, Kept::Yes);
+    } else {
+        uint8_t number[2];
+        PutU16(number, stream);
+        Append(bytes.first(4), Kept::Yes);
+        Append(number);
+        Append(bytes.subspan(6), Kept::Yes);
+    }
     ++packets_;
     payload_ += PayloadSize(packet);
     maxPayload_ = std::max(maxPayload_, PayloadSize(packet));
@@ -91,10 +95,13 @@ void RmWriter::Finish() {
     sink_.Flush();
 }
 
-void RmWriter::Append(std::span<const uint8_t> bytes) {
+void RmWriter::Append(std::span<const uint8_t> bytes, Kept kept) {
     if (size_ + bytes.size() > kMaxFileSize)
         throw OutputError("the output would pass 4 GiB, more than RealMedia can address");
-    sink_.Append(bytes);
+    if (kept == Kept::Yes)
+        sink_.AppendKept(bytes);
+    else
+        sink_.Append(bytes);
     size_ += bytes.size();
 }
 

@@ -19,7 +19,8 @@ public:
     // `header` lists the objects to write with their final stream numbers.
     RmWriter(Sink& sink, Header header);
 
-    // `bytes` is the whole packet as read; its stream number is replaced by `stream`.
+    // `bytes` is the whole packet as read; its stream number is replaced by `stream`. The bytes
+    // must stay alive and unchanged until Finish(): they are written from where they are.
     void WritePacket(const PacketInfo& packet, uint16_t stream, std::span<const uint8_t> bytes);
     // Ends the data and writes the rebuilt index.
     void WriteIndex();
@@ -33,7 +34,8 @@ public:
     uint32_t Duration() const { return duration_; }
 
 private:
-    void Append(std::span<const uint8_t> bytes);
+    enum class Kept { No, Yes };
+    void Append(std::span<const uint8_t> bytes, Kept kept = Kept::No);
     void UpdateHeader();
 
     Sink& sink_;
