@@ -1,7 +1,6 @@
-# Row 4: quorpel's speed on a 1 GB input against cp (the I/O limit), cp plus the fsync quorpel does
-# before it renames its output into place, and ffmpeg copying the same streams; quorpel once more
-# with its fsync made a no-op (eatmydata), to tell its own work from the disk's; its peak memory on
-# 100 MB and 1 GB.
+# Row 4: quorpel's speed on a 1 GB input against cp (the I/O limit) and ffmpeg copying the same
+# streams; repair over an existing OUTPUT, which quorpel flushes to the disk before replacing it,
+# against cp plus sync; its peak memory on 100 MB and 1 GB.
 
 # Wall seconds of one command, after the writes of the one before have reached the disk.
 timed() {
@@ -27,6 +26,11 @@ copy_and_sync() {
     cp "$1" "$2" && sync "$2"
 }
 
+# quorpel replacing an OUTPUT that exists, which makes it flush the new file first.
+replace() {
+    echo "previous" >"$OUT_FILE" && sync "$OUT_FILE" && "$QUORPEL" "$@" -W "$OUT_FILE"
+}
+
 section_tool() {
     local input=$CACHE/in1g.rm small=$CACHE/in100m.rm
     OUT_FILE=$OUT_DIR/out.rm
@@ -37,37 +41,34 @@ section_tool() {
     local -A switch=([y]="+u=y" [q]="+u=q" [r]="+u=")
     local -A peer=([y]="-map 0:a" [q]="-map 0:v" [r]="-map 0")
     local -A name=([y]="audio" [q]="video" [r]="repair")
-    local cp=() synced=() r mode
-    local -A tool=() ffmpeg=() nosync=()
+    local cp=() synced=() replaced=() r mode
+    local -A tool=() ffmpeg=()
     for r in $(seq "$ROUNDS"); do
         cp+=("$(timed cp "$input" "$OUT_FILE")")
         synced+=("$(timed copy_and_sync "$input" "$OUT_FILE")")
+        replaced+=("$(timed replace +u= "$input")")
         for mode in y q r; do
             tool[$mode]+=" $(timed "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
-            nosync[$mode]+=" $(timed eatmydata "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
             # shellcheck disable=SC2086
             ffmpeg[$mode]+=" $(timed ffmpeg -v error -nostdin -y -i "$input" ${peer[$mode]} -c copy -f rm "$OUT_FILE")"
         done
     done
-    local cpRate syncedRate
+    local cpRate
     cpRate=$(ratio "$mb" "$(median "${cp[@]}")")
-    syncedRate=$(ratio "$mb" "$(median "${synced[@]}")")
     for mode in y q r; do
         local seconds rate toCp
         seconds=$(median ${tool[$mode]})
         rate=$(ratio "$mb" "$seconds")
         toCp=$(median_ratio "${cp[*]}" "${tool[$mode]}")
-        row 4 "quorpel ${switch[$mode]} (${name[$mode]}), $(fixed "$mb" 0) MB input" "$(fixed "$rate" 0) MB/s" \
+        row 4 "quorpel ${switch[$mode]} (${name[$mode]}), $(fixed "$mb" 0) MB input, new OUTPUT" "$(fixed "$rate" 0) MB/s" \
             "cp: $(fixed "$cpRate" 0) MB/s" "$(fixed "$toCp" 2)" "≥ 0.70" "$(meets "$toCp" '>=' 0.7)"
-        row 4 "〃" "" "cp + fsync: $(fixed "$syncedRate" 0) MB/s" \
-            "$(fixed "$(median_ratio "${synced[*]}" "${tool[$mode]}")" 2)" "—" "—"
         row 4 "〃" "" "ffmpeg ${peer[$mode]} -c copy: $(fixed "$(ratio "$mb" "$(median ${ffmpeg[$mode]})")" 0) MB/s" \
             "$(fixed "$(median_ratio "${ffmpeg[$mode]}" "${tool[$mode]}")" 2)" "—" "—"
-        local freed
-        freed=$(median_ratio "${cp[*]}" "${nosync[$mode]}")
-        row 4 "〃 with its fsync a no-op (eatmydata)" \
-            "$(fixed "$(ratio "$mb" "$(median ${nosync[$mode]})")" 0) MB/s" "cp" "$(fixed "$freed" 2)" "—" "—"
     done
+    row 4 "quorpel +u= replacing an existing OUTPUT (flushed to the disk first)" \
+        "$(fixed "$(ratio "$mb" "$(median "${replaced[@]}")")" 0) MB/s" \
+        "cp + sync: $(fixed "$(ratio "$mb" "$(median "${synced[@]}")")" 0) MB/s" \
+        "$(fixed "$(median_ratio "${synced[*]}" "${replaced[*]}")" 2)" "—" "—"
     for mode in y q r; do
         local kbSmall kbLarge
         kbSmall=$(peak_kb "$QUORPEL" "${switch[$mode]}" "$small" -W "$OUT_FILE")

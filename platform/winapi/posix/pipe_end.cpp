@@ -60,22 +60,25 @@ std::size_t PipeEnd::TakeFromBuffer(void* buffer, std::size_t size) {
 
 bool PipeEnd::Peek(void* buffer, std::size_t size, PeekResult& result) {
     result = {};
-    std::size_t waiting = 0;
     std::unique_lock lock(readMutex_, std::try_to_lock);
+    // Most peeks find a quiet pipe, and one poll() is enough to tell.
+    pollfd state{fd_, POLLIN, 0};
+    if (poll(&state, 1, 0) < 0) return false;
+    const bool dataWaiting = (state.revents & POLLIN) != 0;
     if (lock.owns_lock()) {
-        if (!TopUpBuffer()) return false;
+        if (dataWaiting && !TopUpBuffer()) return false;
         if (buffer != nullptr) {
             result.copied = std::min(size, buffer_.size());
             std::memcpy(buffer, buffer_.data(), result.copied);
         }
         result.available = buffer_.size();
     }
-    if (!Waiting(waiting)) return false;
+    std::size_t waiting = 0;
+    if (dataWaiting && !Waiting(waiting)) return false;
     result.available += waiting;
-    if (lock.owns_lock() && result.available == 0) {
-        pollfd hangup{fd_, POLLIN, 0};
-        result.writersGone = poll(&hangup, 1, 0) == 1 && (hangup.revents & POLLHUP) != 0;
-    }
+    // POLLHUP without POLLIN: every writer closed its end and nothing is left to read.
+    if (lock.owns_lock() && result.available == 0)
+        result.writersGone = (state.revents & POLLHUP) != 0;
     return true;
 }
 
