@@ -41,25 +41,27 @@ section_tool() {
     local -A switch=([y]="+u=y" [q]="+u=q" [r]="+u=")
     local -A peer=([y]="-map 0:a" [q]="-map 0:v" [r]="-map 0")
     local -A name=([y]="audio" [q]="video" [r]="repair")
-    local cp=() synced=() replaced=() r mode
-    local -A tool=() ffmpeg=()
+    local synced=() replaced=() r mode
+    local -A cp=() tool=() ffmpeg=()
     for r in $(seq "$ROUNDS"); do
-        cp+=("$(timed cp "$input" "$OUT_FILE")")
         synced+=("$(timed copy_and_sync "$input" "$OUT_FILE")")
         replaced+=("$(timed replace +u= "$input")")
         for mode in y q r; do
+            # cp right before each run of the tool, so that the host's drift within a round does
+            # not enter the ratio.
+            cp[$mode]+=" $(timed cp "$input" "$OUT_FILE")"
             tool[$mode]+=" $(timed "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
             # shellcheck disable=SC2086
             ffmpeg[$mode]+=" $(timed ffmpeg -v error -nostdin -y -i "$input" ${peer[$mode]} -c copy -f rm "$OUT_FILE")"
         done
     done
-    local cpRate
-    cpRate=$(ratio "$mb" "$(median "${cp[@]}")")
     for mode in y q r; do
-        local seconds rate toCp
+        local seconds rate toCp cpRate
         seconds=$(median ${tool[$mode]})
         rate=$(ratio "$mb" "$seconds")
-        toCp=$(median_ratio "${cp[*]}" "${tool[$mode]}")
+        # shellcheck disable=SC2086
+        cpRate=$(ratio "$mb" "$(median ${cp[$mode]})")
+        toCp=$(median_ratio "${cp[$mode]}" "${tool[$mode]}")
         row 4 "quorpel ${switch[$mode]} (${name[$mode]}), $(fixed "$mb" 0) MB input, new OUTPUT" "$(fixed "$rate" 0) MB/s" \
             "cp: $(fixed "$cpRate" 0) MB/s" "$(fixed "$toCp" 2)" "≥ 0.70" "$(meets "$toCp" '>=' 0.7)"
         row 4 "〃" "" "ffmpeg ${peer[$mode]} -c copy: $(fixed "$(ratio "$mb" "$(median ${ffmpeg[$mode]})")" 0) MB/s" \
