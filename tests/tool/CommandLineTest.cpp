@@ -2,6 +2,7 @@
 // the input nor an existing output is ever damaged.
 #include "Ffmpeg.h"
 #include "Files.h"
+#include "temp_dir.h"
 #include "Fixtures.h"
 #include "RmLayout.h"
 #include "Tool.h"

@@ -1,6 +1,7 @@
 // Demux and plain repair of intact files, checked against ffmpeg and the structural checker.
 #include "Ffmpeg.h"
 #include "Files.h"
+#include "temp_dir.h"
 #include "Fixtures.h"
 #include "RmChecker.h"
 #include "Tool.h"

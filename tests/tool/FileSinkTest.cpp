@@ -1,6 +1,7 @@
 // The file writer gathers copied and in-place pieces; whatever it gathers must reach the file in
 // order, also when the pieces live in the input's buffer, which refills under them.
 #include "Files.h"
+#include "temp_dir.h"
 #include "Fixtures.h"
 
 #include "quorpel/convert/Convert.h"

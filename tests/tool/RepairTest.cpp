@@ -1,6 +1,7 @@
 // Repair of damaged files: what survives is derived from the fixture's packet layout.
 #include "Ffmpeg.h"
 #include "Files.h"
+#include "temp_dir.h"
 #include "Fixtures.h"
 #include "RmChecker.h"
 #include "Tool.h"

@@ -1,6 +1,7 @@
 // The output appears only when complete, under both temporary-file techniques.
 #include "quorpel/files/SafeOutput.h"
 #include "Files.h"
+#include "temp_dir.h"
 
 #include <csignal>
 #include <gmock/gmock.h>

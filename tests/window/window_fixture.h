@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "temp_dir.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
     bool ViewCaughtUp() const;
     std::vector<std::string> Boxes() const;
 
-    TTempDir Dir;
+    TempDir Dir;
     std::unique_ptr<TForm1> Form;
     std::vector<std::string> DialogFilters;
 

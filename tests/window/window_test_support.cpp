@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
-#include <stdexcept>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -25,18 +23,6 @@ bool ProcessEnded(pid_t pid) {
 bool NoChildrenLeft() {
     int status = 0;
     return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
-}
-
-TTempDir::TTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorpel-window-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = std::filesystem::canonical(pattern);
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
 }
 
 void WriteScript(const std::filesystem::path& path, const std::string& body) {

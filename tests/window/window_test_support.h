@@ -22,19 +22,5 @@ bool ProcessEnded(pid_t pid);
 // True once this process has no child left, not even one waiting to be reaped.
 bool NoChildrenLeft();
 
-// A fresh folder, removed with everything in it afterwards.
-class TTempDir {
-public:
-    TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    ~TTempDir();
-
-    const std::filesystem::path& Path() const { return FPath; }
-
-private:
-    std::filesystem::path FPath;
-};
-
 // Writes an executable shell script.
 void WriteScript(const std::filesystem::path& path, const std::string& body);
