@@ -1,6 +1,6 @@
-#include "screenshot.h"
+#include "app/screenshot.h"
 
-#include "application.h"
+#include "platform/toolkit/widgets/application.h"
 
 #include <QPixmap>
 #include <QString>

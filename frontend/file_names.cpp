@@ -1,4 +1,4 @@
-#include "file_names.h"
+#include "frontend/file_names.h"
 
 namespace {
 std::size_t LastDelimiter(std::string_view name, std::string_view delimiters) {

@@ -1,8 +1,8 @@
-#include "job_composition.h"
+#include "frontend/job_composition.h"
 
-#include "argument_quoting.h"
+#include "platform/winapi/command_line.h"
 
-#include "winapi.h"
+#include "platform/winapi/winapi.h"
 
 namespace {
 constexpr std::string_view RepairExtension = ".tmp";

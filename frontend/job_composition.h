@@ -2,7 +2,7 @@
 // name, the rename of a .tmp source and the tool's command line. No window code here.
 #pragma once
 
-#include "file_names.h"
+#include "frontend/file_names.h"
 
 #include <string>
 #include <string_view>

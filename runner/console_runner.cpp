@@ -1,8 +1,8 @@
-#include "console_runner.h"
+#include "runner/console_runner.h"
 
-#include "main_thread.h"
-#include "run_link.h"
-#include "runner_thread.h"
+#include "platform/toolkit/core/main_thread.h"
+#include "runner/run_link.h"
+#include "runner/runner_thread.h"
 
 #include <algorithm>
 #include <chrono>

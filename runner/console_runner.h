@@ -3,11 +3,11 @@
 // time limits and records how the run ended.
 #pragma once
 
-#include "component.h"
-#include "run_watchdog.h"
-#include "runner_types.h"
-#include "rw_lock.h"
-#include "string_list.h"
+#include "platform/toolkit/core/component.h"
+#include "runner/run_watchdog.h"
+#include "runner/runner_types.h"
+#include "platform/toolkit/core/rw_lock.h"
+#include "platform/toolkit/core/string_list.h"
 
 #include <atomic>
 #include <memory>

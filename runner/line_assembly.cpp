@@ -1,4 +1,4 @@
-#include "line_assembly.h"
+#include "runner/line_assembly.h"
 
 namespace {
 constexpr char CR = '\r';

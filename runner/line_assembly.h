@@ -2,8 +2,8 @@
 // neither a thread nor a child.
 #pragma once
 
-#include "runner_types.h"
-#include "string_list.h"
+#include "runner/runner_types.h"
+#include "platform/toolkit/core/string_list.h"
 
 #include <functional>
 #include <string>

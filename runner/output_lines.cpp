@@ -1,8 +1,8 @@
 // Output bytes to lines, lines to the caller's list, and queued input to the child.
-#include "run_link.h"
-#include "runner_thread.h"
+#include "runner/run_link.h"
+#include "runner/runner_thread.h"
 
-#include "line_assembly.h"
+#include "runner/line_assembly.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "run_watchdog.h"
+#include "runner/run_watchdog.h"
 
 namespace {
 bool Exceeded(std::int32_t limit, std::int32_t counter) {

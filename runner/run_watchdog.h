@@ -2,7 +2,7 @@
 // on the main thread and are read and reset by the run's worker.
 #pragma once
 
-#include "timer.h"
+#include "platform/toolkit/core/timer.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "runner_thread.h"
+#include "runner/runner_thread.h"
 
-#include "application_core.h"
-#include "run_link.h"
+#include "platform/toolkit/core/application_core.h"
+#include "runner/run_link.h"
 
 #include <algorithm>
 #include <exception>

@@ -3,10 +3,10 @@
 // stop or time limit, cleans up and frees itself.
 #pragma once
 
-#include "console_runner.h"
-#include "line_assembly.h"
-#include "run_link.h"
-#include "thread.h"
+#include "runner/console_runner.h"
+#include "runner/line_assembly.h"
+#include "runner/run_link.h"
+#include "platform/toolkit/core/thread.h"
 
 #include <memory>
 #include <string>

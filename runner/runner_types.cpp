@@ -1,4 +1,4 @@
-#include "runner_types.h"
+#include "runner/runner_types.h"
 
 #include <array>
 

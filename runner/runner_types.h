@@ -1,8 +1,8 @@
 // The runner's enumerations with their Windows values, its event types and its errors.
 #pragma once
 
-#include "object.h"
-#include "winapi.h"
+#include "platform/toolkit/core/object.h"
+#include "platform/winapi/winapi.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cpu_share.h"
+#include "bench/idle/cpu_share.h"
 
 #include <sys/resource.h>
 

@@ -1,7 +1,7 @@
 // This process's CPU time since construction, children excluded, over the wall time.
 #pragma once
 
-#include "bench_support.h"
+#include "bench/support/bench_support.h"
 
 namespace bench {
 

@@ -1,8 +1,8 @@
 // The ceiling of a design that hands every line over synchronously: a worker thread sends an
 // empty call to the main thread count times while the main thread pumps, nothing else.
-#include "application_core.h"
-#include "bench_support.h"
-#include "main_thread.h"
+#include "platform/toolkit/core/application_core.h"
+#include "bench/support/bench_support.h"
+#include "platform/toolkit/core/main_thread.h"
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
 // The physical limit: lines per second of a flooding child read from a plain pipe with read()
 // and counted, nothing else.
-#include "bench_support.h"
+#include "bench/support/bench_support.h"
 
 #include <algorithm>
 #include <unistd.h>

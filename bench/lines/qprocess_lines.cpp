@@ -1,7 +1,7 @@
 // Lines per second of a flooding child read by QProcess line by line into a QStringList: what a
 // plain Qt program would do.
-#include "bench_support.h"
-#include "child_helper_path.h"
+#include "bench/support/bench_support.h"
+#include "tests/support/child_helper_path.h"
 
 #include <QCoreApplication>
 #include <QProcess>

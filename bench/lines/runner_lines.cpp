@@ -1,8 +1,8 @@
 // Lines per second from a flooding child through TConsoleRunner into a TStringList, the main
 // thread pumping the toolkit core's queue.
-#include "application_core.h"
-#include "bench_support.h"
-#include "console_runner.h"
+#include "platform/toolkit/core/application_core.h"
+#include "bench/support/bench_support.h"
+#include "runner/console_runner.h"
 
 int main(int argc, char** argv) {
     const long count = bench::CountArgument(argc, argv, 1000000);

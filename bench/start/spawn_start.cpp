@@ -1,7 +1,7 @@
 // Milliseconds from posix_spawn to the first line read from a blocking pipe, for a child that
 // prints at once; the median of the runs. The floor of any way to start a child on pipes.
-#include "bench_support.h"
-#include "median.h"
+#include "bench/support/bench_support.h"
+#include "bench/support/median.h"
 
 #include <cstring>
 #include <unistd.h>

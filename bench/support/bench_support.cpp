@@ -1,7 +1,7 @@
-#include "bench_support.h"
+#include "bench/support/bench_support.h"
 
-#include "argument_quoting.h"
-#include "child_helper_path.h"
+#include "platform/winapi/command_line.h"
+#include "tests/support/child_helper_path.h"
 
 #include <cstdio>
 #include <cstdlib>

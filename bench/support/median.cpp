@@ -1,4 +1,4 @@
-#include "median.h"
+#include "bench/support/median.h"
 
 #include <algorithm>
 

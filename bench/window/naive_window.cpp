@@ -1,7 +1,7 @@
 // Lines per second of a flooding child shown the naive way: QProcess read line by line, each line
 // appended to a visible QPlainTextEdit on its own (offscreen platform).
-#include "bench_support.h"
-#include "child_helper_path.h"
+#include "bench/support/bench_support.h"
+#include "tests/support/child_helper_path.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "child_helper_path.h"
+#include "tests/support/child_helper_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "job_composition.h"
-#include "posix/command_line.h"
+#include "frontend/job_composition.h"
+#include "platform/winapi/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the plain design would hang, leak or lose data: a new run while the old one ends, input to
 // a child that does not read, destruction in the middle of a run.
-#include "runner_fixture.h"
+#include "tests/runner/runner_fixture.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "runner_fixture.h"
+#include "tests/runner/runner_fixture.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,9 +1,9 @@
 // Runs of a real TConsoleRunner against the childhelper, pumped from the test's main thread.
 #pragma once
 
-#include "application_core.h"
-#include "child_helper_path.h"
-#include "console_runner.h"
+#include "platform/toolkit/core/application_core.h"
+#include "tests/support/child_helper_path.h"
+#include "runner/console_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console_runner.h"
+#include "runner/console_runner.h"
 
 #include <gtest/gtest.h>
 

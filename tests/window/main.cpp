@@ -1,6 +1,6 @@
 // The window tests run against Qt's offscreen platform, with the program's application object.
-#include "application.h"
-#include "window_test_support.h"
+#include "platform/toolkit/widgets/application.h"
+#include "tests/window/window_test_support.h"
 
 #include <gtest/gtest.h>
 

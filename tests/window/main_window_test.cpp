@@ -1,8 +1,8 @@
 // The main window without runs: its layout, the tab order, choosing a file by the dialog or by
 // dropping it, and resizing.
-#include "application_core.h"
-#include "file_filter.h"
-#include "window_fixture.h"
+#include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/widgets/file_filter.h"
+#include "tests/window/window_fixture.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The memo's lines: read back at once, shown in coalesced refreshes, capped by the maximum length
 // at the oldest end, and following the newest line unless the reader scrolled up.
-#include "memo.h"
-#include "window_test_support.h"
+#include "platform/toolkit/widgets/memo.h"
+#include "tests/window/window_test_support.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // The main window's output view under a flood of lines.
-#include "child_helper_path.h"
-#include "window_fixture.h"
+#include "tests/support/child_helper_path.h"
+#include "tests/window/window_fixture.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // Runs of the tool from the main window: the command line it composes, the output it shows, a new
 // run over an old one, stop, a missing tool, and closing the window during a run.
-#include "application.h"
-#include "window_fixture.h"
+#include "platform/toolkit/widgets/application.h"
+#include "tests/window/window_fixture.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,14 +1,14 @@
 // The Qt side of the toolkit that the main window relies on: the main thread's queue and timers
 // driven by Qt's event loop, the error box window, the radio group's layout, dialog filters and
 // the display check.
-#include "application_core.h"
-#include "display.h"
-#include "error_box.h"
-#include "file_filter.h"
-#include "main_thread.h"
-#include "radio_group.h"
-#include "timer.h"
-#include "window_test_support.h"
+#include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/widgets/display.h"
+#include "platform/toolkit/widgets/error_box.h"
+#include "platform/toolkit/widgets/file_filter.h"
+#include "platform/toolkit/core/main_thread.h"
+#include "platform/toolkit/widgets/radio_group.h"
+#include "platform/toolkit/core/timer.h"
+#include "tests/window/window_test_support.h"
 
 #include <QApplication>
 #include <QMessageBox>

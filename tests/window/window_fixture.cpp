@@ -1,8 +1,8 @@
-#include "window_fixture.h"
+#include "tests/window/window_fixture.h"
 
-#include "application_core.h"
-#include "error_box.h"
-#include "qt_text.h"
+#include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/widgets/error_box.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // A real main window, shown offscreen, with a stand-in tool in a temporary program folder.
 #pragma once
 
-#include "Unit1.h"
-#include "temp_dir.h"
-#include "window_test_support.h"
+#include "frontend/unit1.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/window_test_support.h"
 
 #include <gtest/gtest.h>
 

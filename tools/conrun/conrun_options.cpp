@@ -1,6 +1,6 @@
-#include "conrun_options.h"
+#include "tools/conrun/conrun_options.h"
 
-#include "argument_quoting.h"
+#include "platform/winapi/command_line.h"
 
 #include <charconv>
 

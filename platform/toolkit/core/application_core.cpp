@@ -1,6 +1,6 @@
-#include "application_core.h"
+#include "platform/toolkit/core/application_core.h"
 
-#include "main_thread.h"
+#include "platform/toolkit/core/main_thread.h"
 
 #include <filesystem>
 #include <iostream>

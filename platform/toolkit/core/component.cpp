@@ -1,4 +1,4 @@
-#include "component.h"
+#include "platform/toolkit/core/component.h"
 
 #include <algorithm>
 

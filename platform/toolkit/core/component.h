@@ -1,7 +1,7 @@
 // An owned, named object: an owner frees what it owns, in reverse order of creation.
 #pragma once
 
-#include "object.h"
+#include "platform/toolkit/core/object.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "main_thread.h"
+#include "platform/toolkit/core/main_thread.h"
 
-#include "timer.h"
+#include "platform/toolkit/core/timer.h"
 
 #include <vector>
 

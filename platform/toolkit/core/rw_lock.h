@@ -1,7 +1,7 @@
 // The multi-reader single-writer lock.
 #pragma once
 
-#include "object.h"
+#include "platform/toolkit/core/object.h"
 
 #include <shared_mutex>
 

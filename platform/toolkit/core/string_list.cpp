@@ -1,4 +1,4 @@
-#include "string_list.h"
+#include "platform/toolkit/core/string_list.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // fulfils; TStringList is the plain list, safe to use from two threads at once.
 #pragma once
 
-#include "object.h"
+#include "platform/toolkit/core/object.h"
 
 #include <deque>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "thread.h"
+#include "platform/toolkit/core/thread.h"
 
-#include "main_thread.h"
+#include "platform/toolkit/core/main_thread.h"
 
 namespace {
 std::mutex holdLock;

@@ -5,7 +5,7 @@
 // on a half-built object.
 #pragma once
 
-#include "object.h"
+#include "platform/toolkit/core/object.h"
 
 #include <atomic>
 #include <condition_variable>

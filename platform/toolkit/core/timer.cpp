@@ -1,6 +1,6 @@
-#include "timer.h"
+#include "platform/toolkit/core/timer.h"
 
-#include "main_thread.h"
+#include "platform/toolkit/core/main_thread.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     auto& mainThread = TMainThread::Instance();

@@ -2,7 +2,7 @@
 // Enabled and Interval may be changed from any thread.
 #pragma once
 
-#include "component.h"
+#include "platform/toolkit/core/component.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "application.h"
+#include "platform/toolkit/widgets/application.h"
 
-#include "application_core.h"
-#include "error_box.h"
-#include "message_pump.h"
-#include "qt_text.h"
+#include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/widgets/error_box.h"
+#include "platform/toolkit/widgets/message_pump.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // message loop until the main form closes.
 #pragma once
 
-#include "form.h"
+#include "platform/toolkit/widgets/form.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "button.h"
+#include "platform/toolkit/widgets/button.h"
 
-#include "qt_text.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QPushButton>
 

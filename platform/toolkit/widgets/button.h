@@ -1,7 +1,7 @@
 // A push button.
 #pragma once
 
-#include "control.h"
+#include "platform/toolkit/widgets/control.h"
 
 #include <string>
 

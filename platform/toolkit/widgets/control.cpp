@@ -1,6 +1,6 @@
-#include "control.h"
+#include "platform/toolkit/widgets/control.h"
 
-#include "form.h"
+#include "platform/toolkit/widgets/form.h"
 
 #include <QWidget>
 

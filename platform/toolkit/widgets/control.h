@@ -2,7 +2,7 @@
 // form's client area, and that may keep its distance to the client area's edges (anchors).
 #pragma once
 
-#include "component.h"
+#include "platform/toolkit/core/component.h"
 
 #include <cstdint>
 #include <vector>

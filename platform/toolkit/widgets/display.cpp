@@ -1,4 +1,4 @@
-#include "display.h"
+#include "platform/toolkit/widgets/display.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "edit.h"
+#include "platform/toolkit/widgets/edit.h"
 
-#include "qt_text.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QLineEdit>
 

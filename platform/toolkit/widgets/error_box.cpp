@@ -1,6 +1,6 @@
-#include "error_box.h"
+#include "platform/toolkit/widgets/error_box.h"
 
-#include "qt_text.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QApplication>
 #include <QMessageBox>

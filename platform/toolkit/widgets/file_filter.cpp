@@ -1,4 +1,4 @@
-#include "file_filter.h"
+#include "platform/toolkit/widgets/file_filter.h"
 
 #include <QString>
 

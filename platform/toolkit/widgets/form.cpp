@@ -1,8 +1,8 @@
-#include "form.h"
+#include "platform/toolkit/widgets/form.h"
 
-#include "control.h"
-#include "form_window.h"
-#include "qt_text.h"
+#include "platform/toolkit/widgets/control.h"
+#include "platform/toolkit/widgets/form_window.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QFontDatabase>
 #include <QPalette>

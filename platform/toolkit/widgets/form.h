@@ -2,7 +2,7 @@
 // owner and frees those components before its window.
 #pragma once
 
-#include "component.h"
+#include "platform/toolkit/core/component.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "form_window.h"
+#include "platform/toolkit/widgets/form_window.h"
 
-#include "form.h"
-#include "qt_text.h"
+#include "platform/toolkit/widgets/form.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>

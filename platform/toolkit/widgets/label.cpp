@@ -1,6 +1,6 @@
-#include "label.h"
+#include "platform/toolkit/widgets/label.h"
 
-#include "qt_text.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QEvent>
 #include <QLabel>

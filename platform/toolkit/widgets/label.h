@@ -2,7 +2,7 @@
 // font, keeping its place, so that no font cuts the text off.
 #pragma once
 
-#include "control.h"
+#include "platform/toolkit/widgets/control.h"
 
 #include <string>
 

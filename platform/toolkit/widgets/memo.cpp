@@ -1,4 +1,4 @@
-#include "memo.h"
+#include "platform/toolkit/widgets/memo.h"
 
 #include <QPlainTextEdit>
 

@@ -1,8 +1,8 @@
 // A multi-line edit whose text is a list of lines.
 #pragma once
 
-#include "control.h"
-#include "memo_lines.h"
+#include "platform/toolkit/widgets/control.h"
+#include "platform/toolkit/widgets/memo_lines.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "memo_lines.h"
+#include "platform/toolkit/widgets/memo_lines.h"
 
-#include "qt_text.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -4,7 +4,7 @@
 // give way once the text would exceed it, keeping the newest in sight.
 #pragma once
 
-#include "string_list.h"
+#include "platform/toolkit/core/string_list.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "message_pump.h"
+#include "platform/toolkit/widgets/message_pump.h"
 
-#include "main_thread.h"
+#include "platform/toolkit/core/main_thread.h"
 
 #include <QMetaObject>
 

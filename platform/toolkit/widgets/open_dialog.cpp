@@ -1,8 +1,8 @@
-#include "open_dialog.h"
+#include "platform/toolkit/widgets/open_dialog.h"
 
-#include "file_filter.h"
-#include "form.h"
-#include "qt_text.h"
+#include "platform/toolkit/widgets/file_filter.h"
+#include "platform/toolkit/widgets/form.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QFileDialog>
 

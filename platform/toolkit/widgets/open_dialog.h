@@ -1,7 +1,7 @@
 // The file-open dialog.
 #pragma once
 
-#include "component.h"
+#include "platform/toolkit/core/component.h"
 
 #include <functional>
 #include <optional>

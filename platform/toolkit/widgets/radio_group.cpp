@@ -1,7 +1,7 @@
-#include "radio_group.h"
+#include "platform/toolkit/widgets/radio_group.h"
 
-#include "form.h"
-#include "qt_text.h"
+#include "platform/toolkit/widgets/form.h"
+#include "platform/toolkit/widgets/qt_text.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

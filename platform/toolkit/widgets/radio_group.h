@@ -1,7 +1,7 @@
 // A titled box of radio buttons laid out in columns; one item at most is chosen.
 #pragma once
 
-#include "control.h"
+#include "platform/toolkit/widgets/control.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "posix/child_stdio.h"
+#include "platform/winapi/posix/child_stdio.h"
 
-#include "posix/errno_mapping.h"
-#include "posix/last_error.h"
+#include "platform/winapi/posix/errno_mapping.h"
+#include "platform/winapi/posix/last_error.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posix/pipe_end.h"
+#include "platform/winapi/posix/pipe_end.h"
 
 #include <array>
 #include <memory>

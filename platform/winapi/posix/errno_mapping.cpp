@@ -1,4 +1,4 @@
-#include "posix/errno_mapping.h"
+#include "platform/winapi/posix/errno_mapping.h"
 
 #include <cerrno>
 #include <string>

@@ -1,5 +1,5 @@
-#include "posix/errno_mapping.h"
-#include "posix/last_error.h"
+#include "platform/winapi/posix/errno_mapping.h"
+#include "platform/winapi/posix/last_error.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "posix/handle_table.h"
+#include "platform/winapi/posix/handle_table.h"
 
-#include "posix/last_error.h"
+#include "platform/winapi/posix/last_error.h"
 
 #include <mutex>
 #include <unordered_map>

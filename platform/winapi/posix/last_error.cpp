@@ -1,4 +1,4 @@
-#include "posix/last_error.h"
+#include "platform/winapi/posix/last_error.h"
 
 namespace {
 

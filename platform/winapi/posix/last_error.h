@@ -1,6 +1,6 @@
 #pragma once
 
-#include "winapi.h"
+#include "platform/winapi/winapi.h"
 
 namespace quorpel::winapi {
 

@@ -1,7 +1,7 @@
-#include "posix/errno_mapping.h"
-#include "posix/handle_table.h"
-#include "posix/last_error.h"
-#include "posix/pipe_end.h"
+#include "platform/winapi/posix/errno_mapping.h"
+#include "platform/winapi/posix/handle_table.h"
+#include "platform/winapi/posix/last_error.h"
+#include "platform/winapi/posix/pipe_end.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "posix/pipe_end.h"
+#include "platform/winapi/posix/pipe_end.h"
 
-#include "posix/write_without_sigpipe.h"
+#include "platform/winapi/posix/write_without_sigpipe.h"
 
 #include <algorithm>
 #include <cerrno>

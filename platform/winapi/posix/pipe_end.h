@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posix/handle_table.h"
+#include "platform/winapi/posix/handle_table.h"
 
 #include <cstddef>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "posix/child_stdio.h"
-#include "posix/command_line.h"
-#include "posix/last_error.h"
-#include "posix/process_flags.h"
-#include "posix/process_object.h"
-#include "posix/program_search.h"
-#include "posix/spawn.h"
+#include "platform/winapi/posix/child_stdio.h"
+#include "platform/winapi/command_line.h"
+#include "platform/winapi/posix/last_error.h"
+#include "platform/winapi/posix/process_flags.h"
+#include "platform/winapi/posix/process_object.h"
+#include "platform/winapi/posix/program_search.h"
+#include "platform/winapi/posix/spawn.h"
 
 #include <cstring>
 

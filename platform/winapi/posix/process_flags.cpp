@@ -1,4 +1,4 @@
-#include "posix/process_flags.h"
+#include "platform/winapi/posix/process_flags.h"
 
 #include <array>
 #include <utility>

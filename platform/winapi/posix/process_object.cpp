@@ -1,8 +1,8 @@
-#include "posix/process_object.h"
+#include "platform/winapi/posix/process_object.h"
 
-#include "posix/errno_mapping.h"
-#include "posix/last_error.h"
-#include "posix/reaper.h"
+#include "platform/winapi/posix/errno_mapping.h"
+#include "platform/winapi/posix/last_error.h"
+#include "platform/winapi/posix/reaper.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "posix/program_search.h"
+#include "platform/winapi/posix/program_search.h"
 
-#include "posix/errno_mapping.h"
+#include "platform/winapi/posix/errno_mapping.h"
 
 #include <algorithm>
 #include <cerrno>

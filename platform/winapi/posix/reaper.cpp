@@ -1,4 +1,4 @@
-#include "posix/reaper.h"
+#include "platform/winapi/posix/reaper.h"
 
 #include <cerrno>
 #include <sys/wait.h>

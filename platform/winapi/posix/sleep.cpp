@@ -1,4 +1,4 @@
-#include "winapi.h"
+#include "platform/winapi/winapi.h"
 
 #include <chrono>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "posix/spawn.h"
+#include "platform/winapi/posix/spawn.h"
 
-#include "posix/errno_mapping.h"
+#include "platform/winapi/posix/errno_mapping.h"
 
 #include <cerrno>
 #include <csignal>

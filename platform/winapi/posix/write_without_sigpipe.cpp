@@ -1,4 +1,4 @@
-#include "posix/write_without_sigpipe.h"
+#include "platform/winapi/posix/write_without_sigpipe.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "application_core.h"
-#include "main_thread.h"
-#include "thread.h"
-#include "timer.h"
+#include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/core/main_thread.h"
+#include "platform/toolkit/core/thread.h"
+#include "platform/toolkit/core/timer.h"
 
 #include <gtest/gtest.h>
 

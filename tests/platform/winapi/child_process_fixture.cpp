@@ -1,6 +1,6 @@
-#include "child_process_fixture.h"
+#include "tests/platform/winapi/child_process_fixture.h"
 
-#include "child_helper_path.h"
+#include "tests/support/child_helper_path.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "posix/command_line.h"
+#include "platform/winapi/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "child_helper_path.h"
-#include "child_process_fixture.h"
-#include "temp_dir.h"
+#include "tests/support/child_helper_path.h"
+#include "tests/platform/winapi/child_process_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "posix/errno_mapping.h"
+#include "platform/winapi/posix/errno_mapping.h"
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

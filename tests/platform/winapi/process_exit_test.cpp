@@ -1,4 +1,4 @@
-#include "child_process_fixture.h"
+#include "tests/platform/winapi/child_process_fixture.h"
 
 #include <csignal>
 #include <fstream>

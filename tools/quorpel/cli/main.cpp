@@ -1,6 +1,6 @@
-#include "quorpel/cli/Arguments.h"
-#include "quorpel/cli/Console.h"
-#include "quorpel/cli/Run.h"
+#include "tools/quorpel/cli/arguments.h"
+#include "tools/quorpel/cli/console.h"
+#include "tools/quorpel/cli/run.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,0 +1,45 @@
+// The main window: pick a RealMedia file, choose what to take out of it (or have a .tmp download
+// repaired), and run the tool on it while its output scrolls by.
+#pragma once
+
+#include "platform/toolkit/widgets/button.h"
+#include "runner/console_runner.h"
+#include "platform/toolkit/widgets/edit.h"
+#include "platform/toolkit/widgets/form.h"
+#include "platform/toolkit/widgets/label.h"
+#include "platform/toolkit/widgets/memo.h"
+#include "platform/toolkit/widgets/open_dialog.h"
+#include "platform/toolkit/widgets/radio_group.h"
+
+#include <string>
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* AOwner);
+
+    TLabel* Label1;
+    TEdit* Edit1;
+    TButton* Button1;
+    TEdit* Edit2;
+    TRadioGroup* RadioGroup1;
+    TButton* Button2;
+    TMemo* Memo1;
+    TButton* Button3;
+    TOpenDialog* OpenDialog1;
+    TConsoleRunner* ConsoleRunner1;
+
+    void Button1Click(TObject* Sender);
+    void RadioGroup1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void FormDropFile(TObject* Sender, const std::string& FileName);
+
+    // The running program; the tool is the program named quorpel in the same folder.
+    std::string ProgramPath;
+
+private:
+    // Lays out the window and its components, with their settings and handlers.
+    void CreateComponents();
+    // What follows choosing a file, by the dialog or by dropping it.
+    void InputChosen(const std::string& fileName);
+};

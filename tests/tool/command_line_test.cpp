@@ -1,0 +1,261 @@
+// The command line as the window uses it: arguments, console lines, exit codes, and that neither
+// the input nor an existing output is ever damaged.
+#include "tests/tool/support/ffmpeg.h"
+#include "tests/tool/support/files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tool/support/fixtures.h"
+#include "tests/tool/support/rm_layout.h"
+#include "tests/tool/support/tool.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <unistd.h>
+
+namespace tooltest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+TEST(Arguments, AnythingButTheFourFormsIsAUsageError) {
+    TempDir dir;
+    std::string in = FfmpegFixture("rv10_ac3.rm"), out = dir / "out.rm";
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--bogus"},
+        {"+u=x", in, "-W", out},
+        {"+u=y", in, "-o", out},
+        {"+u=y", in},
+        {"+u=y", in, "-W", out, "extra"},
+        {"--help", "--version"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> argv = {QUORPEL_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
+        EXPECT_THAT(r.err, StartsWith("usage: quorpel +u=y INPUT -W OUTPUT"));
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_THAT(dir.List(), ::testing::IsEmpty());
+}
+
+TEST(Arguments, HelpAndVersion) {
+    ProcessResult help = RunProcess({QUORPEL_PATH, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("quorpel +u= INPUT -W OUTPUT"));
+    ProcessResult version = RunProcess({QUORPEL_PATH, "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_THAT(version.out, ::testing::MatchesRegex("quorpel [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+// The window parses these lines; the progress line grows in place and ends once.
+TEST(Console, LinesForAnAudioDemux) {
+    TempDir dir;
+    std::string out = dir / "a.rm";
+    ProcessResult r = RunTool("+u=y", FfmpegFixture("rv10_ac3.rm"), out);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    std::string size = std::to_string(std::filesystem::file_size(out));
+    std::regex expected("stream 0: video RV10 3\\.000 s\n"
+                        "stream 1: audio dnet 3\\.030 s\n"
+                        "progress: 10% 20% 30% 40% 50% 60% 70% 80% 90% 100%\n"
+                        "dropped: stream 0 \\(video RV10\\)\n"
+                        "wrote: " +
+                        out + " \\(audio, 1 stream, 87 packets, [0-9]+\\.[0-9]{3} s, " + size +
+                        " bytes\\)\n");
+    EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
+}
+
+struct Paths {
+    std::string input;
+    std::string output;
+    std::string named; // the file an error must name
+};
+
+struct BadCase {
+    const char* name;
+    const char* mode;
+    std::function<Paths(TempDir&)> setup;
+    int exitCode;
+    const char* reason;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string Copy(TempDir& dir, const std::string& from, size_t keep = SIZE_MAX) {
+    std::vector<uint8_t> b = ReadFile(from);
+    b.resize(std::min(keep, b.size()));
+    WriteFile(dir / "in.rm", b);
+    return dir / "in.rm";
+}
+
+Paths InputCase(TempDir& dir, const std::string& input) {
+    return {input, dir / "out.rm", input};
+}
+
+Paths OutputCase(TempDir& dir, const std::string& output) {
+    return {Copy(dir, FfmpegFixture("rv10_ac3.rm")), output, output};
+}
+
+uint64_t DataOffset() {
+    return ReadLayout(ReadFile(FfmpegFixture("rv10_ac3.rm"))).dataObjects[0];
+}
+
+const BadCase kBadCases[] = {
+    {"MissingInput", "+u=", [](TempDir& d) { return InputCase(d, d / "missing.rm"); }, 1,
+     "cannot open: No such file or directory"},
+    {"EmptyInput",
+     "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 0)); }, 1,
+     "the file is empty"},
+    {"InputIsFolder", "+u=",
+     [](TempDir& d) {
+         std::filesystem::create_directory(d / "folder.rm");
+         return InputCase(d, d / "folder.rm");
+     },
+     1, "is a folder"},
+    {"NotRealMedia", "+u=y",
+     [](TempDir& d) {
+         WriteFile(d / "in.rm", Bytes("just some text, not a media file\n"));
+         return InputCase(d, d / "in.rm");
+     },
+     1, "not a RealMedia file"},
+    {"HeaderCut",
+     "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 100)); }, 1,
+     "cut off inside the headers"},
+    {"CutAtData", "+u=",
+     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset())); },
+     1, "cut off before the media data"},
+    {"NoPackets", "+u=",
+     [](TempDir& d) {
+         return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset() + 18));
+     },
+     1, "no intact packets"},
+    {"NoAudioStream", "+u=y",
+     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_only.rm"))); }, 1,
+     "has no audio stream"},
+    {"NoVideoStream", "+u=q",
+     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("ac3_only.rm"))); }, 1,
+     "has no video stream"},
+    {"InputBeyond4GiB", "+u=",
+     [](TempDir& d) {
+         std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
+         std::filesystem::resize_file(in, (uint64_t{1} << 32) + 1);
+         return InputCase(d, in);
+     },
+     1, "larger than 4 GiB"},
+    {"OutputIsInput", "+u=",
+     [](TempDir& d) {
+         std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
+         return Paths{in, in, in};
+     },
+     3, "is the input file"},
+    {"OutputIsHardLinkToInput", "+u=y",
+     [](TempDir& d) {
+         std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
+         std::filesystem::create_hard_link(in, d / "link.rm");
+         return Paths{in, d / "link.rm", d / "link.rm"};
+     },
+     3, "is the input file"},
+    {"OutputIsSymlinkToInput", "+u=q",
+     [](TempDir& d) {
+         std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
+         std::filesystem::create_symlink(in, d / "link.rm");
+         return Paths{in, d / "link.rm", d / "link.rm"};
+     },
+     3, "is the input file"},
+    {"OutputInMissingFolder", "+u=", [](TempDir& d) { return OutputCase(d, d / "missing/out.rm"); },
+     3, "No such file or directory"},
+    {"OutputFolderIsAFile", "+u=", [](TempDir& d) { return OutputCase(d, d / "in.rm/out.rm"); }, 3,
+     "Not a directory"},
+    {"OutputIsAFolder", "+u=",
+     [](TempDir& d) {
+         std::filesystem::create_directory(d / "folder");
+         return OutputCase(d, d / "folder");
+     },
+     3, "is a folder"},
+};
+
+class BadInputOutput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInputOutput, FailsWithoutWritingAnything) {
+    const BadCase& c = GetParam();
+    TempDir dir;
+    Paths paths = c.setup(dir);
+    std::vector<std::string> before = dir.List();
+    bool inputIsFile = std::filesystem::is_regular_file(paths.input);
+    std::vector<uint8_t> inputBytes;
+    if (inputIsFile && std::filesystem::file_size(paths.input) < (uint64_t{1} << 32))
+        inputBytes = ReadFile(paths.input);
+
+    ProcessResult r = RunTool(c.mode, paths.input, paths.output);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_THAT(r.err, StartsWith("error: " + paths.named + ": "));
+    EXPECT_THAT(r.err, HasSubstr(c.reason));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("wrote:")));
+    EXPECT_EQ(dir.List(), before);
+    if (!inputBytes.empty()) {
+        EXPECT_EQ(ReadFile(paths.input), inputBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputOutput, ::testing::ValuesIn(kBadCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+constexpr auto kOpenFolder =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+    std::filesystem::perms::others_exec;
+
+// A folder the user may not write into: run as nobody when root, else drop the write bit.
+TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), kOpenFolder);
+    std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
+    std::string out = dir / "old.rm";
+    WriteFile(out, Bytes("previous content"));
+    std::vector<std::string> argv = {QUORPEL_PATH, "+u=y", in, "-W", out};
+    TempDir bin;
+    if (getuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
+        // The build folder may be closed to other users: run a copy from an open folder.
+        std::filesystem::permissions(bin.Path(), kOpenFolder);
+        std::filesystem::copy_file(QUORPEL_PATH, bin / "quorpel");
+        argv[0] = bin / "quorpel";
+        argv.insert(argv.begin(),
+                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    } else {
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+    }
+    ProcessResult r = RunProcess(argv);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_THAT(r.err, StartsWith("error: " + out + ": "));
+    EXPECT_THAT(r.err, HasSubstr("Permission denied"));
+    EXPECT_EQ(ReadFile(out), Bytes("previous content"));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.rm", "old.rm"}));
+}
+
+TEST(Interrupted, KilledMidWriteLeavesNoPartialOutput) {
+    TempDir dir;
+    WriteRepeated(dir / "long.rm", uint64_t{400} << 20);
+    WriteFile(dir / "out.rm", Bytes("previous content"));
+    Child child({QUORPEL_PATH, "+u=", dir / "long.rm", "-W", dir / "out.rm"});
+    ASSERT_TRUE(child.WaitForOutput("progress: 10%"));
+    child.Kill(SIGKILL);
+    ProcessResult r = child.Wait();
+    ASSERT_EQ(r.signal, SIGKILL) << "finished before it could be killed: " << r.out;
+    EXPECT_EQ(ReadFile(dir / "out.rm"), Bytes("previous content"));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"long.rm", "out.rm"}));
+}
+
+} // namespace
+} // namespace tooltest

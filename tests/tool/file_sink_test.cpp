@@ -1,0 +1,94 @@
+// The file writer gathers copied and in-place pieces; whatever it gathers must reach the file in
+// order, also when the pieces live in the input's buffer, which refills under them.
+#include "tests/tool/support/files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tool/support/fixtures.h"
+
+#include "tools/quorpel/convert/convert.h"
+#include "tools/quorpel/convert/stream_plan.h"
+#include "tools/rmff/io/file_sink.h"
+#include "tools/rmff/io/file_source.h"
+#include "tools/rmff/read/header_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tooltest {
+namespace {
+
+class FileSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fd_ = open((dir_ / "out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd_, 0);
+    }
+    void TearDown() override { close(fd_); }
+    std::vector<uint8_t> Written() const { return ReadFile(dir_ / "out"); }
+
+    TempDir dir_;
+    int fd_ = -1;
+};
+
+TEST_F(FileSinkTest, MixedPiecesArriveInOrder) {
+    std::vector<uint8_t> source(3 * rmff::FileSink::kFlushBytes);
+    std::iota(source.begin(), source.end(), uint8_t{7});
+    rmff::FileSink sink(fd_);
+    rmff::MemorySink expected;
+    auto both = [&](size_t from, size_t n, bool kept) {
+        auto piece = std::span<const uint8_t>(source).subspan(from, n);
+        kept ? sink.AppendKept(piece) : sink.Append(piece);
+        expected.Append(piece);
+    };
+    // Adjacent kept pieces merge; many small ones pass the gather limit; a copied piece larger
+    // than the staging buffer goes straight out; large kept runs pass the flush size.
+    size_t at = 0;
+    for (size_t i = 0; i < 3 * rmff::FileSink::kMaxPieces; ++i, at += 5) {
+        both(at, 2, true);
+        both(at + 2, 1, false);
+        both(at + 3, 2, i % 3 != 0);
+    }
+    both(at, rmff::FileSink::kStagingSize + 1, false);
+    at += rmff::FileSink::kStagingSize + 1;
+    both(at, source.size() - at, true);
+    both(0, 10, false);
+    sink.Overwrite(1, std::vector<uint8_t>{1, 2, 3});
+    expected.Overwrite(1, std::vector<uint8_t>{1, 2, 3});
+    both(100, 3, true);
+    sink.Flush();
+    EXPECT_EQ(Written(), expected.Bytes());
+}
+
+// A window barely larger than a packet refills every few packets, each time under packets that
+// are still waiting to be written from it.
+TEST_F(FileSinkTest, PacketsWrittenFromARefillingWindowMatchMemory) {
+    for (const char* fixture : {"rich.rm", "long.rm"}) {
+        std::string input = Fixture(fixture);
+        int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        struct stat st {};
+        ASSERT_EQ(fstat(in, &st), 0);
+        rmff::FileSource source(in, static_cast<uint64_t>(st.st_size));
+        for (auto mode : {quorpel::Mode::Audio, quorpel::Mode::Video, quorpel::Mode::Repair}) {
+            auto convert = [&](rmff::Sink& out) {
+                rmff::Window window(source, (64 << 10) + 16);
+                rmff::ParsedHeader parsed = rmff::ReadHeader(window);
+                quorpel::Convert(window, parsed.dataStart,
+                                 quorpel::PlanStreams(parsed.header, mode), out,
+                                 [](uint64_t, uint64_t) {});
+            };
+            ASSERT_EQ(ftruncate(fd_, 0), 0);
+            rmff::FileSink file(fd_);
+            convert(file);
+            rmff::MemorySink memory;
+            convert(memory);
+            EXPECT_EQ(Written(), memory.Bytes()) << fixture << ", mode " << static_cast<int>(mode);
+        }
+        close(in);
+    }
+}
+
+} // namespace
+} // namespace tooltest

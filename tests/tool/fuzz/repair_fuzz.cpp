@@ -1,0 +1,43 @@
+// Any input: the reader and walker must not crash, hang or leak, and whatever is written must be
+// a file that repairs to itself byte for byte.
+#include "tools/quorpel/convert/convert.h"
+#include "tools/quorpel/convert/stream_plan.h"
+#include "tools/rmff/errors.h"
+#include "tools/rmff/io/source.h"
+#include "tools/rmff/read/header_reader.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Small enough that walking a fuzz input crosses window refills.
+constexpr size_t kWindow = 128 * 1024;
+
+std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quorpel::Mode mode) {
+    rmff::MemorySource source(bytes);
+    rmff::Window window(source, kWindow);
+    try {
+        rmff::ParsedHeader parsed = rmff::ReadHeader(window);
+        quorpel::StreamPlan plan = quorpel::PlanStreams(parsed.header, mode);
+        rmff::MemorySink out;
+        quorpel::Convert(window, parsed.dataStart, plan, out, [](uint64_t, uint64_t) {});
+        return out.Bytes();
+    } catch (const rmff::InputError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> input(data, size);
+    Convert(input, quorpel::Mode::Audio);
+    Convert(input, quorpel::Mode::Video);
+    auto repaired = Convert(input, quorpel::Mode::Repair);
+    if (!repaired) return 0;
+    auto again = Convert(*repaired, quorpel::Mode::Repair);
+    if (!again || *again != *repaired) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "tests/tool/support/fixtures.h"
+
+#include "tests/tool/support/ffmpeg.h"
+#include "tests/tool/support/files.h"
+#include "tests/tool/support/rm_builder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tooltest {
+namespace {
+
+FileRecipe::Stream LogicalStream(uint16_t number, const std::string& mime, FileRecipe::Logical l) {
+    FileRecipe::Stream s;
+    s.number = number;
+    s.mime = mime;
+    s.name = "";
+    s.logical = std::move(l);
+    return s;
+}
+
+void SortByTime(std::vector<FileRecipe::Packet>& packets) {
+    std::stable_sort(packets.begin(), packets.end(),
+                     [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+}
+
+std::vector<uint8_t> Rich(bool reference) {
+    Layout a = ReadLayout(ReadFile(FfmpegFixture("rv10_ac3.rm")));
+    Layout b = ReadLayout(ReadFile(FfmpegFixture("rv20_ac3.rmvb")));
+    FileRecipe recipe;
+    recipe.extraHeaderObjects = {ContentObject("Rich"), Object("QXYZ", {1, 2, 3, 4, 5})};
+    recipe.streams.push_back(StreamFrom(a.streams[0], 10));
+    recipe.streams.push_back(StreamFrom(a.streams[1], 11));
+    FileRecipe::Stream multi = StreamFrom(b.streams[1], 12);
+    multi.typeSpecific = MultiRate(b.streams[1].typeSpecific, 2);
+    recipe.streams.push_back(multi);
+    recipe.streams.push_back(LogicalStream(13, "logical-fileinfo", {{}, {}, {{"Title", "rich"}}}));
+    recipe.streams.push_back(
+        LogicalStream(14, "logical-audio/x-pn-multirate-realaudio", {{11, 12}, {11, 12}, {}}));
+    recipe.streams.push_back(
+        LogicalStream(15, "logical-video/x-pn-multirate-realvideo", {{10}, {10}, {}}));
+    for (auto [layout, from, to] : {std::tuple{&a, 0, 10}, {&a, 1, 11}, {&b, 1, 12}}) {
+        auto packets = PacketsOf(*layout, static_cast<uint16_t>(from), static_cast<uint16_t>(to));
+        recipe.packets.insert(recipe.packets.end(), packets.begin(), packets.end());
+    }
+    SortByTime(recipe.packets);
+    // ffmpeg reads only the first DATA object; its reference has a single one.
+    recipe.dataChunks = reference ? 1 : 3;
+    recipe.oldIndex = !reference;
+    recipe.metadataTail = !reference;
+    recipe.id3Tag = !reference;
+    return BuildRm(recipe);
+}
+
+std::vector<uint8_t> MultiRateV1() {
+    Layout a = ReadLayout(ReadFile(FfmpegFixture("rv10_ac3.rm")));
+    FileRecipe recipe;
+    FileRecipe::Stream multi = StreamFrom(a.streams[1], 0);
+    multi.typeSpecific = MultiRate(a.streams[1].typeSpecific, 2);
+    recipe.streams.push_back(multi);
+    recipe.streams.push_back(
+        LogicalStream(1, "logical-audio/x-pn-multirate-realaudio", {{0}, {0, 0}, {}}));
+    recipe.streams.push_back(LogicalStream(2, "logical-fileinfo", {{}, {}, {{"Title", "v1"}}}));
+    recipe.packets = PacketsOf(a, 1, 0);
+    for (size_t i = 0; i < recipe.packets.size(); ++i) {
+        recipe.packets[i].version = 1;
+        recipe.packets[i].asmRule = static_cast<uint16_t>(i % 2);
+        recipe.packets[i].flags = i % 4 == 0 ? 2 : 0;
+    }
+    return BuildRm(recipe);
+}
+
+} // namespace
+
+std::string Fixture(const std::string& name) {
+    std::filesystem::path target = std::filesystem::path(FIXTURE_DIR) / name;
+    if (std::filesystem::exists(target)) return target.string();
+    std::string temp = target.string() + "." + std::to_string(getpid()) + ".tmp";
+    if (name == "rich.rm")
+        WriteFile(temp, Rich(false));
+    else if (name == "rich_reference.rm")
+        WriteFile(temp, Rich(true));
+    else if (name == "multirate_v1.rm")
+        WriteFile(temp, MultiRateV1());
+    else
+        return FfmpegFixture(name);
+    std::filesystem::rename(temp, target);
+    return target.string();
+}
+
+void WriteRepeated(const std::string& path, uint64_t minimumSize) {
+    std::vector<uint8_t> source = ReadFile(FfmpegFixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(source);
+    std::ofstream out(path, std::ios::binary);
+    auto write = [&](uint64_t from, uint64_t size) {
+        out.write(reinterpret_cast<const char*>(source.data() + from),
+                  static_cast<std::streamsize>(size));
+    };
+    uint64_t written = l.dataObjects[0] + 18;
+    write(0, written);
+    for (uint32_t round = 0; written < minimumSize; ++round) {
+        for (const auto& p : l.packets) {
+            std::vector<uint8_t> header(source.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                        source.begin() +
+                                            static_cast<std::ptrdiff_t>(p.offset + 12));
+            PutU32(header, 6, p.timestamp + round * 3100);
+            out.write(reinterpret_cast<const char*>(header.data()), 12);
+            write(p.offset + 12, p.length - 12u);
+            written += p.length;
+        }
+    }
+}
+
+} // namespace tooltest

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tools/quorpel/convert/mode.h"
+
+#include <span>
+#include <string>
+
+namespace quorpel {
+
+struct Command {
+    enum class Action { Convert, Help, Version, Usage };
+    Action action = Action::Usage;
+    Mode mode = Mode::Repair;
+    std::string input;
+    std::string output;
+};
+
+// Accepts exactly: +u=y|+u=q|+u= INPUT -W OUTPUT, --help, --version.
+Command ParseArguments(std::span<const char* const> args);
+
+extern const char* const kUsage;
+
+} // namespace quorpel

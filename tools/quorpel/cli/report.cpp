@@ -1,0 +1,83 @@
+#include "tools/quorpel/cli/report.h"
+
+#include "tools/rmff/format/stream_kind.h"
+
+#include <cstdio>
+
+namespace quorpel {
+namespace {
+
+std::string Seconds(uint32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%03u s", ms / 1000, ms % 1000);
+    return text;
+}
+
+std::string Describe(const rmff::MediaProperties& stream) {
+    return std::string(rmff::KindName(rmff::Classify(stream))) + " " + rmff::CodecName(stream);
+}
+
+std::string Count(uint64_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+const char* ModeName(Mode mode) {
+    switch (mode) {
+    case Mode::Audio:
+        return "audio";
+    case Mode::Video:
+        return "video";
+    case Mode::Repair:
+        break;
+    }
+    return "repaired";
+}
+
+} // namespace
+
+std::string StreamLine(const rmff::MediaProperties& stream) {
+    return "stream " + std::to_string(stream.streamNumber) + ": " + Describe(stream) + " " +
+           Seconds(stream.duration);
+}
+
+std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionResult& result,
+                                      Mode mode, uint64_t inputSize) {
+    std::vector<std::string> lines;
+    for (const auto& d : plan.dropped) {
+        std::string line = "dropped: stream " + std::to_string(d.stream->streamNumber) + " (" +
+                           Describe(*d.stream) + ")";
+        lines.push_back(d.reason.empty() ? line : line + ": " + d.reason);
+    }
+    const auto& walk = result.walk;
+    uint64_t listedBytes = 0;
+    for (const auto& r : walk.dropped) {
+        lines.push_back("dropped: " + Count(r.size, r.zeros ? "zero byte" : "damaged byte") +
+                        " at offset " + std::to_string(r.offset));
+        listedBytes += r.size;
+    }
+    if (walk.droppedRanges > walk.dropped.size())
+        lines.push_back(
+            "dropped: " + Count(walk.droppedRanges - walk.dropped.size(), "more range") + " of " +
+            Count(walk.droppedBytes - listedBytes, "byte"));
+    if (walk.cutPacket)
+        lines.push_back("dropped: cut-off packet of " + Count(walk.cutPacket->size, "byte") +
+                        " at offset " + std::to_string(walk.cutPacket->offset));
+    if (walk.zeroTail > 0)
+        lines.push_back("dropped: zero-filled tail of " + Count(walk.zeroTail, "byte") +
+                        " at offset " + std::to_string(inputSize - walk.zeroTail));
+    if (result.trailer.indexCut) lines.push_back("dropped: cut-off index");
+    if (result.trailer.metadataCut) lines.push_back("dropped: cut-off metadata tail");
+    if (mode == Mode::Repair)
+        lines.push_back("repaired: " + Count(result.packets, "packet") +
+                        " kept, index rebuilt, durations and sizes recomputed");
+    return lines;
+}
+
+std::string WroteLine(const std::string& output, const StreamPlan& plan,
+                      const ConversionResult& result, Mode mode) {
+    return "wrote: " + output + " (" + ModeName(mode) + ", " + Count(plan.keptPhysical, "stream") +
+           ", " + Count(result.packets, "packet") + ", " + Seconds(result.duration) + ", " +
+           Count(result.size, "byte") + ")";
+}
+
+} // namespace quorpel

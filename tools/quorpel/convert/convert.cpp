@@ -1,0 +1,45 @@
+#include "tools/quorpel/convert/convert.h"
+
+#include "tools/rmff/errors.h"
+#include "tools/rmff/write/rm_writer.h"
+
+#include <algorithm>
+
+namespace quorpel {
+
+ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPlan& plan,
+                         rmff::Sink& out, const ProgressFn& progress) {
+    rmff::RmWriter writer(out, plan.header);
+    rmff::PacketWalker walker(input, dataStart, plan.packetStreams);
+    // Packets are written from the input's buffer: they must be out before it is refilled.
+    input.BeforeRefill([&out] { out.Flush(); });
+    struct StopFlushing {
+        rmff::Window& input;
+        ~StopFlushing() { input.BeforeRefill(nullptr); }
+    } stopFlushing{input};
+    while (const rmff::PacketInfo* packet = walker.Next()) {
+        int32_t number = plan.newNumber[packet->stream];
+        if (number >= 0) writer.WritePacket(*packet, static_cast<uint16_t>(number), walker.Bytes());
+        progress(packet->offset + packet->length, walker.Limit());
+    }
+    if (writer.Packets() == 0) throw rmff::InputError("no intact packets to write");
+    writer.WriteIndex();
+    ConversionResult result;
+    result.walk = walker.Summary();
+    result.trailer = rmff::ReadTrailer(input, result.walk);
+    if (const auto& tail = result.trailer.metadata) {
+        for (uint64_t done = 0; done < tail->size;) {
+            auto chunk = input.At(tail->offset + done, static_cast<size_t>(std::min<uint64_t>(
+                                                           input.Capacity(), tail->size - done)));
+            writer.AppendVerbatim(chunk);
+            done += chunk.size();
+        }
+    }
+    writer.Finish();
+    result.packets = writer.Packets();
+    result.duration = writer.Duration();
+    result.size = writer.Size();
+    return result;
+}
+
+} // namespace quorpel

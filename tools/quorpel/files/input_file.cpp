@@ -1,0 +1,47 @@
+#include "tools/quorpel/files/input_file.h"
+
+#include "tools/rmff/errors.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quorpel {
+
+InputFile::InputFile(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw rmff::InputError(std::string("cannot open: ") + std::strerror(errno));
+    if (fstat(fd_, &status_) != 0) {
+        int error = errno;
+        close(fd_);
+        throw rmff::InputError(std::string("cannot open: ") + std::strerror(error));
+    }
+    const char* problem = nullptr;
+    if (S_ISDIR(status_.st_mode))
+        problem = "is a folder, not a file";
+    else if (!S_ISREG(status_.st_mode))
+        problem = "is not a regular file";
+    // RealMedia offsets are 32-bit.
+    else if (static_cast<uint64_t>(status_.st_size) > UINT32_MAX)
+        problem = "is larger than 4 GiB, more than RealMedia can address";
+    if (problem) {
+        close(fd_);
+        throw rmff::InputError(problem);
+    }
+    source_.emplace(fd_, static_cast<uint64_t>(status_.st_size));
+}
+
+InputFile::~InputFile() {
+    close(fd_);
+}
+
+void RefuseSameFile(const InputFile& input, const std::string& output) {
+    struct stat st {};
+    if (stat(output.c_str(), &st) == 0 && st.st_dev == input.Status().st_dev &&
+        st.st_ino == input.Status().st_ino)
+        throw rmff::OutputError("is the input file; refusing to overwrite it");
+}
+
+} // namespace quorpel

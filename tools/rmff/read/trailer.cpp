@@ -1,0 +1,69 @@
+#include "tools/rmff/read/trailer.h"
+
+#include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/format/object_id.h"
+
+namespace rmff {
+namespace {
+
+constexpr uint64_t kId3Size = 128;
+constexpr uint64_t kMetadataEndSize = 12;
+
+// The complete tail found from the end of the file, not starting before `notBefore`.
+std::optional<ByteRange> CompleteTail(Window& window, uint64_t notBefore) {
+    uint64_t end = window.Size();
+    uint64_t start = end;
+    if (end >= notBefore + kId3Size && HasId(window.At(end - kId3Size, 3), kId3Id)) {
+        end -= kId3Size;
+        start = end;
+    }
+    if (end >= notBefore + kMetadataEndSize) {
+        auto footer = window.At(end - kMetadataEndSize, kMetadataEndSize);
+        uint64_t size = GetU32(footer.data() + 8);
+        uint64_t metadata = end - kMetadataEndSize - size;
+        if (HasId(footer, kMetadataEndId) && size >= 8 &&
+            size <= end - kMetadataEndSize - notBefore) {
+            auto head = window.At(metadata, 8);
+            if (HasId(head, kMetadataId) && GetU32(head.data() + 4) == size) start = metadata;
+        }
+    }
+    if (start == window.Size()) return std::nullopt;
+    return ByteRange{start, window.Size() - start, false};
+}
+
+// Skips the INDX objects starting at `pos`; returns where they end, or nothing when cut off.
+std::optional<uint64_t> SkipIndex(Window& window, uint64_t pos) {
+    for (;;) {
+        auto head = window.At(pos, kObjectPrefixSize);
+        if (!HasId(head, kIndexId)) return pos;
+        if (head.size() < kObjectPrefixSize) return std::nullopt;
+        uint64_t size = GetU32(head.data() + 4);
+        if (size < kObjectPrefixSize || pos + size > window.Size()) return std::nullopt;
+        pos += size;
+    }
+}
+
+bool StartsTail(Window& window, uint64_t pos) {
+    auto id = window.At(pos, 4);
+    return HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id);
+}
+
+} // namespace
+
+Trailer ReadTrailer(Window& window, const WalkSummary& walk) {
+    Trailer trailer;
+    if (walk.end == DataEnd::EndOfFile) return trailer;
+    trailer.metadata = CompleteTail(window, walk.endOffset);
+    uint64_t pos = walk.endOffset;
+    if (walk.end == DataEnd::Index) {
+        auto after = SkipIndex(window, pos);
+        trailer.indexCut = !after;
+        if (!after) return trailer;
+        pos = *after;
+    }
+    trailer.metadataCut =
+        StartsTail(window, pos) && !(trailer.metadata && trailer.metadata->offset == pos);
+    return trailer;
+}
+
+} // namespace rmff

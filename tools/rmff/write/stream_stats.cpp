@@ -1,0 +1,29 @@
+#include "tools/rmff/write/stream_stats.h"
+
+#include <algorithm>
+
+namespace rmff {
+
+void StreamStats::Add(const PacketInfo& packet, uint32_t offset, uint32_t packetsBefore) {
+    uint32_t payload = PayloadSize(packet);
+    if (packets_ > 0 && packet.timestamp > lastTimestamp_) {
+        uint32_t step = packet.timestamp - lastTimestamp_;
+        frameStep_ = frameStep_ == 0 ? step : std::min(frameStep_, step);
+    }
+    maxTimestamp_ = packets_ == 0 ? packet.timestamp : std::max(maxTimestamp_, packet.timestamp);
+    lastTimestamp_ = packet.timestamp;
+    ++packets_;
+    payload_ += payload;
+    maxPayload_ = std::max(maxPayload_, payload);
+    if (packet.keyframe &&
+        (index_.empty() || packet.timestamp >= uint64_t{index_.back().timestamp} + kIndexSpacingMs))
+        index_.push_back({packet.timestamp, offset, packetsBefore});
+}
+
+uint32_t StreamStats::Duration(uint32_t startTime) const {
+    if (packets_ == 0) return 0;
+    uint64_t span = maxTimestamp_ > startTime ? maxTimestamp_ - startTime : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(span + frameStep_, UINT32_MAX));
+}
+
+} // namespace rmff
