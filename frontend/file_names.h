@@ -13,7 +13,11 @@ struct TPathRules {
 
 inline constexpr TPathRules WindowsPathRules{".\\:", "\\:", ".exe"};
 inline constexpr TPathRules PosixPathRules{"./", "/", ""};
+#if defined(_WIN32)
+inline constexpr TPathRules HostPathRules = WindowsPathRules;
+#else
 inline constexpr TPathRules HostPathRules = PosixPathRules;
+#endif
 
 // The extension from its dot to the end, or empty; a dot inside a folder name does not count.
 std::string ExtensionOf(std::string_view name, const TPathRules& rules = HostPathRules);

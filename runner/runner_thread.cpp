@@ -74,11 +74,13 @@ void TRunnerThread::RunChild() {
         HANDLE inputRead = nullptr;
         HANDLE outputWrite = nullptr;
         if (!CreatePipe(&inputRead, &FInputWrite, &security, 0))
-            throw TCreatePipeError("Could not create the input pipe for " + FCommandLine);
+            Fail(TCreatePipeError("Could not create the input pipe for " + FCommandLine));
         if (!CreatePipe(&FOutputRead, &outputWrite, &security, 0)) {
+            DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(FInputWrite);
-            throw TCreatePipeError("Could not create the output pipe for " + FCommandLine);
+            SetLastError(failure);
+            Fail(TCreatePipeError("Could not create the output pipe for " + FCommandLine));
         }
         TCleanup pipes([&] {
             CloseHandle(inputRead);
@@ -103,7 +105,7 @@ void TRunnerThread::RunChild() {
         if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                             CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
                             &startup, &process))
-            throw TCreateProcessError(FCommandLine + " doesn't exist.");
+            Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
         TCleanup processStage([&] {
             if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
             WithComponent([this] { FWatchdog->StopCounting(); });
@@ -120,6 +122,7 @@ void TRunnerThread::RunChild() {
         if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
     } catch (...) {
         error = std::current_exception();
+        if (FFailed) SetLastError(FFailureCode);
     }
     FinalStage();
     if (error) std::rethrow_exception(error);

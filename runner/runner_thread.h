@@ -36,6 +36,13 @@ private:
     // The hand-over's main-thread side.
     void UpdateTarget();
 
+    // Records the failed call's error code, then throws: on Windows unwinding an exception clears
+    // the last error before the final stage could read it.
+    template <typename Error> [[noreturn]] void Fail(const Error& error) {
+        FFailureCode = GetLastError();
+        FFailed = true;
+        throw error;
+    }
     void SetRunState(TRunState state);
     void SetResultCode(DWORD code);
     // Runs action on the component only while this run still owns it.
@@ -75,4 +82,6 @@ private:
     HANDLE FInputWrite = nullptr;
     HANDLE FOutputRead = nullptr;
     std::vector<char> FBuffer;
+    DWORD FFailureCode = ERROR_SUCCESS;
+    bool FFailed = false;
 };

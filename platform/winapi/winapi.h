@@ -1,6 +1,6 @@
 // The Windows calls the runner and the front end use, with their Windows names, types and
-// constants. On Windows this header would give way to <windows.h>; elsewhere the POSIX stand-in in
-// posix/ provides them. Only what the system uses is declared here.
+// constants. On Windows this header gives way to <windows.h> (windows/windows_api.h); elsewhere the
+// POSIX stand-in in posix/ provides them. Only what the system uses is declared here.
 //
 // POSIX mapping (what differs from Windows and why):
 // - HANDLE points at a stand-in object (a pipe end, a process or a thread); CloseHandle frees it.
@@ -21,6 +21,10 @@
 //   and no writer remains.
 // - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE.
 #pragma once
+
+#if defined(_WIN32)
+#include "platform/winapi/windows/windows_api.h"
+#else
 
 #include <cstdint>
 
@@ -176,3 +180,5 @@ DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+
+#endif

@@ -1,20 +1,14 @@
 // conrun: the console runner as a command. Runs on the toolkit core's pump, without a window.
 #include "platform/toolkit/core/application_core.h"
 #include "tools/conrun/conrun_options.h"
+#include "tools/conrun/interrupts.h"
 #include "runner/console_runner.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) {
-    interrupted = 1;
-}
 
 void WriteOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -69,11 +63,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    conrun::WatchForInterrupts();
 
     Application().SetTitle("conrun");
     Application().SetOnErrorBox(
@@ -110,7 +100,7 @@ int main(int argc, char** argv) {
 
     bool stopRequested = false;
     while (runner.Running()) {
-        if (interrupted && !stopRequested) {
+        if (conrun::InterruptRequested() && !stopRequested) {
             runner.Stop();
             stopRequested = true;
         }
@@ -118,6 +108,7 @@ int main(int argc, char** argv) {
         Application().RunUntil([&] { return !runner.Running(); }, std::chrono::milliseconds(20));
     }
     Application().ProcessMessages();
+    conrun::RunEnded();
 
     if (trace)
         WriteOut(std::string("state=") + RunStateName(runner.RunState()) +

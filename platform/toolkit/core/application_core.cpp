@@ -2,7 +2,6 @@
 
 #include "platform/toolkit/core/main_thread.h"
 
-#include <filesystem>
 #include <iostream>
 
 TApplicationCore& Application() {
@@ -18,12 +17,6 @@ void TApplicationCore::SetTitle(const std::string& title) {
 std::string TApplicationCore::Title() const {
     std::lock_guard guard(FLock);
     return FTitle;
-}
-
-std::string TApplicationCore::ExeName() const {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
 }
 
 void TApplicationCore::ShowErrorBox(const std::string& text) {

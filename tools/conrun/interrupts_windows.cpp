@@ -1,0 +1,38 @@
+#include "tools/conrun/interrupts.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace conrun {
+namespace {
+
+std::atomic<bool> interrupted{false};
+HANDLE runEnded = nullptr;
+
+// Runs on a thread of its own. The console ends the process when the handler of a close, log-off
+// or shut-down event returns, so that handler first waits (within the system's grace period) for
+// the run and the child's tree to end.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    interrupted = true;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        WaitForSingleObject(runEnded, 4000);
+    return TRUE;
+}
+
+} // namespace
+
+void WatchForInterrupts() {
+    runEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+bool InterruptRequested() {
+    return interrupted;
+}
+
+void RunEnded() {
+    if (runEnded != nullptr) SetEvent(runEnded);
+}
+
+} // namespace conrun
