@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorpel {
@@ -13,24 +14,26 @@ namespace quorpel {
 InputFile::InputFile(const std::string& path) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw rmff::InputError(std::string("cannot open: ") + std::strerror(errno));
-    if (fstat(fd_, &status_) != 0) {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) {
         int error = errno;
         close(fd_);
         throw rmff::InputError(std::string("cannot open: ") + std::strerror(error));
     }
     const char* problem = nullptr;
-    if (S_ISDIR(status_.st_mode))
+    if (S_ISDIR(status.st_mode))
         problem = "is a folder, not a file";
-    else if (!S_ISREG(status_.st_mode))
+    else if (!S_ISREG(status.st_mode))
         problem = "is not a regular file";
     // RealMedia offsets are 32-bit.
-    else if (static_cast<uint64_t>(status_.st_size) > UINT32_MAX)
+    else if (static_cast<uint64_t>(status.st_size) > UINT32_MAX)
         problem = "is larger than 4 GiB, more than RealMedia can address";
     if (problem) {
         close(fd_);
         throw rmff::InputError(problem);
     }
-    source_.emplace(fd_, static_cast<uint64_t>(status_.st_size));
+    identity_ = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    source_.emplace(fd_, static_cast<uint64_t>(status.st_size));
 }
 
 InputFile::~InputFile() {
@@ -39,8 +42,9 @@ InputFile::~InputFile() {
 
 void RefuseSameFile(const InputFile& input, const std::string& output) {
     struct stat st {};
-    if (stat(output.c_str(), &st) == 0 && st.st_dev == input.Status().st_dev &&
-        st.st_ino == input.Status().st_ino)
+    if (stat(output.c_str(), &st) == 0 &&
+        FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} ==
+            input.Identity())
         throw rmff::OutputError("is the input file; refusing to overwrite it");
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tools/quorpel/files/file_identity.h"
 #include "tools/rmff/io/file_source.h"
 
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace quorpel {
 
@@ -18,11 +18,11 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     rmff::ByteSource& Source() { return *source_; }
-    const struct stat& Status() const { return status_; }
+    const FileIdentity& Identity() const { return identity_; }
 
 private:
     int fd_ = -1;
-    struct stat status_ {};
+    FileIdentity identity_;
     std::optional<rmff::FileSource> source_;
 };
 

@@ -1,20 +1,10 @@
 #include "tools/rmff/io/file_sink.h"
 
-#include "tools/rmff/errors.h"
-
-#include <cerrno>
 #include <cstring>
-#include <string>
-#include <unistd.h>
 
+// The queue of pieces; the writes themselves are per platform (file_sink_posix.cpp,
+// file_sink_windows.cpp).
 namespace rmff {
-namespace {
-
-[[noreturn]] void WriteFailed() {
-    throw OutputError(std::string("cannot write: ") + std::strerror(errno));
-}
-
-} // namespace
 
 void FileSink::Append(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return;
@@ -51,41 +41,6 @@ void FileSink::AddPiece(const uint8_t* data, size_t size) {
 void FileSink::Overwrite(uint64_t offset, std::span<const uint8_t> bytes) {
     Flush();
     WriteAll(offset, bytes);
-}
-
-void FileSink::Flush() {
-    iovec* piece = pieces_.data();
-    size_t left = pieces_.size();
-    uint64_t at = flushed_;
-    while (left > 0) {
-        ssize_t n = pwritev(fd_, piece, static_cast<int>(left), static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) WriteFailed();
-        at += static_cast<uint64_t>(n);
-        // A short write leaves the rest of the pieces, the first of them perhaps partly written.
-        auto done = static_cast<size_t>(n);
-        for (; left > 0 && done >= piece->iov_len; --left)
-            done -= piece++->iov_len;
-        if (left > 0) {
-            piece->iov_base = static_cast<uint8_t*>(piece->iov_base) + done;
-            piece->iov_len -= done;
-        }
-    }
-    flushed_ = at;
-    pending_ = 0;
-    staged_ = 0;
-    pieces_.clear();
-}
-
-void FileSink::WriteAll(uint64_t offset, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) WriteFailed();
-        done += static_cast<size_t>(n);
-    }
 }
 
 } // namespace rmff
