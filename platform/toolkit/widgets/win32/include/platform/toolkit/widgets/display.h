@@ -1,0 +1,6 @@
+#pragma once
+
+// Windows always has a desktop to show a window on.
+inline bool DisplayAvailable() {
+    return true;
+}

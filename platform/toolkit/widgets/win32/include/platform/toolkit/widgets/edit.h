@@ -1,0 +1,14 @@
+// A single-line edit.
+#pragma once
+
+#include "platform/toolkit/widgets/control.h"
+
+#include <string>
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+};

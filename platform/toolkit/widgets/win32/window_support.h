@@ -1,0 +1,19 @@
+// Small shared chores of the Win32 backend.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+HINSTANCE Instance();
+// Registers a window class of this program once.
+void RegisterWindowClass(const char* name, WNDPROC procedure, HBRUSH background);
+// A hidden window that holds controls until they are given a form.
+HWND ParkingWindow();
+std::string WindowText(HWND window);
+// The dots per inch of the window's monitor, 96 before it has one.
+int DpiOf(HWND window);
+
+} // namespace win32

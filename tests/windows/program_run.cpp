@@ -1,0 +1,74 @@
+#include "tests/windows/program_run.h"
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+StartedProgram::StartedProgram(const std::string& commandLine) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outputWrite = nullptr;
+    EXPECT_TRUE(CreatePipe(&outputRead_, &outputWrite, &inherit, 0));
+    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    std::string line = commandLine;
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                               CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process_))
+        << line;
+    CloseHandle(outputWrite);
+    CloseHandle(nul);
+}
+
+StartedProgram::~StartedProgram() {
+    if (process_.hProcess != nullptr) {
+        if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program was still running";
+            TerminateProcess(process_.hProcess, 1);
+        }
+        EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    CloseHandle(outputRead_);
+}
+
+std::string StartedProgram::WaitForOutput(const std::string& text) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (output_.find(text) == std::string::npos &&
+           ReadFile(outputRead_, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        output_.append(buffer, got);
+    return output_;
+}
+
+DWORD StartedProgram::Wait(DWORD timeoutMs) {
+    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+ProgramResult RunProgram(const std::string& commandLine, DWORD timeoutMs) {
+    StartedProgram program(commandLine);
+    ProgramResult result;
+    // Reading to the end: every writer is gone once the program and its children are.
+    result.output = program.WaitForOutput(std::string(1, '\0'));
+    result.exitCode = program.Wait(timeoutMs);
+    EXPECT_NE(result.exitCode, STILL_ACTIVE) << commandLine;
+    return result;
+}
+
+std::string OnDriveZ(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+} // namespace testsupport

@@ -1,0 +1,41 @@
+// Running a Windows program to its end from a test, its output captured through a pipe.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testsupport {
+
+struct ProgramResult {
+    DWORD exitCode = 0;
+    std::string output; // standard output and standard error together, as written
+};
+
+// Runs commandLine and waits for it (at most timeoutMs, then ends it and fails the test).
+ProgramResult RunProgram(const std::string& commandLine, DWORD timeoutMs = 60000);
+
+// A program started on a pipe in a process group of its own, read while it runs.
+class StartedProgram {
+public:
+    explicit StartedProgram(const std::string& commandLine);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    // Reads until the output holds text (or the program ends); returns all output so far.
+    std::string WaitForOutput(const std::string& text);
+    // Waits for the end and returns the exit code; STILL_ACTIVE after the timeout.
+    DWORD Wait(DWORD timeoutMs = 30000);
+    DWORD Id() const { return process_.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION process_{};
+    HANDLE outputRead_ = nullptr;
+    std::string output_;
+};
+
+// The path as Wine shows this machine's root: drive Z:.
+std::string OnDriveZ(const std::string& unixPath);
+
+} // namespace testsupport
