@@ -11,7 +11,8 @@
 //   grandchild MS          start this program with "sleep MS" on the same stdout, print
 //                          "grandchild <pid>\n"
 //   ignore-stdin           nothing: stdin stays unread
-// A malformed list exits with 2.
+// A malformed list exits with 2. Copied under the name quorpel.exe it stands in for a tool that
+// never finishes: whatever its arguments, it prints "pid <id>\n" and sleeps a minute.
 #include <windows.h>
 
 #include <algorithm>
@@ -97,9 +98,20 @@ void StartGrandchild(const char* milliseconds) {
     CloseHandle(process.hProcess);
 }
 
+bool NamedAsTheTool() {
+    char self[MAX_PATH];
+    std::string_view name(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    return name.ends_with("\\quorpel.exe");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (NamedAsTheTool()) {
+        Write("pid " + std::to_string(GetCurrentProcessId()) + "\n");
+        Sleep(60000);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string_view op = argv[i];
         bool hasArgument = i + 1 < argc;
