@@ -23,8 +23,9 @@ TEST(WindowsHostPaths, ProposalsFollowTheWindowsRules) {
 }
 
 TEST(WindowsHostPaths, TheToolIsTheExeBesideTheWindow) {
-    EXPECT_EQ(PrepareJob("C:\\v\\a b.rm", "C:\\v\\out.rm", 1, "C:\\Program Files\\Q\\quorpel-gui.exe"),
-              "\"C:\\Program Files\\Q\\quorpel.exe\" +u=q \"C:\\v\\a b.rm\" -W \"C:\\v\\out.rm\"");
+    EXPECT_EQ(
+        PrepareJob("C:\\v\\a b.rm", "C:\\v\\out.rm", 1, "C:\\Program Files\\Q\\quorpel-gui.exe"),
+        "\"C:\\Program Files\\Q\\quorpel.exe\" +u=q \"C:\\v\\a b.rm\" -W \"C:\\v\\out.rm\"");
     std::string self = Application().ExeName();
     EXPECT_NE(self.find(':'), std::string::npos) << self;
     EXPECT_TRUE(self.ends_with(".exe")) << self;
@@ -33,7 +34,8 @@ TEST(WindowsHostPaths, TheToolIsTheExeBesideTheWindow) {
 TEST(WindowsHostPaths, GoRenamesARepairInputOnDisk) {
     char folder[MAX_PATH];
     ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
-    std::string base = std::string(folder) + "quorpel-host-" + std::to_string(GetCurrentProcessId());
+    std::string base =
+        std::string(folder) + "quorpel-host-" + std::to_string(GetCurrentProcessId());
     std::string tmp = base + ".tmp";
     std::string rm = base + ".rm";
     std::ofstream(tmp, std::ios::binary) << "data";

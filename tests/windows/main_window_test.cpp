@@ -64,9 +64,8 @@ protected:
     void SetUp() override {
         application.SetTitle("quorpel");
         // A message box would wait for a click: the test reads the error instead.
-        Application().SetOnErrorBox([this](const std::string&, const std::string& text) {
-            ErrorBoxes.push_back(text);
-        });
+        Application().SetOnErrorBox(
+            [this](const std::string&, const std::string& text) { ErrorBoxes.push_back(text); });
         application.CreateForm(Form);
         Form->Show();
         PumpUntil([] { return false; }, 50ms);
@@ -140,14 +139,20 @@ TEST_P(MainWindowLayout, EachControlSitsWhereTheLayoutPutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, MainWindowLayout,
-    ::testing::Values(PlaceCase{"Edit1", [](const TForm1& f) { return f.Edit1->Handle(); }, {4, 8, 457, 29}},
-                      PlaceCase{"Button1", [](const TForm1& f) { return f.Button1->Handle(); }, {464, 8, 485, 29}},
-                      PlaceCase{"Edit2", [](const TForm1& f) { return f.Edit2->Handle(); }, {4, 76, 481, 97}},
-                      PlaceCase{"RadioGroup1", [](const TForm1& f) { return f.RadioGroup1->Handle(); }, {4, 36, 481, 69}},
-                      PlaceCase{"Button2", [](const TForm1& f) { return f.Button2->Handle(); }, {4, 100, 353, 121}},
-                      PlaceCase{"Memo1", [](const TForm1& f) { return f.Memo1->Handle(); }, {4, 124, 483, 443}},
-                      PlaceCase{"Button3", [](const TForm1& f) { return f.Button3->Handle(); }, {364, 100, 485, 121}},
-                      PlaceCase{"Label1", [](const TForm1& f) { return f.Label1->Handle(); }, {16, 40, 95, 53}}),
+    ::testing::Values(
+        PlaceCase{"Edit1", [](const TForm1& f) { return f.Edit1->Handle(); }, {4, 8, 457, 29}},
+        PlaceCase{
+            "Button1", [](const TForm1& f) { return f.Button1->Handle(); }, {464, 8, 485, 29}},
+        PlaceCase{"Edit2", [](const TForm1& f) { return f.Edit2->Handle(); }, {4, 76, 481, 97}},
+        PlaceCase{"RadioGroup1",
+                  [](const TForm1& f) { return f.RadioGroup1->Handle(); },
+                  {4, 36, 481, 69}},
+        PlaceCase{
+            "Button2", [](const TForm1& f) { return f.Button2->Handle(); }, {4, 100, 353, 121}},
+        PlaceCase{"Memo1", [](const TForm1& f) { return f.Memo1->Handle(); }, {4, 124, 483, 443}},
+        PlaceCase{
+            "Button3", [](const TForm1& f) { return f.Button3->Handle(); }, {364, 100, 485, 121}},
+        PlaceCase{"Label1", [](const TForm1& f) { return f.Label1->Handle(); }, {16, 40, 95, 53}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, TheFormHasTheLayoutsClientSizeCaptionAndDialogFont) {
@@ -208,7 +213,8 @@ TEST_F(MainWindowTest, GoWritesTheOutputAndShowsTheCommandLineAndTheToolsLines) 
     const std::string view = TextOf(Form->Memo1->Handle());
     const std::string commandLine = Form->Memo1->Lines().Get(0);
     EXPECT_EQ(view.substr(0, view.find("\r\n")), commandLine);
-    EXPECT_NE(commandLine.find("quorpel.exe\" +u=y \"" + input.string() + "\" -W \""), std::string::npos)
+    EXPECT_NE(commandLine.find("quorpel.exe\" +u=y \"" + input.string() + "\" -W \""),
+              std::string::npos)
         << commandLine;
     EXPECT_TRUE(fs::exists(output));
     EXPECT_TRUE(PumpUntil([this] { return !Form->ConsoleRunner1->Running(); }));

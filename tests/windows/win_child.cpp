@@ -63,8 +63,8 @@ void ReadBytes(unsigned long long count) {
     unsigned long long total = 0;
     DWORD got = 0;
     while (total < count &&
-           ReadSome(buffer, static_cast<DWORD>(std::min<unsigned long long>(sizeof buffer,
-                                                                              count - total)),
+           ReadSome(buffer,
+                    static_cast<DWORD>(std::min<unsigned long long>(sizeof buffer, count - total)),
                     got))
         total += got;
     Write("read " + std::to_string(total) + "\n");

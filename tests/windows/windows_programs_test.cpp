@@ -67,8 +67,7 @@ struct SameFileCase {
     std::string (*spelling)(const fs::path& input);
 };
 
-class QuorpelExeSameFile : public QuorpelExe,
-                           public ::testing::WithParamInterface<SameFileCase> {};
+class QuorpelExeSameFile : public QuorpelExe, public ::testing::WithParamInterface<SameFileCase> {};
 
 TEST_P(QuorpelExeSameFile, AnOutputThatNamesTheInputIsRefused) {
     std::string output = GetParam().spelling(Input);
@@ -103,17 +102,17 @@ std::string HardLink(const fs::path& input) {
                                                                                    : "";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spellings, QuorpelExeSameFile,
-    ::testing::Values(SameFileCase{"OtherLetterCase", OtherCase},
-                      SameFileCase{"DotsInThePath", OtherSpelling},
-                      SameFileCase{"ShortName", ShortName}, SameFileCase{"HardLink", HardLink}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spellings, QuorpelExeSameFile,
+                         ::testing::Values(SameFileCase{"OtherLetterCase", OtherCase},
+                                           SameFileCase{"DotsInThePath", OtherSpelling},
+                                           SameFileCase{"ShortName", ShortName},
+                                           SameFileCase{"HardLink", HardLink}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(QuorpelExe, AnInputHeldOpenForWritingByAnotherProgramIsStillRead) {
-    HANDLE holder = CreateFileA(Input.string().c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE holder =
+        CreateFileA(Input.string().c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     auto result = Split((Folder / "audio.rm").string());
     CloseHandle(holder);
@@ -138,15 +137,14 @@ TEST_F(QuorpelExe, AnExistingOutputIsReplacedOnlyWhenTheNewOneIsComplete) {
 TEST_F(QuorpelExe, AMissingOutputFolderIsReportedAndNothingIsWritten) {
     auto result = Split((Folder / "no-such-folder" / "audio.rm").string());
     EXPECT_EQ(result.exitCode, 3u) << result.output;
-    EXPECT_NE(result.output.find("cannot write into folder"), std::string::npos)
-        << result.output;
+    EXPECT_NE(result.output.find("cannot write into folder"), std::string::npos) << result.output;
 }
 
 // A sparse file: the size is what counts, not the bytes.
 TEST_F(QuorpelExe, AnInputOverFourGigabytesIsRefusedByItsSize) {
     fs::path big = Folder / "big.rm";
-    HANDLE file = CreateFileA(big.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(big.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD ignored = 0;
     DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);

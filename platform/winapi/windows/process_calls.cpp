@@ -105,9 +105,8 @@ BOOL CreateProcessInJob(LPCSTR applicationName, LPSTR commandLine,
         return FALSE;
     }
     DWORD error = CreateSuspendedChild(applicationName, commandLine, processAttributes,
-                                       threadAttributes, inheritHandles, creationFlags,
-                                       environment, currentDirectory, *startupInfo,
-                                       processInformation);
+                                       threadAttributes, inheritHandles, creationFlags, environment,
+                                       currentDirectory, *startupInfo, processInformation);
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
         return FALSE;

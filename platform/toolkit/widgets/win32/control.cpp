@@ -6,11 +6,10 @@
 TControl::TControl(TComponent* AOwner, const char* windowClass, DWORD style, DWORD extendedStyle,
                    bool tabStop)
     : TComponent(AOwner),
-      FHandle(CreateWindowExA(extendedStyle, windowClass, "",
-                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (tabStop ? WS_TABSTOP : 0) |
-                                  style,
-                              0, 0, 0, 0, win32::ParkingWindow(), nullptr, win32::Instance(),
-                              nullptr)),
+      FHandle(CreateWindowExA(
+          extendedStyle, windowClass, "",
+          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (tabStop ? WS_TABSTOP : 0) | style, 0, 0, 0, 0,
+          win32::ParkingWindow(), nullptr, win32::Instance(), nullptr)),
       FTabStop(tabStop) {
     SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

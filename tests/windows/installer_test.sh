@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The installer as a user's silent install would run it under Wine: into a folder of our choosing
+# (with a space in its name), with a Start-menu entry and an entry in the list of programs; the
+# installed tool converts a fixture exactly as the Linux tool does; the uninstaller then leaves
+# nothing behind.
+# Usage: installer_test.sh SETUP LINUX_QUORPEL FIXTURE_FOLDER WINE
+set -euo pipefail
+setup=$1 linux_tool=$2 fixtures=$3 wine=$4
+[ -f "$setup" ] || { echo "no installer at $setup: run scripts/package-windows first"; exit 1; }
+[ -n "${WINEPREFIX:-}" ] || { echo "WINEPREFIX is not set"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorpel'
+start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Quorpel.lnk' | head -1; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+target="$work/Quorpel installed"
+"$wine" "$setup" /S "/D=$(winpath "$target")"
+for f in quorpel-gui.exe quorpel.exe conrun.exe README.txt uninstall.exe; do
+    [ -f "$target/$f" ] || fail "$f was not installed"
+done
+[ -n "$(start_menu_entry)" ] || fail "no Start-menu entry"
+"$wine" reg query "$key" >/dev/null 2>&1 || fail "no entry in the list of programs"
+
+"$linux_tool" +u=q "$fixtures/rv20_ac3.rmvb" -W "$work/linux.rmvb" >/dev/null
+"$wine" "$target/quorpel.exe" +u=q "$(winpath "$fixtures/rv20_ac3.rmvb")" -W "$(winpath "$work/windows.rmvb")" >/dev/null
+cmp "$work/linux.rmvb" "$work/windows.rmvb" || fail "the installed tool wrote other bytes"
+
+# The uninstaller runs a copy of itself from the temporary folder and returns at once.
+"$wine" "$target/uninstall.exe" /S
+for _ in $(seq 300); do
+    [ -e "$target" ] || break
+    sleep 0.1
+done
+[ ! -e "$target" ] || fail "the program folder is left: $(ls -A "$target")"
+[ -z "$(start_menu_entry)" ] || fail "the Start-menu entry is left"
+[ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name Quorpel -type d)" ] ||
+    fail "the Start-menu folder is left"
+! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the entry in the list of programs is left"
+echo "1 passed, 0 failed"
