@@ -5,11 +5,11 @@
 // POSIX mapping (what differs from Windows and why):
 // - HANDLE points at a stand-in object (a pipe end, a process or a thread); CloseHandle frees it.
 // - CreateProcessA splits the command line by the Windows argument rules (the same rules for every
-//   argument, the program name included), looks a program without '/' up on PATH only, and starts it
-//   in its own process group with exactly the three standard handles of the startup record; nothing
-//   else is inherited. The show-window value has no effect. Creation flags: none changes how the
-//   child starts (each child gets its own process group anyway); see posix/process_flags.h for the
-//   priority classes and their nice values. Only the command-line form is provided: the
+//   argument, the program name included), looks a program without '/' up on PATH only, and starts
+//   it in its own process group with exactly the three standard handles of the startup record;
+//   nothing else is inherited. The show-window value has no effect. Creation flags: none changes
+//   how the child starts (each child gets its own process group anyway); see posix/process_flags.h
+//   for the priority classes and their nice values. Only the command-line form is provided: the
 //   application name and the environment block must be null (the child gets the parent's
 //   environment); bInheritHandles and security attributes have no effect. A null standard handle
 //   becomes /dev/null.

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/toolkit/core/application_core.h"
-#include "tests/support/child_helper_path.h"
 #include "runner/console_runner.h"
+#include "tests/support/child_helper_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/toolkit/core/main_thread.h"
-#include "tests/runner/runner_fixture.h"
 #include "platform/toolkit/core/thread.h"
+#include "tests/runner/runner_fixture.h"
 
 #include <csignal>
 #include <filesystem>

@@ -18,6 +18,8 @@
 //   close-stdout           close stdout and stderr
 // A malformed list exits with 2.
 #include <algorithm>
+
+#include "platform/support/retry_on_eintr.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,8 +37,7 @@ namespace {
 
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return write(fd, text.data(), text.size()); });
         if (n < 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -81,8 +82,7 @@ void SleepMs(long ms) {
 void EchoStdin() {
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const ssize_t n = read(0, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, chunk.data(), chunk.size()); });
         if (n <= 0) return;
         WriteAll(1, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
     }
@@ -92,8 +92,7 @@ void ReadLine() {
     std::string line;
     char c = 0;
     for (;;) {
-        const ssize_t n = read(0, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, &c, 1); });
         if (n <= 0 || c == '\n') break;
         line += c;
     }

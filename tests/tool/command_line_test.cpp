@@ -1,8 +1,8 @@
 // The command line as the window uses it: arguments, console lines, exit codes, and that neither
 // the input nor an existing output is ever damaged.
+#include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_layout.h"
 #include "tests/tool/support/tool.h"

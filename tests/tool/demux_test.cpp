@@ -1,7 +1,7 @@
 // Demux and plain repair of intact files, checked against ffmpeg and the structural checker.
+#include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"

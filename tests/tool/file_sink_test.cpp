@@ -1,7 +1,7 @@
 // The file writer gathers copied and in-place pieces; whatever it gathers must reach the file in
 // order, also when the pieces live in the input's buffer, which refills under them.
-#include "tests/tool/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 
 #include "tools/quorpel/convert/convert.h"

@@ -1,7 +1,7 @@
 // Repair of damaged files: what survives is derived from the fixture's packet layout.
+#include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"

@@ -1,7 +1,7 @@
 // The output appears only when complete, under both temporary-file techniques.
-#include "tools/quorpel/files/safe_output.h"
-#include "tests/tool/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tool/support/files.h"
+#include "tools/quorpel/files/safe_output.h"
 
 #include <csignal>
 #include <gmock/gmock.h>

@@ -2,12 +2,12 @@
 // driven by Qt's event loop, the error box window, the radio group's layout, dialog filters and
 // the display check.
 #include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/core/main_thread.h"
+#include "platform/toolkit/core/timer.h"
 #include "platform/toolkit/widgets/display.h"
 #include "platform/toolkit/widgets/error_box.h"
 #include "platform/toolkit/widgets/file_filter.h"
-#include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/widgets/radio_group.h"
-#include "platform/toolkit/core/timer.h"
 #include "tests/window/window_test_support.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // conrun: the console runner as a command. Runs on the toolkit core's pump, without a window.
 #include "platform/toolkit/core/application_core.h"
-#include "tools/conrun/conrun_options.h"
 #include "runner/console_runner.h"
+#include "tools/conrun/conrun_options.h"
 
 #include <atomic>
 #include <csignal>

@@ -40,11 +40,6 @@ bool TMainThread::IsMainThread() const {
     return std::this_thread::get_id() == FMainId;
 }
 
-void TMainThread::AdoptCurrentThread() {
-    std::lock_guard guard(FLock);
-    FMainId = std::this_thread::get_id();
-}
-
 void TMainThread::NotifyLocked() {
     ++FGeneration;
     FWork.notify_all();

@@ -17,6 +17,9 @@
 
 class TTimer;
 
+// A timer's interval until one is set.
+constexpr std::uint32_t DefaultTimerIntervalMs = 1000;
+
 class TMainThread {
 public:
     using Clock = std::chrono::steady_clock;
@@ -24,8 +27,6 @@ public:
     static TMainThread& Instance();
 
     bool IsMainThread() const;
-    // The thread that initialised the program is the main thread; a test harness may adopt another.
-    void AdoptCurrentThread();
 
     // Any thread: run call on the main thread later.
     void Post(std::function<void()> call);
@@ -65,7 +66,7 @@ private:
     };
     struct TimerState {
         bool Enabled = false;
-        std::uint32_t Interval = 1000;
+        std::uint32_t Interval = DefaultTimerIntervalMs;
         Clock::time_point Due{};
     };
 

@@ -1,5 +1,5 @@
-#include "tests/support/child_helper_path.h"
 #include "tests/platform/winapi/child_process_fixture.h"
+#include "tests/support/child_helper_path.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "tests/support/temp_dir.h"
 #include "platform/winapi/winapi.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>

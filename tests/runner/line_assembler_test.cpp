@@ -1,4 +1,6 @@
-#include "runner/line_assembly.h"
+#include "runner/input_items.h"
+#include "runner/line_assembler.h"
+#include "runner/target_lines.h"
 
 #include <gtest/gtest.h>
 
