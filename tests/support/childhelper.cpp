@@ -19,6 +19,7 @@
 // A malformed list exits with 2.
 #include <algorithm>
 
+#include "platform/support/escapes.h"
 #include "platform/support/retry_on_eintr.h"
 #include <cerrno>
 #include <chrono>
@@ -41,38 +42,6 @@ void WriteAll(int fd, std::string_view text) {
         if (n < 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-std::string Decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i]) {
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case '0':
-            out += '\0';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            out += '\\';
-            out += text[i];
-            break;
-        }
-    }
-    return out;
 }
 
 void SleepMs(long ms) {
@@ -165,7 +134,7 @@ private:
 
     void Step(std::string_view op) {
         if (op == "out" || op == "err") {
-            WriteAll(op == "out" ? 1 : 2, Decode(Take()));
+            WriteAll(op == "out" ? 1 : 2, DecodeEscapes(Take()));
         } else if (op == "sleep") {
             SleepMs(TakeNumber());
         } else if (op == "exit") {
@@ -178,7 +147,7 @@ private:
             Flood(TakeNumber());
         } else if (op == "chunks") {
             const long count = TakeNumber();
-            const std::string text = Decode(Take());
+            const std::string text = DecodeEscapes(Take());
             const long ms = TakeNumber();
             for (long i = 0; i < count; ++i) {
                 WriteAll(1, text);
