@@ -20,13 +20,6 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// The pid of the tool, printed as "pid N" among the lines.
-pid_t PrintedPid(const std::vector<std::string>& lines) {
-    for (const auto& line : lines)
-        if (line.rfind("pid ", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
-    return 0;
-}
-
 TEST_F(WindowTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
     WriteTool(EchoTool);
     const std::string d = Dir.Path().string() + "/";
