@@ -6,6 +6,7 @@
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_layout.h"
 #include "tests/tool/support/tool.h"
+#include "tools/quorpel/cli/run.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -53,9 +54,32 @@ TEST(Arguments, HelpAndVersion) {
     ProcessResult help = RunProcess({QUORPEL_PATH, "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("quorpel +u= INPUT -W OUTPUT"));
+    EXPECT_THAT(help.out, HasSubstr("4 the tool failed (out of memory)"));
     ProcessResult version = RunProcess({QUORPEL_PATH, "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_THAT(version.out, ::testing::MatchesRegex("quorpel [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+// A failure of the tool itself is not blamed on the input: it has a status and a message of its
+// own.
+std::pair<int, std::string> Reported(const std::exception_ptr& failure) {
+    std::FILE* err = std::tmpfile();
+    if (!err) throw std::runtime_error("no temporary file");
+    quorpel::Console console(stdout, err);
+    const int status = quorpel::ReportFailure(failure, console);
+    std::rewind(err);
+    char text[256] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(err);
+    return {status, std::string(text, got)};
+}
+
+TEST(Failures, OutOfMemoryAndFaultsAreTheToolsOwn) {
+    EXPECT_EQ(Reported(std::make_exception_ptr(std::bad_alloc())),
+              std::make_pair(int(quorpel::kExitFailure), std::string("error: out of memory\n")));
+    EXPECT_EQ(Reported(std::make_exception_ptr(std::logic_error("no plan"))),
+              std::make_pair(int(quorpel::kExitFailure),
+                             std::string("error: internal error: no plan\n")));
 }
 
 // The window parses these lines; the progress line grows in place and ends once.
