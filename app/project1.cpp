@@ -1,8 +1,8 @@
 // The window program: one main window that runs the quorpel tool found beside this program.
+#include "app/screenshot.h"
 #include "frontend/unit1.h"
 #include "platform/toolkit/widgets/application.h"
 #include "platform/toolkit/widgets/display.h"
-#include "app/screenshot.h"
 
 #include <iostream>
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/toolkit/core/component.h"
-#include "runner/run_watchdog.h"
-#include "runner/runner_types.h"
 #include "platform/toolkit/core/rw_lock.h"
 #include "platform/toolkit/core/string_list.h"
+#include "runner/run_watchdog.h"
+#include "runner/runner_types.h"
 
 #include <atomic>
 #include <memory>

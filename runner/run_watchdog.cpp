@@ -1,6 +1,9 @@
 #include "runner/run_watchdog.h"
 
 namespace {
+// The counters count seconds.
+constexpr std::uint32_t TickMs = 1000;
+
 bool Exceeded(std::int32_t limit, std::int32_t counter) {
     return limit > 0 && limit < counter;
 }
@@ -17,7 +20,7 @@ void TRunWatchdog::Tick(TObject*) {
 }
 
 void TRunWatchdog::StartCounting() {
-    SetInterval(1000);
+    SetInterval(TickMs);
     FSecondsSinceStart = 0;
     FSecondsSinceOutput = 0;
     SetEnabled(true);

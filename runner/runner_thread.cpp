@@ -1,5 +1,6 @@
 #include "runner/runner_thread.h"
 
+#include "platform/support/scope_exit.h"
 #include "platform/toolkit/core/application_core.h"
 #include "runner/run_link.h"
 
@@ -10,18 +11,6 @@
 namespace {
 constexpr std::size_t InitialBufferSize = 1024;
 constexpr DWORD PollPauseMs = 1;
-
-// Runs its action when the scope ends, however it ends: the clean-up of one stage of a run.
-template <typename Action> class TCleanup {
-public:
-    explicit TCleanup(Action action) : FAction(std::move(action)) {}
-    TCleanup(const TCleanup&) = delete;
-    TCleanup& operator=(const TCleanup&) = delete;
-    ~TCleanup() { FAction(); }
-
-private:
-    Action FAction;
-};
 } // namespace
 
 TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
@@ -68,7 +57,7 @@ void TRunnerThread::RunChild() {
     try {
         SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         FBuffer.assign(InitialBufferSize, 0);
-        TCleanup preparation([this] { std::vector<char>().swap(FBuffer); });
+        ScopeExit preparation([this] { std::vector<char>().swap(FBuffer); });
 
         SetRunState(rsCreatingPipes);
         HANDLE inputRead = nullptr;
@@ -82,7 +71,7 @@ void TRunnerThread::RunChild() {
             SetLastError(failure);
             Fail(TCreatePipeError("Could not create the output pipe for " + FCommandLine));
         }
-        TCleanup pipes([&] {
+        ScopeExit pipes([&] {
             CloseHandle(inputRead);
             CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
@@ -106,7 +95,7 @@ void TRunnerThread::RunChild() {
                             CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
                             &startup, &process))
             Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
-        TCleanup processStage([&] {
+        ScopeExit processStage([&] {
             if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
             WithComponent([this] { FWatchdog->StopCounting(); });
             CloseHandle(process.hThread);

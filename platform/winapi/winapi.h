@@ -5,11 +5,11 @@
 // POSIX mapping (what differs from Windows and why):
 // - HANDLE points at a stand-in object (a pipe end, a process or a thread); CloseHandle frees it.
 // - CreateProcessA splits the command line by the Windows argument rules (the same rules for every
-//   argument, the program name included), looks a program without '/' up on PATH only, and starts it
-//   in its own process group with exactly the three standard handles of the startup record; nothing
-//   else is inherited. The show-window value has no effect. Creation flags: none changes how the
-//   child starts (each child gets its own process group anyway); see posix/process_flags.h for the
-//   priority classes and their nice values. Only the command-line form is provided: the
+//   argument, the program name included), looks a program without '/' up on PATH only, and starts
+//   it in its own process group with exactly the three standard handles of the startup record;
+//   nothing else is inherited. The show-window value has no effect. Creation flags: none changes
+//   how the child starts (each child gets its own process group anyway); see posix/process_flags.h
+//   for the priority classes and their nice values. Only the command-line form is provided: the
 //   application name and the environment block must be null (the child gets the parent's
 //   environment); bInheritHandles and security attributes have no effect. A null standard handle
 //   becomes /dev/null.
@@ -47,7 +47,6 @@ constexpr BOOL TRUE = 1;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
 constexpr DWORD STILL_ACTIVE = 259;
-constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // Last-error codes.
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -62,7 +61,6 @@ constexpr DWORD ERROR_BAD_FORMAT = 11;
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
-constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_BROKEN_PIPE = 109;
 constexpr DWORD ERROR_DISK_FULL = 112;

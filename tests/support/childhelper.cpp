@@ -18,6 +18,9 @@
 //   close-stdout           close stdout and stderr
 // A malformed list exits with 2.
 #include <algorithm>
+
+#include "platform/support/escapes.h"
+#include "platform/support/retry_on_eintr.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,43 +38,10 @@ namespace {
 
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return write(fd, text.data(), text.size()); });
         if (n < 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-std::string Decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i]) {
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case '0':
-            out += '\0';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            out += '\\';
-            out += text[i];
-            break;
-        }
-    }
-    return out;
 }
 
 void SleepMs(long ms) {
@@ -81,8 +51,7 @@ void SleepMs(long ms) {
 void EchoStdin() {
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const ssize_t n = read(0, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, chunk.data(), chunk.size()); });
         if (n <= 0) return;
         WriteAll(1, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
     }
@@ -92,8 +61,7 @@ void ReadLine() {
     std::string line;
     char c = 0;
     for (;;) {
-        const ssize_t n = read(0, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, &c, 1); });
         if (n <= 0 || c == '\n') break;
         line += c;
     }
@@ -166,7 +134,7 @@ private:
 
     void Step(std::string_view op) {
         if (op == "out" || op == "err") {
-            WriteAll(op == "out" ? 1 : 2, Decode(Take()));
+            WriteAll(op == "out" ? 1 : 2, DecodeEscapes(Take()));
         } else if (op == "sleep") {
             SleepMs(TakeNumber());
         } else if (op == "exit") {
@@ -179,7 +147,7 @@ private:
             Flood(TakeNumber());
         } else if (op == "chunks") {
             const long count = TakeNumber();
-            const std::string text = Decode(Take());
+            const std::string text = DecodeEscapes(Take());
             const long ms = TakeNumber();
             for (long i = 0; i < count; ++i) {
                 WriteAll(1, text);

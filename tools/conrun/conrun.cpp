@@ -1,8 +1,8 @@
 // conrun: the console runner as a command. Runs on the toolkit core's pump, without a window.
 #include "platform/toolkit/core/application_core.h"
+#include "runner/console_runner.h"
 #include "tools/conrun/conrun_options.h"
 #include "tools/conrun/interrupts.h"
-#include "runner/console_runner.h"
 
 #include <atomic>
 #include <cstdio>

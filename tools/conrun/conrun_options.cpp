@@ -1,5 +1,6 @@
 #include "tools/conrun/conrun_options.h"
 
+#include "platform/support/escapes.h"
 #include "platform/winapi/command_line.h"
 
 #include <charconv>
@@ -13,8 +14,9 @@ together) line by line, feeds it input and enforces time limits.
 
   -t, --max-time SECONDS   end the run once it has lasted longer than SECONDS (0: no limit)
   -i, --max-idle SECONDS   end the run once it has printed nothing for longer than SECONDS
-      --input TEXT         queue TEXT for the program's standard input; \n, \r and \\ are
-                           decoded and no line end is added (repeatable, written in order)
+      --input TEXT         queue TEXT for the program's standard input; \n, \r, \t, \0
+                           and \\ are decoded and no line end is added (repeatable,
+                           written in order)
       --echo               show each input text in the output as it is written
       --trace              print every delivery as it happens, "E|text" for a complete line and
                            "B|text" for the beginning of a line still open (\\, \r and \n
@@ -39,22 +41,6 @@ bool ParseSeconds(const std::string& text, std::int32_t& value) {
     return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 } // namespace
-
-std::string DecodeInputEscapes(const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            char next = text[i + 1];
-            if (next == 'n' || next == 'r' || next == '\\') {
-                decoded += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
-                ++i;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
 
 std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>& args,
                                                  std::string& error) {
@@ -84,7 +70,7 @@ std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>&
         } else if (arg == "--input") {
             const std::string* text = value(arg);
             if (!text) return std::nullopt;
-            options.Inputs.push_back(DecodeInputEscapes(*text));
+            options.Inputs.push_back(DecodeEscapes(*text));
         } else if (arg == "--echo") {
             options.Echo = true;
         } else if (arg == "--trace") {

@@ -21,7 +21,4 @@ struct TConrunOptions {
 std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>& args,
                                                  std::string& error);
 
-// Decodes \n, \r and \\ in an --input text.
-std::string DecodeInputEscapes(const std::string& text);
-
 extern const char* const ConrunUsage;

@@ -40,11 +40,6 @@ bool TMainThread::IsMainThread() const {
     return std::this_thread::get_id() == FMainId;
 }
 
-void TMainThread::AdoptCurrentThread() {
-    std::lock_guard guard(FLock);
-    FMainId = std::this_thread::get_id();
-}
-
 void TMainThread::NotifyLocked() {
     ++FGeneration;
     FWork.notify_all();
@@ -66,6 +61,11 @@ void TMainThread::Enqueue(Call* call) {
 void TMainThread::Post(std::function<void()> call) {
     auto* posted = new Call{std::move(call), false, false, nullptr};
     Enqueue(posted);
+}
+
+bool TMainThread::HasWaitingCalls() const {
+    std::lock_guard guard(FLock);
+    return !FCalls.empty();
 }
 
 void TMainThread::Send(const std::function<void()>& call) {

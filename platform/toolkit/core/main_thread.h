@@ -17,6 +17,9 @@
 
 class TTimer;
 
+// A timer's interval until one is set.
+constexpr std::uint32_t DefaultTimerIntervalMs = 1000;
+
 class TMainThread {
 public:
     using Clock = std::chrono::steady_clock;
@@ -24,8 +27,6 @@ public:
     static TMainThread& Instance();
 
     bool IsMainThread() const;
-    // The thread that initialised the program is the main thread; a test harness may adopt another.
-    void AdoptCurrentThread();
 
     // Any thread: run call on the main thread later.
     void Post(std::function<void()> call);
@@ -41,6 +42,8 @@ public:
                   bool runTimers = true);
     // Any thread: a condition a RunUntil waits for may have changed.
     void Wake();
+    // Any thread: true while a posted or sent call waits for the main thread.
+    bool HasWaitingCalls() const;
 
     // Called from any thread whenever new work arrives, so that an event loop can schedule a pass.
     void SetWakeHandler(std::function<void()> handler);
@@ -65,7 +68,7 @@ private:
     };
     struct TimerState {
         bool Enabled = false;
-        std::uint32_t Interval = 1000;
+        std::uint32_t Interval = DefaultTimerIntervalMs;
         Clock::time_point Due{};
     };
 

@@ -1,5 +1,5 @@
-#include "platform/winapi/posix/child_stdio.h"
 #include "platform/winapi/command_line.h"
+#include "platform/winapi/posix/child_stdio.h"
 #include "platform/winapi/posix/last_error.h"
 #include "platform/winapi/posix/process_flags.h"
 #include "platform/winapi/posix/process_object.h"

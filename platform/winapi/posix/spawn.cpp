@@ -1,5 +1,7 @@
 #include "platform/winapi/posix/spawn.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include "platform/winapi/posix/errno_mapping.h"
 
 #include <cerrno>
@@ -73,16 +75,12 @@ DWORD ErrorFromFailure(const ChildFailure& failure) {
 }
 
 bool ReadFailure(int fd, ChildFailure& failure) {
-    ssize_t got = 0;
-    do {
-        got = read(fd, &failure, sizeof failure);
-    } while (got < 0 && errno == EINTR);
+    ssize_t got = RetryOnEintr([&] { return read(fd, &failure, sizeof failure); });
     return got == static_cast<ssize_t>(sizeof failure);
 }
 
 void WaitFor(pid_t pid) {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnEintr([pid] { return waitpid(pid, nullptr, 0); });
 }
 
 // The write end goes to the child and must stay clear of 0, 1 and 2 there.

@@ -20,8 +20,8 @@ struct ConversionResult {
 
 using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
-// Streams the intact packets of the planned streams, walked from `dataStart`, into `out`, then the rebuilt
-// index and a complete metadata tail. Throws InputError when nothing can be written.
+// Streams the intact packets of the planned streams, walked from `dataStart`, into `out`, then the
+// rebuilt index and a complete metadata tail. Throws InputError when nothing can be written.
 ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPlan& plan,
                          rmff::Sink& out, const ProgressFn& progress);
 
