@@ -1,5 +1,7 @@
 #include "app/screenshot.h"
 
+#include "app/screenshot_job.h"
+#include "frontend/unit1.h"
 #include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/widgets/application.h"
 
@@ -56,18 +58,20 @@ bool SavePng(HBITMAP bitmap, const std::string& path) {
 
 } // namespace
 
-void ArrangeScreenshot(TApplication& application, TForm& form) {
+void ArrangeScreenshot(TApplication& application, TForm1& form) {
     const char* path = std::getenv("QUORPEL_SCREENSHOT");
     if (path == nullptr || *path == '\0') return;
     const std::string file = path;
     // Runs once the message loop has started, so after the window is shown.
     TMainThread::Instance().Post([&application, &form, file] {
-        RedrawWindow(form.Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        HBITMAP bitmap = Capture(form.Handle());
-        const bool saved = SavePng(bitmap, file);
-        DeleteObject(bitmap);
-        if (!saved) std::cerr << "Could not save the screenshot to " << file << std::endl;
-        application.Terminate(saved ? 0 : 1);
+        RunScreenshotJob(form, [&application, &form, file] {
+            RedrawWindow(form.Handle(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            HBITMAP bitmap = Capture(form.Handle());
+            const bool saved = SavePng(bitmap, file);
+            DeleteObject(bitmap);
+            if (!saved) std::cerr << "Could not save the screenshot to " << file << std::endl;
+            application.Terminate(saved ? 0 : 1);
+        });
     });
 }

@@ -17,7 +17,9 @@ start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Quor
 fail() { echo "FAIL: $*"; exit 1; }
 
 target="$work/Quorpel installed"
-"$wine" "$setup" /S "/D=$(winpath "$target")"
+# /D= takes the rest of the command line as it stands, spaces and all: cmd hands it over
+# unquoted, as a user typing it would.
+"$wine" cmd /c "$(winpath "$setup") /S /D=$(winpath "$target")"
 for f in quorpel-gui.exe quorpel.exe conrun.exe README.txt uninstall.exe; do
     [ -f "$target/$f" ] || fail "$f was not installed"
 done
