@@ -233,6 +233,24 @@ TEST_F(MainWindowTest, StopEndsTheRunningTool) {
     EXPECT_EQ(Form->ConsoleRunner1->RunState(), rsStopped);
 }
 
+// A long newest line must not scroll the view sideways, away from where every line begins.
+TEST_F(MainWindowTest, TheViewShowsTheNewestLineFromItsStart) {
+    for (int i = 1; i <= 100; ++i)
+        Form->Memo1->Lines().Add("line " + std::to_string(i));
+    Form->Memo1->Lines().Add("wrote: " + std::string(300, 'x'));
+    ASSERT_TRUE(PumpUntil([this] { return ViewShows("wrote: "); }));
+    HWND view = Form->Memo1->Handle();
+    EXPECT_EQ(GetScrollPos(view, SB_HORZ), 0);
+    const LRESULT lastLine = SendMessageA(view, EM_GETLINECOUNT, 0, 0) - 1;
+    const LRESULT shown =
+        SendMessageA(view, EM_POSFROMCHAR, SendMessageA(view, EM_LINEINDEX, lastLine, 0), 0);
+    RECT client{};
+    GetClientRect(view, &client);
+    EXPECT_GE(static_cast<short>(HIWORD(shown)), 0);
+    EXPECT_LT(static_cast<short>(HIWORD(shown)), client.bottom);
+    EXPECT_LT(static_cast<short>(LOWORD(shown)), 10);
+}
+
 TEST_F(MainWindowTest, TheViewKeepsTheNewestLinesWithinItsCap) {
     for (int i = 1; i <= 1000; ++i)
         Form->Memo1->Lines().Add("line " + std::to_string(i));

@@ -107,7 +107,6 @@ void TMemoLines::Refresh() {
     const int top = std::max(static_cast<int>(SendMessageA(FEditor, EM_GETFIRSTVISIBLELINE, 0, 0)) -
                                  FDroppedSinceRefresh,
                              0);
-    const int left = GetScrollPos(FEditor, SB_HORZ);
     FDroppedSinceRefresh = 0;
 
     std::string text;
@@ -119,13 +118,16 @@ void TMemoLines::Refresh() {
     FRefreshing = true;
     SendMessageA(FEditor, WM_SETREDRAW, FALSE, 0);
     SetWindowTextA(FEditor, text.c_str());
+    // The caret at the start of the newest line brings it into sight without scrolling sideways
+    // to the end of a long line.
     if (followNewest) {
-        SendMessageA(FEditor, EM_SETSEL, text.size(), text.size());
+        const LRESULT lastLine = SendMessageA(FEditor, EM_GETLINECOUNT, 0, 0) - 1;
+        const LRESULT start = SendMessageA(FEditor, EM_LINEINDEX, lastLine, 0);
+        SendMessageA(FEditor, EM_SETSEL, start, start);
         SendMessageA(FEditor, EM_SCROLLCARET, 0, 0);
     } else {
         SendMessageA(FEditor, EM_LINESCROLL, 0, top);
     }
-    SendMessageA(FEditor, EM_LINESCROLL, static_cast<WPARAM>(left), 0);
     SendMessageA(FEditor, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(FEditor, nullptr, TRUE);
     FRefreshing = false;
