@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ struct PlaceCase {
     HWND (*control)(const TForm1& form);
     RECT bounds; // left, top, right, bottom in the client area
 };
+
+void PrintTo(const PlaceCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class MainWindowLayout : public MainWindowTest, public ::testing::WithParamInterface<PlaceCase> {};
 

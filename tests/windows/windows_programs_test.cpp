@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct SameFileCase {
     const char* name;
     std::string (*spelling)(const fs::path& input);
 };
+
+void PrintTo(const SameFileCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class QuorpelExeSameFile : public QuorpelExe, public ::testing::WithParamInterface<SameFileCase> {};
 
@@ -193,6 +198,10 @@ struct StatusCase {
     std::string arguments;
     DWORD status;
 };
+
+void PrintTo(const StatusCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ConrunExeStatus : public ::testing::TestWithParam<StatusCase> {};
 
