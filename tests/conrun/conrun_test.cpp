@@ -139,13 +139,13 @@ TEST_F(ConrunTest, StartFailuresReportTheErrorBoxText) {
     auto missing = (Folder / "missing").string();
     auto result = Run({"--", missing, "x"});
     EXPECT_EQ(result.Status, 127);
-    EXPECT_EQ(result.Err, "\"" + missing + "\" \"x\" doesn't exist.\n");
+    EXPECT_EQ(result.Err, "\"" + missing + "\" \"x\" doesn't exist.\nNo such file or directory\n");
 
     auto notExecutable = Folder / "plain";
     std::ofstream(notExecutable) << "data";
     result = Run({"--", notExecutable.string()});
     EXPECT_EQ(result.Status, 126);
-    EXPECT_EQ(result.Err, "\"" + notExecutable.string() + "\" doesn't exist.\n");
+    EXPECT_EQ(result.Err, "\"" + notExecutable.string() + "\" doesn't exist.\nPermission denied\n");
 }
 
 TEST_F(ConrunTest, AnInterruptStopsTheRunAndEndsTheChild) {

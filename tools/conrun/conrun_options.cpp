@@ -26,13 +26,23 @@ together) line by line, feeds it input and enforces time limits.
 
 PROGRAM and ARGs are quoted and joined into one command line. A PROGRAM without '/' is looked
 up on PATH.
-By default every complete line is printed as it arrives, followed by LF; a line still open when
-the program ends is printed last.
+conrun's own standard input goes to the program after the --input texts; when it ends, the
+program's input is closed (so </dev/null gives the program an immediate end of input).
+By default every complete line is printed as it arrives, followed by LF; a line still open is
+printed as it grows, exactly as the program wrote it.
 
-Exit status: the program's own exit code when it ended by itself; 124 when a time limit ended
-it; 127 when the program does not exist; 126 when it could not be started otherwise; 130 when
-conrun was interrupted (SIGINT or SIGTERM), which stops the run and ends the program; 2 for a
-wrong conrun command line.
+Exit status:
+  N    the program's own exit code, when it ended by itself
+  2    a wrong conrun command line
+  124  a time limit ended the program
+  125  conrun could not write its output (the reason goes to standard error)
+  126  the program could not be started for another reason, or the run failed
+  127  the program does not exist
+  129  conrun got SIGHUP
+  130  conrun got SIGINT or SIGTERM
+  131  conrun got SIGQUIT
+  141  conrun's output was closed by its reader
+A signal or a closed or failing output stops the run and ends the program's process group.
 )";
 
 namespace {
