@@ -1,0 +1,151 @@
+// Children that flood, hold the main thread up, leave more in the pipe than it usually holds, or
+// wait for input while they print; stops that come before the run has begun.
+#include "platform/toolkit/core/thread.h"
+#include "tests/runner/runner_fixture.h"
+
+#include <new>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class HostileRunsTest : public RunnerTest {};
+
+TEST_F(HostileRunsTest, OutputLeftInAnEnlargedPipeArrivesWholeAfterTheChildEnds) {
+    Runner->CollectLines = false;
+    Start(Helper(R"(pipe-size 1048576 fill 999999 x out "\n" exit 0)"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    ASSERT_EQ(Target.Count(), 1);
+    EXPECT_EQ(Target.Get(0), std::string(999999, 'x'));
+}
+
+TEST_F(HostileRunsTest, QueuedInputReachesAChildThatPrintsWithoutPause) {
+    Start(Helper("read-while-printing 102400"));
+    ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 0; }));
+    for (int i = 0; i < 100; ++i)
+        Runner->PendingInput()->Add(std::string(1023, 'i') + "\n");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    EXPECT_EQ(Target.ToVector().back(), "got 102400");
+    EXPECT_EQ(Runner->PendingInput()->Count(), 0);
+}
+
+TEST_F(HostileRunsTest, CloseInputEndsTheChildsInputOnceTheQueueIsWritten) {
+    Start(Helper("echo-stdin exit 6"));
+    Runner->PendingInput()->Add("one\n");
+    Runner->PendingInput()->Add("two\n");
+    Runner->CloseInput();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    EXPECT_EQ(Runner->ResultCode(), 6u);
+    EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(HostileRunsTest, WithoutCollectingTheLinesStillReachTheTargetAndTheHandler) {
+    Runner->CollectLines = false;
+    std::vector<std::pair<std::string, TOutputType>> seen;
+    Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
+        seen.emplace_back(line, type);
+    };
+    Start(Helper(R"(out "a\nb" sleep 100 out "c\n")"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, TOutputType>>{
+                        {"a", otEntireLine}, {"b", otBeginningOfLine}, {"bc", otEntireLine}}));
+    EXPECT_EQ(Runner->CollectedLines()->Count(), 0);
+}
+
+TEST_F(HostileRunsTest, AnAllocationFailureInADeliveryFailsTheRunAndSaysSo) {
+    Runner->OnNewLine = [](TObject*, const std::string&, TOutputType) { throw std::bad_alloc(); };
+    Start(Helper(R"(pid sleep 10000)"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsRunFailed);
+    EXPECT_EQ(Runner->ResultCode(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_TRUE(ProcessEnded(PrintedPid()));
+    ASSERT_TRUE(PumpUntil([this] { return Events().size() == 2; }));
+    EXPECT_EQ(Events().back(),
+              "box:quorpel|Not enough memory to go on running " + Runner->CommandLine + ".");
+}
+
+// How the run is told to end while its worker waits for a main thread that is held up.
+enum class Ending { TimeLimit, Stop };
+
+std::string EndingName(const ::testing::TestParamInfo<Ending>& param) {
+    return param.param == Ending::TimeLimit ? "TimeLimit" : "Stop";
+}
+
+class HeldMainThreadTest : public RunnerTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
+    if (GetParam() == Ending::TimeLimit) Runner->MaxTimeAfterBeginning = 1;
+    bool endedWhileHeld = false;
+    Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType) {
+        if (line.rfind("pid ", 0) != 0) return;
+        const pid_t child = static_cast<pid_t>(std::stol(line.substr(4)));
+        if (GetParam() == Ending::Stop) Runner->Stop();
+        // Held: no timer runs and no line is taken until the child is gone.
+        const auto deadline = Clock::now() + 10s;
+        while (!ProcessEnded(child) && Clock::now() < deadline)
+            std::this_thread::yield();
+        endedWhileHeld = ProcessEnded(child);
+    };
+    Start(Helper("pid flood 100000000"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(endedWhileHeld);
+    EXPECT_EQ(Runner->RunState(), GetParam() == Ending::TimeLimit ? rsTimedOut : rsStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HeldMainThreadTest,
+                         ::testing::Values(Ending::TimeLimit, Ending::Stop), EndingName);
+
+TEST(WatchdogClockTest, CountersFollowTheClockWhenNoTickComes) {
+    TRunWatchdog watchdog(nullptr);
+    watchdog.StartCounting();
+    // No message loop runs here, so the timer never ticks.
+    const auto deadline = Clock::now() + 5s;
+    while (watchdog.SecondsSinceStart() < 2 && Clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(watchdog.SecondsSinceStart(), 2);
+    EXPECT_EQ(watchdog.SecondsSinceOutput(), 2);
+    EXPECT_TRUE(watchdog.TimeLimitExceeded(1, 0));
+    watchdog.ResetIdle();
+    EXPECT_EQ(watchdog.SecondsSinceOutput(), 0);
+    watchdog.StopCounting();
+    EXPECT_EQ(watchdog.SecondsSinceStart(), 2);
+}
+
+// What the component showed before a run that was stopped before its worker began.
+enum class Before { NoRunYet, ASupersededRun };
+
+std::string BeforeName(const ::testing::TestParamInfo<Before>& param) {
+    return param.param == Before::NoRunYet ? "NoRunYet" : "ASupersededRun";
+}
+
+class StopBeforeBeginTest : public RunnerTest, public ::testing::WithParamInterface<Before> {};
+
+TEST_P(StopBeforeBeginTest, EndsAsStoppedNotAsAStageOfARun) {
+    if (GetParam() == Before::ASupersededRun) {
+        Start(Helper("pid sleep 10000"));
+        ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
+    }
+    const pid_t earlierChild = PrintedPid();
+    TThread::HoldNewThreads(true);
+    Start(Helper("out never"));
+    Runner->Stop();
+    TThread::HoldNewThreads(false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsStopped);
+    EXPECT_EQ(Target.Count(), GetParam() == Before::ASupersededRun ? 1 : 0);
+    if (earlierChild > 0) {
+        EXPECT_TRUE(ProcessEnded(earlierChild));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StopBeforeBeginTest,
+                         ::testing::Values(Before::NoRunYet, Before::ASupersededRun), BeforeName);
+
+} // namespace
