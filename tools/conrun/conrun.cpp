@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         if (!stopRequested) runner.Stop();
         stopRequested = true;
     };
-    // A signal or a failed output ends the run; what is held for the output is then dropped.
+    // A signal or a failed output ends the run.
     auto mustEnd = [&] { return CaughtSignal() != 0 || sink.Error() != 0; };
     runner.OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
         printer.Print(line, type);
@@ -101,18 +101,18 @@ int main(int argc, char** argv) {
     InputForwarder forwarder(runner);
 
     while (runner.Running()) {
-        if (mustEnd()) {
+        if (mustEnd())
             stopOnce();
-            sink.Abandon();
-        } else {
+        else
             forwarder.Pump();
-        }
         Application().RunUntil([&] { return !runner.Running(); }, kLookEvery);
         sink.Flush();
     }
     Application().ProcessMessages();
 
     printer.PrintEnd(runner.RunState(), runner.ResultCode());
+    // After a signal, only what the output takes at once: conrun was told to end.
+    sink.Flush();
     sink.WaitBelow(0, [] { return CaughtSignal() != 0; });
     if (sink.Broken()) return kExitBrokenPipe;
     if (sink.Error() != 0) {

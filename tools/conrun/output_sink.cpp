@@ -29,7 +29,7 @@ bool TakesWholeWrites(int fd) {
 OutputSink::OutputSink(int fd) : fd_(fd), inPieces_(!TakesWholeWrites(fd)) {}
 
 void OutputSink::Write(std::string_view text) {
-    if (abandoned_ || error_ != 0) return;
+    if (error_ != 0) return;
     held_.append(text);
     if (Held() >= kGatherBytes) Flush();
 }
@@ -39,17 +39,11 @@ void OutputSink::Flush() {
 }
 
 bool OutputSink::WaitBelow(std::size_t bytes, const std::function<bool()>& giveUp) {
-    while (Held() > bytes && error_ == 0 && !abandoned_) {
+    while (Held() > bytes && error_ == 0) {
         if (giveUp()) return false;
         WriteSome(kWaitStep);
     }
-    return error_ == 0 && !abandoned_;
-}
-
-void OutputSink::Abandon() {
-    abandoned_ = true;
-    held_.clear();
-    written_ = 0;
+    return error_ == 0;
 }
 
 bool OutputSink::Broken() const {
@@ -57,7 +51,7 @@ bool OutputSink::Broken() const {
 }
 
 void OutputSink::WriteSome(std::chrono::milliseconds timeout) {
-    while (Held() > 0 && error_ == 0 && !abandoned_) {
+    while (Held() > 0 && error_ == 0) {
         if (inPieces_) {
             pollfd ready{fd_, POLLOUT, 0};
             const int polled =

@@ -23,8 +23,6 @@ public:
     // Waits until no more than bytes are held, as long as giveUp() does not hold; false if it
     // gave up or writing failed.
     bool WaitBelow(std::size_t bytes, const std::function<bool()>& giveUp);
-    // Forgets what is held; nothing more is written.
-    void Abandon();
 
     std::size_t Held() const { return held_.size() - written_; }
     // The reader went away (EPIPE).
@@ -42,7 +40,6 @@ private:
     std::string held_;
     std::size_t written_ = 0;
     int error_ = 0;
-    bool abandoned_ = false;
 };
 
 } // namespace conrun
