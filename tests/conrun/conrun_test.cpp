@@ -1,4 +1,6 @@
 #include "tests/support/child_helper_path.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +30,7 @@ struct Result {
 
 class ConrunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Folder = fs::temp_directory_path() /
-                 ("conrun-test-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(Folder);
-    }
-    void TearDown() override {
-        fs::remove_all(Folder);
-        int status;
-        EXPECT_TRUE(waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD);
-    }
+    void TearDown() override { EXPECT_TRUE(testsupport::NoChildrenLeft()); }
 
     // Starts conrun with args, its output and errors going to files.
     pid_t Spawn(std::vector<std::string> args) {
@@ -82,7 +74,8 @@ protected:
         return ops;
     }
 
-    fs::path Folder;
+    testsupport::TempDir Dir;
+    const fs::path& Folder = Dir.Path();
 };
 
 TEST_F(ConrunTest, PrintsCompleteLinesThenTheOpenOneAndExitsWithTheChildsCode) {

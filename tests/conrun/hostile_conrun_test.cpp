@@ -2,6 +2,9 @@
 // read, inputs that flow while the child prints, signals at any moment, closed standard
 // descriptors, programs that cannot be started.
 #include "tests/support/child_helper_path.h"
+#include "tests/support/param_name.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::ProcessEnded;
 
 // Where conrun's standard input and output come from and go to.
 struct Streams {
@@ -74,15 +78,6 @@ struct Result {
     std::string err;
 };
 
-bool ProcessEnded(pid_t pid) {
-    if (kill(pid, 0) == -1 && errno == ESRCH) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3 && stat >> field; ++i) {
-    }
-    return field == "Z";
-}
-
 bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s) {
     const auto deadline = Clock::now() + timeout;
     while (!done()) {
@@ -99,18 +94,7 @@ std::string Read(const fs::path& path) {
 
 class ConrunHarness : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("conrun-hostile-" + std::to_string(getpid()) + "-" +
-                   std::to_string(std::hash<std::string>{}(
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name())));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        int status = 0;
-        EXPECT_TRUE(waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD);
-    }
+    void TearDown() override { EXPECT_TRUE(testsupport::NoChildrenLeft()); }
 
     pid_t Spawn(std::vector<std::string> args, const Streams& streams = {}) {
         args.insert(args.begin(), QUORPEL_CONRUN_PATH);
@@ -157,17 +141,18 @@ protected:
     // The pid the childhelper printed with its `pid` operation into conrun's output file.
     pid_t PrintedPid() const {
         const std::string out = Read(folder_ / "out");
-        if (out.rfind("pid ", 0) != 0 || out.find('\n') == std::string::npos) return 0;
-        return static_cast<pid_t>(std::stol(out.substr(4)));
+        if (out.find('\n') == std::string::npos) return 0;
+        return testsupport::PrintedPid({out.substr(0, out.find('\n'))});
     }
 
-    fs::path folder_;
+    testsupport::TempDir dir_;
+    const fs::path& folder_ = dir_.Path();
 };
 
 // One behaviour of conrun: its command line (given the test's folder), its streams, and what it
 // must exit with, print and say.
 struct Behaviour {
-    std::string name;
+    std::string Name;
     std::function<std::vector<std::string>(const fs::path& folder)> args;
     Streams streams;
     int status;
@@ -281,7 +266,7 @@ TEST_P(ConrunBehaviourTest, Holds) {
     const Behaviour& behaviour = GetParam();
     Result result = Wait(Spawn(behaviour.args(folder_), behaviour.streams));
     EXPECT_EQ(result.status, behaviour.status);
-    if (behaviour.name == "InputArrivesWhileTheOutputFlows") {
+    if (behaviour.Name == "InputArrivesWhileTheOutputFlows") {
         EXPECT_TRUE(result.out.ends_with("tick\ngot 102400\n")) << result.out.substr(0, 100);
     } else if (!behaviour.streams.outputPath) {
         EXPECT_EQ(result.out, behaviour.out);
@@ -293,12 +278,10 @@ TEST_P(ConrunBehaviourTest, Holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConrunBehaviourTest, ::testing::ValuesIn(kBehaviours),
-                         [](const ::testing::TestParamInfo<Behaviour>& row) {
-                             return row.param.name;
-                         });
+                         testsupport::RowName());
 
 struct EndingSignal {
-    std::string name;
+    std::string Name;
     int signal;
     int status;
 };
@@ -320,9 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConrunSignalTest,
                                            EndingSignal{"Terminate", SIGTERM, 130},
                                            EndingSignal{"HangUp", SIGHUP, 129},
                                            EndingSignal{"Quit", SIGQUIT, 131}),
-                         [](const ::testing::TestParamInfo<EndingSignal>& row) {
-                             return row.param.name;
-                         });
+                         testsupport::RowName());
 
 // True once the process has a handler for SIGTERM.
 bool CatchesTerm(pid_t pid) {

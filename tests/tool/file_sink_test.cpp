@@ -28,7 +28,7 @@ protected:
     void TearDown() override { close(fd_); }
     std::vector<uint8_t> Written() const { return ReadFile(dir_ / "out"); }
 
-    TempDir dir_;
+    testsupport::TempDir dir_;
     int fd_ = -1;
 };
 

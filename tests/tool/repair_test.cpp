@@ -220,7 +220,7 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
     std::vector<uint8_t> source = ReadFile(fixture);
     Layout layout = ReadLayout(source);
     Damaged damaged = c.damage(source, layout);
-    TempDir dir;
+    testsupport::TempDir dir;
     WriteFile(dir / "in.rm", damaged.bytes);
 
     ProcessResult run = RunTool("+u=", dir / "in.rm", dir / "out.rm");
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, RepairTest, ::testing::ValuesIn(kCases),
 
 // Every audio packet is a key frame; the index keeps about one record per second.
 TEST(RepairIndex, IsThinnedForLongFiles) {
-    TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_EQ(RunTool("+u=", Fixture("long.rm"), dir / "out.rm").exitCode, 0);
     Checked checked = CheckWritten(ReadFile(dir / "out.rm"));
     ASSERT_THAT(checked.problems, IsEmpty());
@@ -287,7 +287,7 @@ TEST(DemuxDamaged, KeepsIntactPacketsOfTheAskedKind) {
     std::vector<uint8_t> source = ReadFile(Fixture("rv10_ac3.rm"));
     Layout layout = ReadLayout(source);
     size_t k = Middle(layout);
-    TempDir dir;
+    testsupport::TempDir dir;
     WriteFile(dir / "in.rm", CutAt(source, MidPayload(layout.packets[k]), {}, "").bytes);
     ProcessResult run = RunTool("+u=y", dir / "in.rm", dir / "out.rm");
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -63,6 +63,11 @@ void TMainThread::Post(std::function<void()> call) {
     Enqueue(posted);
 }
 
+bool TMainThread::HasWaitingCalls() const {
+    std::lock_guard guard(FLock);
+    return !FCalls.empty();
+}
+
 void TMainThread::Send(const std::function<void()>& call) {
     Send(call, Clock::duration::max(), nullptr);
 }

@@ -46,6 +46,8 @@ public:
                   bool runTimers = true);
     // Any thread: a condition a RunUntil waits for may have changed.
     void Wake();
+    // Any thread: true while a posted or sent call waits for the main thread.
+    bool HasWaitingCalls() const;
 
     // Called from any thread whenever new work arrives, so that an event loop can schedule a pass.
     void SetWakeHandler(std::function<void()> handler);

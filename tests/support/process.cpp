@@ -1,4 +1,4 @@
-#include "tests/tool/support/process.h"
+#include "tests/support/process.h"
 
 #include "platform/support/retry_on_eintr.h"
 
@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tooltest {
+namespace testsupport {
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
@@ -111,4 +111,4 @@ ProcessResult Child::Wait() {
     return result;
 }
 
-} // namespace tooltest
+} // namespace testsupport
