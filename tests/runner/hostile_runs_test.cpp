@@ -2,6 +2,7 @@
 // wait for input while they print; stops that come before the run has begun.
 #include "platform/toolkit/core/thread.h"
 #include "tests/runner/runner_fixture.h"
+#include "tests/support/param_name.h"
 
 #include <new>
 #include <thread>
@@ -72,21 +73,20 @@ TEST_F(HostileRunsTest, AnAllocationFailureInADeliveryFailsTheRunAndSaysSo) {
 }
 
 // How the run is told to end while its worker waits for a main thread that is held up.
-enum class Ending { TimeLimit, Stop };
+struct THeldEnding {
+    std::string Name;
+    bool ByTimeLimit;
+};
 
-std::string EndingName(const ::testing::TestParamInfo<Ending>& param) {
-    return param.param == Ending::TimeLimit ? "TimeLimit" : "Stop";
-}
-
-class HeldMainThreadTest : public RunnerTest, public ::testing::WithParamInterface<Ending> {};
+class HeldMainThreadTest : public RunnerTest, public ::testing::WithParamInterface<THeldEnding> {};
 
 TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
-    if (GetParam() == Ending::TimeLimit) Runner->MaxTimeAfterBeginning = 1;
+    if (GetParam().ByTimeLimit) Runner->MaxTimeAfterBeginning = 1;
     bool endedWhileHeld = false;
     Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType) {
         if (line.rfind("pid ", 0) != 0) return;
         const pid_t child = static_cast<pid_t>(std::stol(line.substr(4)));
-        if (GetParam() == Ending::Stop) Runner->Stop();
+        if (!GetParam().ByTimeLimit) Runner->Stop();
         // Held: no timer runs and no line is taken until the child is gone.
         const auto deadline = Clock::now() + 10s;
         while (!ProcessEnded(child) && Clock::now() < deadline)
@@ -96,11 +96,13 @@ TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
     Start(Helper("pid flood 100000000"));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(endedWhileHeld);
-    EXPECT_EQ(Runner->RunState(), GetParam() == Ending::TimeLimit ? rsTimedOut : rsStopped);
+    EXPECT_EQ(Runner->RunState(), GetParam().ByTimeLimit ? rsTimedOut : rsStopped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeldMainThreadTest,
-                         ::testing::Values(Ending::TimeLimit, Ending::Stop), EndingName);
+                         ::testing::Values(THeldEnding{"TimeLimit", true},
+                                           THeldEnding{"Stop", false}),
+                         testsupport::RowName());
 
 TEST(WatchdogClockTest, CountersFollowTheClockWhenNoTickComes) {
     TRunWatchdog watchdog(nullptr);
@@ -118,17 +120,17 @@ TEST(WatchdogClockTest, CountersFollowTheClockWhenNoTickComes) {
     EXPECT_EQ(watchdog.SecondsSinceStart(), 2);
 }
 
-// What the component showed before a run that was stopped before its worker began.
-enum class Before { NoRunYet, ASupersededRun };
+// What came before a run that was stopped before its worker began.
+struct TEarlierRun {
+    std::string Name;
+    // A run still going, superseded by the new Start, left its stage in RunState.
+    bool Superseded;
+};
 
-std::string BeforeName(const ::testing::TestParamInfo<Before>& param) {
-    return param.param == Before::NoRunYet ? "NoRunYet" : "ASupersededRun";
-}
-
-class StopBeforeBeginTest : public RunnerTest, public ::testing::WithParamInterface<Before> {};
+class StopBeforeBeginTest : public RunnerTest, public ::testing::WithParamInterface<TEarlierRun> {};
 
 TEST_P(StopBeforeBeginTest, EndsAsStoppedNotAsAStageOfARun) {
-    if (GetParam() == Before::ASupersededRun) {
+    if (GetParam().Superseded) {
         Start(Helper("pid sleep 10000"));
         ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
     }
@@ -139,13 +141,15 @@ TEST_P(StopBeforeBeginTest, EndsAsStoppedNotAsAStageOfARun) {
     TThread::HoldNewThreads(false);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsStopped);
-    EXPECT_EQ(Target.Count(), GetParam() == Before::ASupersededRun ? 1 : 0);
+    EXPECT_EQ(Target.Count(), GetParam().Superseded ? 1 : 0);
     if (earlierChild > 0) {
         EXPECT_TRUE(ProcessEnded(earlierChild));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, StopBeforeBeginTest,
-                         ::testing::Values(Before::NoRunYet, Before::ASupersededRun), BeforeName);
+                         ::testing::Values(TEarlierRun{"NoRunYet", false},
+                                           TEarlierRun{"ASupersededRun", true}),
+                         testsupport::RowName());
 
 } // namespace
