@@ -160,6 +160,10 @@ struct Behaviour {
     std::string err;
 };
 
+void PrintTo(const Behaviour& behaviour, std::ostream* os) {
+    *os << behaviour.Name;
+}
+
 std::string Lines(int count, std::size_t width) {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -285,6 +289,10 @@ struct EndingSignal {
     int signal;
     int status;
 };
+
+void PrintTo(const EndingSignal& row, std::ostream* os) {
+    *os << row.Name;
+}
 
 class ConrunSignalTest : public ConrunHarness,
                          public ::testing::WithParamInterface<EndingSignal> {};

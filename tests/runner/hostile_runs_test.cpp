@@ -78,6 +78,10 @@ struct THeldEnding {
     bool ByTimeLimit;
 };
 
+void PrintTo(const THeldEnding& row, std::ostream* os) {
+    *os << row.Name;
+}
+
 class HeldMainThreadTest : public RunnerTest, public ::testing::WithParamInterface<THeldEnding> {};
 
 TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
@@ -126,6 +130,10 @@ struct TEarlierRun {
     // A run still going, superseded by the new Start, left its stage in RunState.
     bool Superseded;
 };
+
+void PrintTo(const TEarlierRun& row, std::ostream* os) {
+    *os << row.Name;
+}
 
 class StopBeforeBeginTest : public RunnerTest, public ::testing::WithParamInterface<TEarlierRun> {};
 

@@ -32,6 +32,10 @@ struct FailedStart {
     std::string reason;
 };
 
+void PrintTo(const FailedStart& row, std::ostream* os) {
+    *os << row.Name;
+}
+
 const FailedStart kFailedStarts[] = {
     {"Missing", [](const fs::path& folder) { return folder / "missing"; }, ERROR_FILE_NOT_FOUND,
      "No such file or directory"},
