@@ -375,8 +375,14 @@ TEST_F(ConrunHarness, ALimitEndsTheChildWhileTheOutputIsNotReadThenAllHeldIsWrit
         rest.append(buffer.data(), static_cast<std::size_t>(n));
     close(pipeFds[0]);
     EXPECT_EQ(Wait(conrun).status, 124);
-    EXPECT_TRUE(rest.starts_with("line 1\nline 2\n"));
-    EXPECT_TRUE(rest.ends_with("\n"));
+    // Every line the child wrote before it was ended, in order; the one it was cut off in stands
+    // as far as it got.
+    std::size_t start = 0;
+    int number = 1;
+    for (std::size_t lf; (lf = rest.find('\n', start)) != std::string::npos; start = lf + 1)
+        ASSERT_EQ(rest.substr(start, lf - start), "line " + std::to_string(number++));
+    EXPECT_GT(number, 1000);
+    EXPECT_TRUE(("line " + std::to_string(number)).starts_with(rest.substr(start)));
 }
 
 TEST_F(ConrunHarness, AnOpenLineIsPrintedAsItGrows) {

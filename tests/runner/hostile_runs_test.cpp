@@ -93,9 +93,8 @@ TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
         if (!GetParam().ByTimeLimit) Runner->Stop();
         // Held: no timer runs and no line is taken until the child is gone.
         const auto deadline = Clock::now() + 10s;
-        while (!ProcessEnded(child) && Clock::now() < deadline)
+        while (!(endedWhileHeld = ProcessEnded(child)) && Clock::now() < deadline)
             std::this_thread::yield();
-        endedWhileHeld = ProcessEnded(child);
     };
     Start(Helper("pid flood 100000000"));
     ASSERT_TRUE(WaitForEnd());
