@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
     OpenMissingStandardDescriptors();
 
     std::string error;
-    auto options = ParseConrunOptions({argv + 1, argv + argc}, error);
-    if (options && options->Help) {
-        std::cout << ConrunUsage;
+    auto options = ParseOptions({argv + 1, argv + argc}, error);
+    if (options && options->help) {
+        std::cout << kUsage;
         return kExitOk;
     }
-    if (options && options->CommandLine.empty()) error = "the command line is empty";
+    if (options && options->commandLine.empty()) error = "the command line is empty";
     if (!options || !error.empty()) {
         std::cerr << "conrun: " << error << "\nTry 'conrun --help'.\n";
         return kExitUsage;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
 
     TConsoleRunner runner(nullptr);
     OutputSink sink(kStdout);
-    LinePrinter printer(sink, options->Trace);
+    LinePrinter printer(sink, options->trace);
     StartFailure startFailure;
 
     Application().SetTitle("conrun");
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
         std::cerr.flush();
     });
 
-    runner.CommandLine = options->CommandLine;
-    runner.MaxTimeAfterBeginning = options->MaxTime;
-    runner.MaxTimeAfterLastOutput = options->MaxIdle;
-    runner.InputToOutput = options->Echo;
+    runner.CommandLine = options->commandLine;
+    runner.MaxTimeAfterBeginning = options->maxTime;
+    runner.MaxTimeAfterLastOutput = options->maxIdle;
+    runner.InputToOutput = options->echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     };
 
     runner.Start();
-    for (const auto& input : options->Inputs)
+    for (const auto& input : options->inputs)
         runner.PendingInput()->Add(input);
     InputForwarder forwarder(runner);
 
