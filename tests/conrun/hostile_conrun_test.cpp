@@ -1,7 +1,7 @@
 // conrun against hostile children and hostile surroundings: outputs that are full or closed or not
 // read, inputs that flow while the child prints, signals at any moment, closed standard
 // descriptors, programs that cannot be started.
-#include "tests/support/child_helper_path.h"
+#include "tests/conrun/conrun_fixture.h"
 #include "tests/support/param_name.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
@@ -28,131 +28,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace conrun_test;
 using testsupport::ProcessEnded;
-
-// Where conrun's standard input and output come from and go to.
-struct Streams {
-    // Standard input: this text from a file; /dev/null when none; closed when closeInput.
-    std::optional<std::string> input;
-    bool closeInput = false;
-    // Standard output: the file "out" of the test's folder unless one of these is given.
-    std::optional<std::string> outputPath;
-    int outputFd = -1;
-    bool closeOutput = false;
-};
-
-Streams InputText(std::string text) {
-    Streams streams;
-    streams.input = std::move(text);
-    return streams;
-}
-
-Streams OutputPath(std::string path) {
-    Streams streams;
-    streams.outputPath = std::move(path);
-    return streams;
-}
-
-Streams OutputFd(int fd) {
-    Streams streams;
-    streams.outputFd = fd;
-    return streams;
-}
-
-Streams InputAndOutputClosed() {
-    Streams streams;
-    streams.closeInput = true;
-    streams.closeOutput = true;
-    return streams;
-}
-
-std::vector<std::string> Helper(std::vector<std::string> ops) {
-    ops.insert(ops.begin(), {"--", ChildHelperPath()});
-    return ops;
-}
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class ConrunHarness : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_TRUE(testsupport::NoChildrenLeft()); }
-
-    pid_t Spawn(std::vector<std::string> args, const Streams& streams = {}) {
-        args.insert(args.begin(), QUORPEL_CONRUN_PATH);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const std::string in = (folder_ / "in").string();
-        if (streams.input) std::ofstream(in, std::ios::binary) << *streams.input;
-        const std::string out = streams.outputPath.value_or((folder_ / "out").string());
-        const std::string err = (folder_ / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (streams.closeInput)
-            posix_spawn_file_actions_addclose(&actions, 0);
-        else
-            posix_spawn_file_actions_addopen(&actions, 0, streams.input ? in.c_str() : "/dev/null",
-                                             O_RDONLY, 0);
-        if (streams.closeOutput)
-            posix_spawn_file_actions_addclose(&actions, 1);
-        else if (streams.outputFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, streams.outputFd, 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    Result Wait(pid_t pid) {
-        Result result;
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = Read(folder_ / "out");
-        result.err = Read(folder_ / "err");
-        return result;
-    }
-
-    // The pid the childhelper printed with its `pid` operation into conrun's output file.
-    pid_t PrintedPid() const {
-        const std::string out = Read(folder_ / "out");
-        if (out.find('\n') == std::string::npos) return 0;
-        return testsupport::PrintedPid({out.substr(0, out.find('\n'))});
-    }
-
-    testsupport::TempDir dir_;
-    const fs::path& folder_ = dir_.Path();
-};
 
 // One behaviour of conrun: its command line (given the test's folder), its streams, and what it
 // must exit with, print and say.
 struct Behaviour {
-    std::string Name;
+    std::string name;
     std::function<std::vector<std::string>(const fs::path& folder)> args;
     Streams streams;
     int status;
@@ -161,7 +43,7 @@ struct Behaviour {
 };
 
 void PrintTo(const Behaviour& behaviour, std::ostream* os) {
-    *os << behaviour.Name;
+    *os << behaviour.name;
 }
 
 std::string Lines(int count, std::size_t width) {
@@ -263,14 +145,13 @@ const Behaviour kBehaviours[] = {
      "FOLDER/script\" doesn't exist.\nExec format error\n"},
 };
 
-class ConrunBehaviourTest : public ConrunHarness,
-                            public ::testing::WithParamInterface<Behaviour> {};
+class ConrunBehaviourTest : public ConrunTest, public ::testing::WithParamInterface<Behaviour> {};
 
 TEST_P(ConrunBehaviourTest, Holds) {
     const Behaviour& behaviour = GetParam();
     Result result = Wait(Spawn(behaviour.args(folder_), behaviour.streams));
     EXPECT_EQ(result.status, behaviour.status);
-    if (behaviour.Name == "InputArrivesWhileTheOutputFlows") {
+    if (behaviour.name == "InputArrivesWhileTheOutputFlows") {
         EXPECT_TRUE(result.out.ends_with("tick\ngot 102400\n")) << result.out.substr(0, 100);
     } else if (!behaviour.streams.outputPath) {
         EXPECT_EQ(result.out, behaviour.out);
@@ -285,17 +166,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConrunBehaviourTest, ::testing::ValuesIn(kBehavio
                          testsupport::RowName());
 
 struct EndingSignal {
-    std::string Name;
+    std::string name;
     int signal;
     int status;
 };
 
 void PrintTo(const EndingSignal& row, std::ostream* os) {
-    *os << row.Name;
+    *os << row.name;
 }
 
-class ConrunSignalTest : public ConrunHarness,
-                         public ::testing::WithParamInterface<EndingSignal> {};
+class ConrunSignalTest : public ConrunTest, public ::testing::WithParamInterface<EndingSignal> {};
 
 TEST_P(ConrunSignalTest, StopsTheRunEndsTheChildAndExitsWithItsStatus) {
     const pid_t conrun = Spawn(Helper({"pid", "sleep", "20000"}));
@@ -323,7 +203,7 @@ bool CatchesTerm(pid_t pid) {
     return false;
 }
 
-TEST_F(ConrunHarness, ASignalDuringTheStartUpEndsTheRunAsStopped) {
+TEST_F(ConrunTest, ASignalDuringTheStartUpEndsTheRunAsStopped) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const pid_t conrun = Spawn({"--trace", "--", ChildHelperPath(), "pid", "sleep", "20000"});
         ASSERT_TRUE(WaitUntil([&] { return CatchesTerm(conrun); }));
@@ -337,7 +217,7 @@ TEST_F(ConrunHarness, ASignalDuringTheStartUpEndsTheRunAsStopped) {
     }
 }
 
-TEST_F(ConrunHarness, AClosedOutputEndsTheChildAndExits141) {
+TEST_F(ConrunTest, AClosedOutputEndsTheChildAndExits141) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     const pid_t conrun =
@@ -355,7 +235,7 @@ TEST_F(ConrunHarness, AClosedOutputEndsTheChildAndExits141) {
     EXPECT_TRUE(ProcessEnded(child));
 }
 
-TEST_F(ConrunHarness, ALimitEndsTheChildWhileTheOutputIsNotReadThenAllHeldIsWritten) {
+TEST_F(ConrunTest, ALimitEndsTheChildWhileTheOutputIsNotReadThenAllHeldIsWritten) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     const pid_t conrun = Spawn({"-t", "1", "--", ChildHelperPath(), "pid", "flood", "100000000"},
@@ -385,14 +265,14 @@ TEST_F(ConrunHarness, ALimitEndsTheChildWhileTheOutputIsNotReadThenAllHeldIsWrit
     EXPECT_TRUE(("line " + std::to_string(number)).starts_with(rest.substr(start)));
 }
 
-TEST_F(ConrunHarness, AnOpenLineIsPrintedAsItGrows) {
+TEST_F(ConrunTest, AnOpenLineIsPrintedAsItGrows) {
     const pid_t conrun = Spawn(Helper({"out", "50%", "sleep", "20000"}));
     EXPECT_TRUE(WaitUntil([&] { return Read(folder_ / "out") == "50%"; }));
     kill(conrun, SIGTERM);
     EXPECT_EQ(Wait(conrun).status, 130);
 }
 
-TEST_F(ConrunHarness, ClosedStandardDescriptorsAreNeverTakenForThePipes) {
+TEST_F(ConrunTest, ClosedStandardDescriptorsAreNeverTakenForThePipes) {
     const fs::path seen = folder_ / "seen";
     const pid_t conrun =
         Spawn({"--", "sh", "-c", "echo hello; read x; echo \"[$x]\" > " + Quoted(seen)},
