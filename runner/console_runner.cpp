@@ -75,6 +75,12 @@ void TConsoleRunner::Stop() {
     FCurrent.reset();
 }
 
+void TConsoleRunner::CloseInput() {
+    if (!FCurrent) return;
+    std::lock_guard guard(FCurrent->Lock);
+    FCurrent->InputEndRequested = true;
+}
+
 bool TConsoleRunner::Running() const {
     return std::any_of(FRuns.begin(), FRuns.end(), [](const auto& link) {
         std::lock_guard guard(link->Lock);

@@ -14,7 +14,8 @@ void TLineAssembler::Reset() {
 
 void TLineAssembler::AssembleChunk(std::string_view chunk, const TStopRequested& stopRequested,
                                    const TEndOfLine& endOfLine, const TDeliver& deliver) {
-    std::string line = PartialLine;
+    // Built in place: a long line growing chunk by chunk must not be copied for every chunk.
+    std::string& line = PartialLine;
     bool lastWasCR = false;
     std::size_t i = 0;
     while (i < chunk.size() && !stopRequested()) {
@@ -36,6 +37,5 @@ void TLineAssembler::AssembleChunk(std::string_view chunk, const TStopRequested&
         }
     }
     PrevChunkEndedCR = lastWasCR;
-    PartialLine = line;
-    if (!PartialLine.empty()) deliver(PartialLine, otBeginningOfLine);
+    if (!line.empty()) deliver(line, otBeginningOfLine);
 }

@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace {
 constexpr std::size_t InitialBufferSize = 1024;
 constexpr DWORD PollPauseMs = 1;
+
+// A run that has ended, or never began, shows how it ended; any other state is a stage.
+bool IsFinalState(TRunState state) {
+    return state >= rsFinished || state % 2 == 1;
+}
 } // namespace
 
 TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
@@ -19,7 +25,7 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FWatchdog(runner->FWatchdog), FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
       FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
-      FCreationFlag(runner->CreationFlag) {
+      FCreationFlag(runner->CreationFlag), FCollectLines(runner->CollectLines) {
     runner->FPendingInput->Clear();
     FLink->Worker = this;
     Start();
@@ -41,13 +47,22 @@ void TRunnerThread::SetResultCode(DWORD code) {
 }
 
 void TRunnerThread::Execute() {
-    if (Terminated()) return;
+    if (Terminated()) {
+        // No run at all; but a component left showing a stage of a run that never ended would
+        // read as a run still starting.
+        WithComponent([this] {
+            if (!IsFinalState(FRunner->FRunState)) FRunner->FRunState = rsStopped;
+        });
+        return;
+    }
     try {
         RunChild();
     } catch (const TCreatePipeError& error) {
         Application().ShowErrorBox(error.Message());
     } catch (const TCreateProcessError& error) {
         Application().ShowErrorBox(error.Message());
+    } catch (const std::bad_alloc&) {
+        Application().ShowErrorBox("Not enough memory to go on running " + FCommandLine + ".");
     }
 }
 
@@ -75,40 +90,21 @@ void TRunnerThread::RunChild() {
             CloseHandle(inputRead);
             CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
-            CloseHandle(FInputWrite);
+            if (FInputWrite) CloseHandle(FInputWrite);
         });
         // A child that never reads its input must not be able to block the worker.
         DWORD noWait = PIPE_NOWAIT;
         SetNamedPipeHandleState(FInputWrite, &noWait, nullptr, nullptr);
 
         SetRunState(rsCreatingProcess);
-        STARTUPINFOA startup{};
-        GetStartupInfoA(&startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-        startup.wShowWindow = ShowWindowValue(FShowWindow);
-        startup.hStdInput = inputRead;
-        startup.hStdOutput = outputWrite;
-        startup.hStdError = outputWrite;
-        PROCESS_INFORMATION process{};
-        std::string commandLine = FCommandLine;
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                            CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
-                            &startup, &process))
-            Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
-        ScopeExit processStage([&] {
-            if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
-            WithComponent([this] { FWatchdog->StopCounting(); });
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        });
-
-        WithComponent([this] { FWatchdog->StartCounting(); });
-        FExitCode = STILL_ACTIVE;
-        SetRunState(rsRunning);
-        FAssembler.Reset();
-        FLastWasPartial = false;
-        PollLoop(process.hProcess);
-        if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+        // A stop that came during the start-up: no child is started for a run already stopped.
+        if (Terminated())
+            SetRunState(rsStopped);
+        else
+            RunProcess(inputRead, outputWrite);
+    } catch (const std::bad_alloc&) {
+        error = std::current_exception();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     } catch (...) {
         error = std::current_exception();
         if (FFailed) SetLastError(FFailureCode);
@@ -117,26 +113,51 @@ void TRunnerThread::RunChild() {
     if (error) std::rethrow_exception(error);
 }
 
-void TRunnerThread::PollLoop(HANDLE process) {
+void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
+    STARTUPINFOA startup{};
+    GetStartupInfoA(&startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.wShowWindow = ShowWindowValue(FShowWindow);
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = FCommandLine;
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                        CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
+                        &startup, &process))
+        Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
+    FProcess = process.hProcess;
+    ScopeExit processStage([&] {
+        if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
+        WithComponent([this] { FWatchdog->StopCounting(); });
+        FProcess = nullptr;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    });
+
+    WithComponent([this] { FWatchdog->StartCounting(); });
+    FExitCode = STILL_ACTIVE;
+    SetRunState(rsRunning);
+    FAssembler.Reset();
+    FLastWasPartial = false;
+    PollLoop();
+    if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+}
+
+void TRunnerThread::PollLoop() {
     for (;;) {
-        GetExitCodeProcess(process, &FExitCode);
-        DWORD copied = 0;
-        DWORD waiting = 0;
-        PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
-                      &waiting, nullptr);
-        if (copied > 0) {
-            if (waiting > FBuffer.size()) FBuffer.resize(waiting);
-            std::fill(FBuffer.begin(), FBuffer.end(), 0);
-            DWORD read = 0;
-            ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read,
-                     nullptr);
-            AssembleChunk(std::string_view(FBuffer.data(), read));
-        } else {
-            FeedInput();
-        }
+        GetExitCodeProcess(FProcess, &FExitCode);
+        const bool childEnded = FExitCode != STILL_ACTIVE;
+        ReadOutput(childEnded);
+        if (!childEnded) FeedInput();
         Sleep(PollPauseMs);
 
-        if (FExitCode != STILL_ACTIVE) {
+        if (FEndedAs != rsRunning) {
+            SetRunState(FEndedAs);
+            return;
+        }
+        if (childEnded) {
             SetRunState(rsFinished);
             SetResultCode(FExitCode);
             return;
@@ -145,16 +166,58 @@ void TRunnerThread::PollLoop(HANDLE process) {
             SetRunState(rsStopped);
             return;
         }
-        bool exceeded = false;
-        WithComponent([&] {
-            exceeded =
-                FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
-        });
-        if (exceeded) {
+        if (LimitExceeded()) {
             SetRunState(rsTimedOut);
             return;
         }
     }
+}
+
+void TRunnerThread::ReadOutput(bool childEnded) {
+    std::size_t got = 0;
+    if (!ReadChunk(got) || !childEnded) return;
+    // What was waiting when the child's end was seen, whatever the pipe holds; no more, so that a
+    // grandchild that keeps writing cannot keep the run going.
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr)) return;
+    std::size_t left = waiting;
+    while (left > 0 && FEndedAs == rsRunning && !Terminated() && ReadChunk(got))
+        left -= std::min(left, got);
+}
+
+bool TRunnerThread::ReadChunk(std::size_t& got) {
+    got = 0;
+    DWORD copied = 0;
+    DWORD waiting = 0;
+    PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
+                  &waiting, nullptr);
+    if (copied == 0) return false;
+    if (waiting > FBuffer.size()) FBuffer.resize(waiting);
+    std::fill(FBuffer.begin(), FBuffer.end(), 0);
+    DWORD read = 0;
+    ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read, nullptr);
+    got = read;
+    AssembleChunk(std::string_view(FBuffer.data(), read));
+    return read > 0;
+}
+
+bool TRunnerThread::LimitExceeded() {
+    bool exceeded = false;
+    WithComponent([&] {
+        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
+    });
+    return exceeded;
+}
+
+void TRunnerThread::EndChildIfDue() {
+    if (FEndedAs != rsRunning || !FProcess) return;
+    if (Terminated())
+        FEndedAs = rsStopped;
+    else if (LimitExceeded())
+        FEndedAs = rsTimedOut;
+    else
+        return;
+    TerminateProcess(FProcess, 0);
 }
 
 void TRunnerThread::FinalStage() {

@@ -19,13 +19,19 @@
 //   ReadFile on such an end with nothing waiting fails with ERROR_NO_DATA.
 // - PeekNamedPipe never blocks; like ReadFile it fails with ERROR_BROKEN_PIPE once nothing is left
 //   and no writer remains.
-// - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE.
+// - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE. A child
+//   starts with SIGPIPE at its default, whatever the parent does with it.
+// - FormatMessageA (FORMAT_MESSAGE_FROM_SYSTEM only) gives the system's own text (strerror) with
+//   no line end: for the thread's last error, that of the errno it was made from, so that the
+//   causes one code stands for stay apart ("Permission denied", "Is a directory" are both
+//   ERROR_ACCESS_DENIED); for another code, that of the errno it usually stands for.
 #pragma once
 
 #if defined(_WIN32)
 #include "platform/winapi/windows/windows_api.h"
 #else
 
+#include <cstdarg>
 #include <cstdint>
 
 using BYTE = std::uint8_t;
@@ -63,6 +69,7 @@ constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_BROKEN_PIPE = 109;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_BUSY = 170;
@@ -109,6 +116,10 @@ constexpr DWORD HIGH_PRIORITY_CLASS = 0x00000080;
 constexpr DWORD REALTIME_PRIORITY_CLASS = 0x00000100;
 constexpr DWORD BELOW_NORMAL_PRIORITY_CLASS = 0x00004000;
 constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
+
+// FormatMessageA flags.
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 
 // Pipe modes for SetNamedPipeHandleState.
 constexpr DWORD PIPE_WAIT = 0x00000000;
@@ -176,6 +187,8 @@ BOOL CloseHandle(HANDLE hObject);
 void Sleep(DWORD dwMilliseconds);
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                     LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
 

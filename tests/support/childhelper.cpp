@@ -16,6 +16,10 @@
 //   kill-self SIG          raise signal SIG
 //   ignore-stdin           nothing: stdin stays unread
 //   close-stdout           close stdout and stderr
+//   pipe-size BYTES        ask for a stdout pipe of BYTES
+//   fill N C               write N bytes C to stdout in one write
+//   read-while-printing N  print "tick\n" without pause until N bytes of stdin are read (or its
+//                          end), then print "got <bytes>\n"
 // A malformed list exits with 2.
 #include <algorithm>
 
@@ -26,7 +30,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -108,6 +114,20 @@ void Grandchild(long ms) {
     WriteAll(1, "grandchild " + std::to_string(pid) + "\n");
 }
 
+void ReadWhilePrinting(long wanted) {
+    long got = 0;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        WriteAll(1, "tick\n");
+        pollfd ready{0, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, chunk.data(), chunk.size()); });
+        if (n > 0) got += n;
+        if (n <= 0 || got >= wanted) break;
+    }
+    WriteAll(1, "got " + std::to_string(got) + "\n");
+}
+
 class Script {
 public:
     Script(int argc, char** argv) : args_(argv, argv + argc) {}
@@ -170,6 +190,15 @@ private:
             WriteAll(1, "nice " + std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n");
         } else if (op == "kill-self") {
             raise(static_cast<int>(TakeNumber()));
+        } else if (op == "pipe-size") {
+            fcntl(1, F_SETPIPE_SZ, static_cast<int>(TakeNumber()));
+        } else if (op == "fill") {
+            const long count = TakeNumber();
+            const std::string_view byte = Take();
+            if (byte.empty()) std::exit(2);
+            WriteAll(1, std::string(static_cast<std::size_t>(count), byte.front()));
+        } else if (op == "read-while-printing") {
+            ReadWhilePrinting(TakeNumber());
         } else if (op == "close-stdout") {
             close(1);
             close(2);

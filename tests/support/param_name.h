@@ -22,10 +22,14 @@ inline std::string ParamName(std::string_view text) {
     return name.empty() ? "Empty" : name;
 }
 
-// The name function for INSTANTIATE_TEST_SUITE_P over rows that have a Name.
+// The name function for INSTANTIATE_TEST_SUITE_P over rows that have a Name (the window stack's
+// tests) or a name (the others).
 struct RowName {
     template <typename Info> std::string operator()(const Info& info) const {
-        return ParamName(info.param.Name);
+        if constexpr (requires { info.param.Name; })
+            return ParamName(info.param.Name);
+        else
+            return ParamName(info.param.name);
     }
 };
 

@@ -10,11 +10,13 @@ namespace testsupport {
 bool ProcessEnded(pid_t pid) {
     if (kill(pid, 0) == -1 && errno == ESRCH) return true;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    // Gone between the two looks: reaped by its parent meanwhile.
+    if (!stat) return true;
     std::string field;
     // The third field of /proc/PID/stat is the state.
     for (int i = 0; i < 3 && stat >> field; ++i) {
     }
-    return field == "Z";
+    return field.empty() || field == "Z" || field == "X";
 }
 
 bool NoChildrenLeft() {

@@ -1,5 +1,5 @@
-// The user's request to end the run: Ctrl-C or a termination signal on POSIX; Ctrl-C, Ctrl-Break,
-// closing the console, logging off or shutting down on Windows.
+// The user's request to end the run on Windows: Ctrl-C, Ctrl-Break, closing the console, logging
+// off or shutting down.
 #pragma once
 
 namespace conrun {

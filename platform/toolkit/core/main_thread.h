@@ -33,6 +33,10 @@ public:
     // Any thread: run call on the main thread and wait until it has run; runs inline on the main
     // thread. An exception from call comes out here.
     void Send(const std::function<void()>& call);
+    // As Send; while the call waits for the main thread, whileWaiting runs on the sending thread
+    // every checkEvery, so a sender stays able to act when the main thread is held up.
+    void Send(const std::function<void()>& call, Clock::duration checkEvery,
+              const std::function<void()>& whileWaiting);
 
     // Main thread: run every waiting call, and those that follow within microseconds for a few
     // milliseconds at most, then every due timer. True when anything ran.
