@@ -2,6 +2,14 @@
 // take that number and be used as one of them: a pipe to its child taken for its own output.
 #pragma once
 
+#if defined(_WIN32)
+
+// On Windows a child's pipes are handed over as handles in its startup record, never by
+// descriptor number, so a closed standard descriptor cannot be mistaken for one: nothing to do.
+inline void OpenMissingStandardDescriptors() {}
+
+#else
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,3 +23,5 @@ inline void OpenMissingStandardDescriptors() {
         if (opened > 2) close(opened);
     }
 }
+
+#endif

@@ -190,7 +190,8 @@ TEST(ConrunExe, LinesAndExitStatusAreTheChildsOwn) {
     auto result = RunProgram(Quoted(QUORPEL_CONRUN_EXE_PATH) + " -- " +
                              testsupport::WinChild(R"(out "one\ntwo\r\nopen" exit 3)"));
     EXPECT_EQ(result.exitCode, 3u);
-    EXPECT_EQ(result.output, "one\r\ntwo\r\nopen");
+    // The same bytes as conrun on POSIX: each complete line ends in LF.
+    EXPECT_EQ(result.output, "one\ntwo\nopen");
 }
 
 struct StatusCase {
