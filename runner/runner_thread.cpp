@@ -83,7 +83,7 @@ void TRunnerThread::RunChild() {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(FInputWrite);
-            SetLastError(failure);
+            if (GetLastError() != failure) SetLastError(failure);
             Fail(TCreatePipeError("Could not create the output pipe for " + FCommandLine));
         }
         ScopeExit pipes([&] {
@@ -107,7 +107,9 @@ void TRunnerThread::RunChild() {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     } catch (...) {
         error = std::current_exception();
-        if (FFailed) SetLastError(FFailureCode);
+        // Only where unwinding lost it: setting it anew would drop what else the platform keeps
+        // with the error (the POSIX stand-in keeps its errno, for the message).
+        if (FFailed && GetLastError() != FFailureCode) SetLastError(FFailureCode);
     }
     FinalStage();
     if (error) std::rethrow_exception(error);
