@@ -34,13 +34,13 @@ constexpr uint64_t kLookAheadBytes = 48 * 1024;
 // A stream whose first packets never stepped back in time is held to its own step after this
 // many; until then (and for streams that do step back) a wide margin applies.
 constexpr uint32_t kLearnPackets = 32;
-constexpr uint32_t kWideMarginMs = 1'000;
+constexpr uint32_t kWideMarginMs = 500;
 constexpr uint32_t kMaxLearnedBackMs = 10'000;
-// Packets of one length in a row that make a stream's packets constant in size (CBR audio).
-constexpr uint32_t kConstantRun = 8;
 // Recently kept packets remembered to find exact copies: buckets of kWays.
 constexpr size_t kSeenBuckets = 4096;
 constexpr size_t kWays = 4;
+// Bytes after the header that a packet must share with a kept one to be taken for its copy.
+constexpr size_t kCopyPrefix = 16;
 
 const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, kId3Id};
 constexpr uint64_t kId3Size = 128;
@@ -114,7 +114,8 @@ void PacketWalker::FillLookAhead() {
         if (queue_.size() >= 2) {
             if (queue_.size() >= kLookAheadPackets) break;
             if (queue_.back().offset - queue_.front().offset >= kLookAheadBytes) break;
-            bool all = true;
+            // A packet that damage follows may be the front of a copy: look as far as allowed.
+            bool all = !queue_.front().damageFollows;
             for (size_t i = 0; i < states_.size() && all; ++i) {
                 uint32_t own = queue_.front().streamOk && queue_.front().stream == streamList_[i];
                 all = !states_[i].seen || states_[i].ahead > own;
@@ -145,8 +146,21 @@ uint32_t PacketWalker::TypicalStep(const StreamState& s) const {
     return sorted[n / 2];
 }
 
+// The stream's last packets all had one of at most two lengths (constant bit rate audio).
 bool PacketWalker::Constant(const StreamState& s) const {
-    return s.run >= kConstantRun;
+    if (s.packets < s.lengths.size()) return false;
+    uint16_t first = s.lengths[0];
+    auto other = std::find_if(s.lengths.begin(), s.lengths.end(),
+                              [first](uint16_t l) { return l != first; });
+    if (other == s.lengths.end()) return true;
+    uint16_t second = *other;
+    return std::all_of(s.lengths.begin(), s.lengths.end(),
+                       [&](uint16_t l) { return l == first || l == second; });
+}
+
+bool PacketWalker::Sized(const StreamState& s, uint16_t length) const {
+    return Constant(s) &&
+           std::find(s.lengths.begin(), s.lengths.end(), length) != s.lengths.end();
 }
 
 uint32_t PacketWalker::Margin(const StreamState& s) const {
@@ -197,7 +211,7 @@ bool PacketWalker::FillsGap(const Candidate& c, uint16_t stream, bool knownStrea
     if (!t || !t->seen) return false;
     auto next = NextTimestamp(stream);
     if (!next) return false;
-    if (Constant(*t) && c.length != t->runLength) return false;
+    if (Constant(*t) && !Sized(*t, c.length)) return false;
     uint64_t p = t->lastTs, n = *next, ts = c.timestamp;
     if (!knownStream && p == ts && ts == n) return true;
     uint64_t step = TypicalStep(*t);
@@ -213,6 +227,12 @@ bool PacketWalker::Decide(Candidate c) {
             return false;
         }
     }
+    if (c.damageFollows) {
+        if (auto original = DamagedCopyOf(c)) {
+            DropPacket(c, "damaged copy of the packet at offset " + Number(*original));
+            return false;
+        }
+    }
     std::string mends;
     auto note = [&mends](const std::string& s) { mends += (mends.empty() ? "" : ", ") + s; };
 
@@ -222,7 +242,7 @@ bool PacketWalker::Decide(Candidate c) {
     if (const StreamState* s = c.streamOk ? State(stream) : nullptr; s && s->seen) {
         auto next = NextTimestamp(stream);
         against = OutOfSequence(c.timestamp, *s, next) ||
-                  (Constant(*s) && c.length != s->runLength && next);
+                  (Constant(*s) && !Sized(*s, c.length) && next);
     }
     std::optional<uint16_t> other;
     int fitting = 0;
@@ -230,7 +250,7 @@ bool PacketWalker::Decide(Candidate c) {
         uint16_t candidate = streamList_[i];
         if (candidate == stream || std::popcount(unsigned{candidate} ^ stream) != 1) continue;
         if (!FillsGap(c, candidate, c.streamOk)) continue;
-        bool sized = Constant(states_[i]) && c.length == states_[i].runLength;
+        bool sized = Sized(states_[i], c.length);
         if (!against && !sized) continue;
         ++fitting;
         other = candidate;
@@ -281,7 +301,13 @@ bool PacketWalker::Decide(Candidate c) {
     uint32_t ts = c.timestamp;
     auto next = following ? std::optional<uint32_t>(following->timestamp) : std::nullopt;
     if (OutOfSequence(ts, st, next)) {
-        auto mended = MendTimestamp(ts, st, next);
+        // Of the size of another stream's packets and not of this one's: more than the time
+        // is damaged.
+        bool foreign = !Sized(st, c.length) &&
+                       std::any_of(states_.begin(), states_.end(), [&](const StreamState& o) {
+                           return &o != &st && Sized(o, c.length);
+                       });
+        auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, next);
         if (!mended) {
             DropPacket(c, "timestamp " + Number(ts) + " out of its stream's sequence");
             return false;
@@ -329,12 +355,7 @@ void PacketWalker::Accept(const Candidate& c, uint16_t stream, uint16_t version,
     s.lastTs = ts;
     s.version = version;
     if (version == 0 && group != 0) s.groupsZero = false;
-    if (s.packets > 0 && c.length == s.runLength) {
-        ++s.run;
-    } else {
-        s.runLength = c.length;
-        s.run = 1;
-    }
+    s.lengths[s.packets % s.lengths.size()] = c.length;
     ++s.packets;
     Remember(c);
 }
@@ -349,6 +370,36 @@ std::optional<uint64_t> PacketWalker::DuplicateOf(const Candidate& c) {
         compare_.assign(a.begin(), a.end());
         auto b = window_.At(c.offset, c.length);
         if (std::equal(b.begin(), b.end(), compare_.begin(), compare_.end())) return e.offset;
+    }
+    return std::nullopt;
+}
+
+// A packet that damage follows, with the header and the first bytes of one kept before or of one
+// ahead: the front of a copy of that packet, run on into other data.
+std::optional<uint64_t> PacketWalker::DamagedCopyOf(const Candidate& c) {
+    uint64_t key = uint64_t{c.stream} << 48 | uint64_t{c.timestamp} << 16 | c.length;
+    size_t bucket = Mix(key) & (kSeenBuckets - 1);
+    size_t prefix = std::min<size_t>(c.length, kHeaderV0 + kCopyPrefix);
+    auto samePrefix = [&](uint64_t other) {
+        auto a = window_.At(other, prefix);
+        compare_.assign(a.begin(), a.end());
+        auto b = window_.At(c.offset, prefix);
+        return std::equal(b.begin(), b.end(), compare_.begin(), compare_.end());
+    };
+    for (size_t w = 0; w < kWays; ++w) {
+        const Seen& e = seen_[bucket * kWays + w];
+        if (e.offset != UINT64_MAX && e.key == key && e.offset != c.offset && samePrefix(e.offset))
+            return e.offset;
+    }
+    // One ahead that is the same to the last byte is a copy of this one, left out in its turn.
+    for (const Candidate& other : queue_) {
+        if (other.stream != c.stream || other.timestamp != c.timestamp ||
+            other.length != c.length || !samePrefix(other.offset))
+            continue;
+        auto a = window_.At(other.offset, c.length);
+        compare_.assign(a.begin(), a.end());
+        auto b = window_.At(c.offset, c.length);
+        if (!std::equal(b.begin(), b.end(), compare_.begin(), compare_.end())) return other.offset;
     }
     return std::nullopt;
 }
@@ -446,8 +497,7 @@ bool PacketWalker::Segment() {
             break;
         }
         Candidate c = Parse(pos_);
-        bool usable = c.fit == Fit::Good &&
-                      (c.Strict() || (confirmed_ && c.lengthOk && c.BadFields() == 1));
+        bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
             if (Links(next)) {
@@ -477,6 +527,7 @@ bool PacketWalker::Segment() {
                     continue;
                 }
                 if (!tooLong) {
+                    c.damageFollows = true;
                     Push(c);
                     pos_ = next;
                     confirmed_ = false;
@@ -501,18 +552,25 @@ bool PacketWalker::Segment() {
     return false;
 }
 
-// What a packet's length leads to parses: the end of the data, an object that checks out, a
-// plausible header (perhaps of the packet cut off by the end of the file), or a header with one
-// damaged field whose own length leads on to a plausible one.
-bool PacketWalker::Links(uint64_t pos) {
+// What a packet's length leads to parses: the end of the data, an object that checks out, the
+// packet cut off by the end of the file, or a header (plausible, or with one damaged field) whose
+// own length leads on to a plausible one. One plausible header alone is not enough: a payload
+// that ends in zeros makes one a few bytes before the real next header.
+bool PacketWalker::Links(uint64_t pos, int depth) {
     if (pos >= zeroStart_ || EndsAt(pos, false)) return true;
     Candidate c = Parse(pos);
-    if (c.Strict()) return c.fit != Fit::Bad;
-    if (c.fit != Fit::Good || c.BadFields() != 1) return false;
-    uint64_t next = pos + c.length;
-    if (next >= zeroStart_ || EndsAt(next, false)) return true;
-    Candidate d = Parse(next);
-    return d.Strict() && d.fit != Fit::Bad;
+    if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
+    if (c.fit != Fit::Good) return false;
+    if (depth <= 1) return c.Strict();
+    return (c.Strict() || Near(c)) && Links(pos + c.length, depth - 1);
+}
+
+// A header with one damaged field: a version a flipped bit away from 0 or 1, a stream number
+// that names no stream, or flags with bits no packet has.
+bool PacketWalker::Near(const Candidate& c) const {
+    if (!c.lengthOk || c.BadFields() != 1) return false;
+    return c.versionOk || std::popcount(unsigned{c.version}) == 1 ||
+           std::popcount(unsigned{c.version} ^ 1u) == 1;
 }
 
 bool PacketWalker::EndsAt(uint64_t pos, bool deep) {
@@ -651,7 +709,7 @@ bool PacketWalker::LengthDamaged(const Candidate& c, uint64_t resume) {
     for (const char* end : kEndIds)
         if (HasId(id, end)) return false;
     if (const StreamState* s = State(c.stream); s && Constant(*s))
-        return c.length != s->runLength && real == s->runLength;
+        return !Sized(*s, c.length) && Sized(*s, real);
     return std::popcount(real ^ c.length) == 1;
 }
 

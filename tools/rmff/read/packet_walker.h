@@ -113,6 +113,7 @@ private:
         uint32_t timestamp = 0;
         uint8_t byte10 = 0, byte11 = 0, byte12 = 0;
         bool versionOk = false, lengthOk = false, streamOk = false, flagsOk = false;
+        bool damageFollows = false; // its length leads to damage
         Fit fit = Fit::Bad;
         int BadFields() const { return !versionOk + !streamOk + !flagsOk; }
         bool Strict() const { return lengthOk && BadFields() == 0; }
@@ -123,26 +124,21 @@ private:
         uint32_t lastTs = 0;
         uint16_t version = 0;
         bool groupsZero = true;
-        uint16_t runLength = 0; // length of the last packets, and how many in a row had it
-        uint32_t run = 0;
+        std::array<uint16_t, 16> lengths{}; // of the last packets
         uint32_t packets = 0;
         uint32_t maxBack = 0;
         bool backSeen = false;
         std::array<uint32_t, 8> steps{}; // last forward steps between timestamps
         uint32_t stepCount = 0;
         uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
-        // What the segmenting stage saw last, for re-synchronisation.
-        bool segSeen = false;
-        uint32_t segTs = 0;
-        uint16_t segRunLength = 0;
-        uint32_t segRun = 0;
     };
 
     // Segmenting: finds packet boundaries.
     Candidate Parse(uint64_t pos);
     bool Fits(uint64_t pos, uint64_t length) const;
     bool Segment();
-    bool Links(uint64_t pos);
+    bool Links(uint64_t pos, int depth = 2);
+    bool Near(const Candidate& c) const;
     bool EndsAt(uint64_t pos, bool deep);
     bool DataObjectAt(uint64_t pos);
     bool IndexObjectAt(uint64_t pos);
@@ -166,11 +162,13 @@ private:
     uint32_t Margin(const StreamState& s) const;
     uint32_t TypicalStep(const StreamState& s) const;
     bool Constant(const StreamState& s) const;
+    bool Sized(const StreamState& s, uint16_t length) const;
     bool OutOfSequence(uint32_t ts, const StreamState& s, std::optional<uint32_t> next) const;
     std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s,
                                           std::optional<uint32_t> next) const;
     bool FillsGap(const Candidate& c, uint16_t stream, bool knownStream) const;
     std::optional<uint64_t> DuplicateOf(const Candidate& c);
+    std::optional<uint64_t> DamagedCopyOf(const Candidate& c);
     void Remember(const Candidate& c);
     void Accept(const Candidate& c, uint16_t stream, uint16_t version, uint32_t ts, uint8_t group,
                 uint8_t flags, const std::string& mends);
