@@ -70,6 +70,10 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
                         Count(walk.unlistedDroppedBytes, "byte"));
     if (walk.unlistedMends > 0)
         lines.push_back("mended: " + Count(walk.unlistedMends, "more packet"));
+    if (walk.end == rmff::DataEnd::EndOfFile && walk.announced > walk.found)
+        lines.push_back("dropped: " + Count(walk.announced - walk.found, "packet") +
+                        " of the " + std::to_string(walk.announced) +
+                        " that the DATA headers announce: not in the file");
     if (walk.cutPacket)
         lines.push_back("dropped: cut-off packet of " + Count(walk.cutPacket->size, "byte") +
                         " at offset " + std::to_string(walk.cutPacket->offset));

@@ -70,6 +70,12 @@ PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const u
         streamList_.push_back(s);
     }
     states_.resize(streamList_.size());
+    // The packets the first DATA header announces, when it is there.
+    if (dataStart >= kDataHeaderSize) {
+        auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
+        if (b.size() == kDataHeaderSize && HasId(b, kDataId))
+            summary_.announced = GetU32(b.data() + 10);
+    }
 }
 
 PacketWalker::StreamState* PacketWalker::State(uint16_t stream) {
@@ -484,6 +490,7 @@ bool PacketWalker::Segment() {
         if (HasId(id, kDataId) && DataObjectAt(pos_)) {
             pos_ += kDataHeaderSize;
             ++summary_.dataChunks;
+            summary_.announced += lastAnnounced_;
             confirmed_ = true;
             continue;
         }
@@ -585,13 +592,17 @@ bool PacketWalker::EndsAt(uint64_t pos, bool deep) {
     return false;
 }
 
-// A DATA header whose packets (or an end) follow.
+// A DATA header followed by a plausible packet header (or an end).
 bool PacketWalker::DataObjectAt(uint64_t pos) {
     auto b = window_.At(pos, kDataHeaderSize);
     if (b.size() < kDataHeaderSize || !HasId(b, kDataId) || GetU16(b.data() + 8) != 0)
         return false;
+    uint32_t announced = GetU32(b.data() + 10);
     uint64_t after = pos + kDataHeaderSize;
-    return after >= zeroStart_ || EndsAt(after, false) || ChainAt(after);
+    if (!Links(after, 2) && !(Parse(after).Strict() && Parse(after).fit == Fit::Good))
+        return false;
+    lastAnnounced_ = announced;
+    return true;
 }
 
 // An INDX object of the right size and version whose first record is plausible, followed by
@@ -725,6 +736,7 @@ bool PacketWalker::AllZero(uint64_t from, uint64_t to) {
 }
 
 void PacketWalker::Push(const Candidate& c) {
+    ++summary_.found;
     queue_.push_back(c);
     if (c.streamOk) ++State(c.stream)->ahead;
 }

@@ -72,6 +72,8 @@ struct WalkSummary {
     uint64_t unlistedDroppedBytes = 0;
     uint64_t unlistedMends = 0;
     uint32_t dataChunks = 1;
+    uint64_t announced = 0; // packets the DATA headers passed say they hold
+    uint64_t found = 0;     // packet headers found, kept or not
 };
 
 // Walks the packets of every DATA object and keeps what the damage left whole.
@@ -186,6 +188,7 @@ private:
     uint64_t pos_;
     bool confirmed_ = true; // pos_ was reached by a trusted length or a re-synchronisation
     bool segmentsDone_ = false;
+    uint32_t lastAnnounced_ = 0;
     std::optional<uint64_t> resyncFrom_, resyncAt_; // the last re-synchronisation, reused
     std::optional<WalkEvent> pendingDrop_;
     std::deque<Candidate> queue_;
