@@ -181,10 +181,11 @@ private:
                 }
             }
         }
-        // A clean header over a payload the damage changed.
+        // A clean header over a payload the damage changed (the flags of either version are
+        // not compared: no check can see their damage).
         for (const LPacket& c : packets) {
-            if (c.stream == stream && c.timestamp == o.timestamp && c.flags == o.flags &&
-                c.version == o.version && c.length == o.length &&
+            if (c.stream == stream && c.timestamp == o.timestamp && c.version == o.version &&
+                c.length == o.length &&
                 !copy_.Whole(c.offset, c.length) &&
                 copy_.Whole(c.offset, c.HeaderSize())) {
                 ++tally_.damagedPayload;
@@ -199,6 +200,15 @@ private:
                              kUnseenTimestampMs;
             bool flagsClose = c.version == o.version && ((c.flags ^ o.flags) & ~0x03) == 0;
             if (streamSame && timeClose && flagsClose) {
+                ++tally_.unseenHeader;
+                return;
+            }
+        }
+        // Damaged flags (or version 1 ASM fields) over a damaged payload.
+        for (const LPacket& c : packets) {
+            if (c.stream == stream && c.timestamp == o.timestamp && c.version == o.version &&
+                c.length == o.length && !copy_.Whole(c.offset, c.length) &&
+                copy_.Whole(c.offset, 10)) {
                 ++tally_.unseenHeader;
                 return;
             }

@@ -40,7 +40,7 @@ constexpr uint32_t kMaxLearnedBackMs = 10'000;
 constexpr size_t kSeenBuckets = 4096;
 constexpr size_t kWays = 4;
 // Bytes after the header that a packet must share with a kept one to be taken for its copy.
-constexpr size_t kCopyPrefix = 16;
+constexpr size_t kCopyPrefix = 4;
 
 const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, kId3Id};
 constexpr uint64_t kId3Size = 128;
@@ -515,7 +515,9 @@ bool PacketWalker::Segment() {
             }
             // Damage follows. The packet is whole unless its own length is what is wrong: the
             // next packets then start inside it, or where a changed bit of the length leads.
-            if (c.Strict()) {
+            // Where damage already began, a header that leads to more damage is taken for part
+            // of it.
+            if (c.Strict() && confirmed_) {
                 auto resume = Resync(pos_ + 1);
                 bool tooLong = resume && *resume < next;
                 if (!tooLong && resume && LengthDamaged(c, *resume)) {
@@ -534,10 +536,15 @@ bool PacketWalker::Segment() {
                     continue;
                 }
                 if (!tooLong) {
-                    c.damageFollows = true;
+                    // A header there whose length reaches the resumption is where damage
+                    // begins inside a packet; any other is part of the damage.
+                    Candidate after = Parse(next);
+                    bool nextReal = Links(next, 1) && (!resume || *resume == next ||
+                                                       *resume >= next + after.length);
+                    c.damageFollows = !nextReal;
                     Push(c);
                     pos_ = next;
-                    confirmed_ = false;
+                    confirmed_ = nextReal;
                     return true;
                 }
             }
@@ -711,7 +718,7 @@ std::optional<uint64_t> PacketWalker::Resync(uint64_t from) {
 }
 
 // The header's length is what damage changed: the next packets start where the stream's
-// constant size, or a single flipped bit of the length, would have led.
+// constant size, a single flipped bit of the length or one byte of it zeroed would have led.
 bool PacketWalker::LengthDamaged(const Candidate& c, uint64_t resume) {
     uint64_t real = resume - c.offset;
     if (real > UINT16_MAX || real < PacketHeaderSize(c.version)) return false;
@@ -721,7 +728,11 @@ bool PacketWalker::LengthDamaged(const Candidate& c, uint64_t resume) {
         if (HasId(id, end)) return false;
     if (const StreamState* s = State(c.stream); s && Constant(*s))
         return !Sized(*s, c.length) && Sized(*s, real);
-    return std::popcount(real ^ c.length) == 1;
+    // One flipped bit, or one byte of the length zeroed.
+    uint64_t changed = real ^ c.length;
+    if (std::popcount(changed) == 1) return true;
+    return ((changed & 0xFF00) == 0 && (c.length & 0x00FF) == 0) ||
+           ((changed & 0x00FF) == 0 && (c.length & 0xFF00) == 0);
 }
 
 bool PacketWalker::AllZero(uint64_t from, uint64_t to) {
