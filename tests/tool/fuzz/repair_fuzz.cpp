@@ -22,7 +22,7 @@ std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quor
         rmff::ParsedHeader parsed = rmff::ReadHeader(window);
         quorpel::StreamPlan plan = quorpel::PlanStreams(parsed.header, mode);
         rmff::MemorySink out;
-        quorpel::Convert(window, parsed.dataStart, plan, out, [](uint64_t, uint64_t) {});
+        quorpel::Convert(window, parsed, plan, out, [](uint64_t, uint64_t) {});
         return out.Bytes();
     } catch (const rmff::InputError&) {
         return std::nullopt;

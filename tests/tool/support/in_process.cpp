@@ -22,7 +22,7 @@ InProcess ConvertBytes(const std::vector<uint8_t>& input, quorpel::Mode mode, si
         quorpel::StreamPlan plan = quorpel::PlanStreams(parsed.header, mode);
         rmff::MemorySink sink;
         quorpel::ConversionResult converted =
-            quorpel::Convert(w, parsed.dataStart, plan, sink, [](uint64_t, uint64_t) {});
+            quorpel::Convert(w, parsed, plan, sink, [](uint64_t, uint64_t) {});
         for (auto& line : quorpel::OutcomeLines(plan, converted, mode, w.Size()))
             result.lines.push_back(std::move(line));
         result.output = sink.Bytes();

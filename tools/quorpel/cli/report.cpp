@@ -49,7 +49,9 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
         lines.push_back(d.reason.empty() ? line : line + ": " + d.reason);
     }
     const auto& walk = result.walk;
-    for (const auto& e : walk.events) {
+    std::vector<rmff::WalkEvent> events = result.headerEvents;
+    events.insert(events.end(), walk.events.begin(), walk.events.end());
+    for (const auto& e : events) {
         std::string at = " at offset " + std::to_string(e.offset);
         std::string reason = e.reason.empty() ? "" : ": " + e.reason;
         switch (e.kind) {
@@ -62,6 +64,13 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
             break;
         case rmff::WalkEvent::Kind::Mended:
             lines.push_back("mended: packet of " + Count(e.size, "byte") + at + reason);
+            break;
+        case rmff::WalkEvent::Kind::HeaderRange:
+            lines.push_back("dropped: " + Count(e.size, e.zeros ? "zero byte" : "header byte") +
+                            at + reason);
+            break;
+        case rmff::WalkEvent::Kind::HeaderMended:
+            lines.push_back("mended: header" + at + reason);
             break;
         }
     }

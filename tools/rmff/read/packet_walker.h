@@ -46,6 +46,8 @@ struct WalkEvent {
         Range,  // bytes that hold no usable packet
         Packet, // a packet dropped for what its header says (reason given)
         Mended, // a packet kept with damaged header fields mended (reason given)
+        HeaderRange,  // header bytes left out (reason given)
+        HeaderMended, // a header object or field mended (reason given)
     };
     Kind kind = Kind::Range;
     uint64_t offset = 0;
