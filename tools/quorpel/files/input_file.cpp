@@ -11,7 +11,8 @@
 namespace quorpel {
 
 InputFile::InputFile(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer; it is refused below.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw rmff::InputError(std::string("cannot open: ") + std::strerror(errno));
     if (fstat(fd_, &status_) != 0) {
         int error = errno;
@@ -30,6 +31,7 @@ InputFile::InputFile(const std::string& path) {
         close(fd_);
         throw rmff::InputError(problem);
     }
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     source_.emplace(fd_, static_cast<uint64_t>(status_.st_size));
 }
 
