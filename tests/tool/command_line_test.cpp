@@ -185,13 +185,13 @@ const BadCase kBadCases[] = {
      },
      3, "is a folder"},
     // A FIFO with no writer: opening it must not wait.
-    {"InputIsFifo", "+u=",
+    {"Row9InputIsFifo", "+u=",
      [](TempDir& d) {
          mkfifo((d / "in.rm").c_str(), 0600);
          return InputCase(d, d / "in.rm");
      },
      1, "is not a regular file"},
-    {"OutputIsFifo", "+u=",
+    {"Row10OutputIsFifo", "+u=",
      [](TempDir& d) {
          Paths p = OutputCase(d, d / "out.rm");
          mkfifo(p.output.c_str(), 0600);
@@ -199,7 +199,7 @@ const BadCase kBadCases[] = {
      },
      3, "is not a regular file"},
     // A device node made in the test's folder (as root; a FIFO stands in otherwise).
-    {"OutputIsDeviceNode", "+u=y",
+    {"Row10OutputIsDeviceNode", "+u=y",
      [](TempDir& d) {
          Paths p = OutputCase(d, d / "null");
          if (mknod(p.output.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -207,7 +207,7 @@ const BadCase kBadCases[] = {
          return p;
      },
      3, "is not a regular file"},
-    {"OutputIsLinkToDeviceNode", "+u=q",
+    {"Row10OutputIsLinkToDeviceNode", "+u=q",
      [](TempDir& d) {
          Paths p = OutputCase(d, d / "link.rm");
          std::string node = d / "null";
@@ -216,7 +216,7 @@ const BadCase kBadCases[] = {
          return p;
      },
      3, "is not a regular file"},
-    {"OutputIsDanglingLink", "+u=",
+    {"Row10OutputIsDanglingLink", "+u=",
      [](TempDir& d) {
          Paths p = OutputCase(d, d / "link.rm");
          std::filesystem::create_symlink(d / "missing.rm", p.output);
@@ -287,7 +287,7 @@ TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
 
 // OUTPUT a symbolic link, as cp takes it: the file it names is replaced, in its own folder, and
 // the link stays a link.
-TEST(OutputLink, WritesTheLinkedFileAndKeepsTheLink) {
+TEST(OutputLink, Row10WritesTheLinkedFileAndKeepsTheLink) {
     TempDir dir, elsewhere;
     std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
     WriteFile(elsewhere / "target.rm", Bytes("previous content"));

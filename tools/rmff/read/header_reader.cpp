@@ -59,6 +59,12 @@ public:
             if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
             uint64_t declared = GetU32(prefix.data() + 4);
             bool printable = IsObjectId(prefix);
+            if (!Known(prefix) && DamagedDataAt(pos)) {
+                Mended(pos, kDataHeaderSize,
+                       "DATA header id \"" + Id(prefix) + "\", its packets follow");
+                out_.dataStart = pos + kDataHeaderSize;
+                break;
+            }
             // Known objects are taken when their content agrees with their size, others when
             // what follows them starts something.
             if (printable && Fits(pos, declared) && Parses(pos, declared) &&
@@ -83,12 +89,6 @@ public:
                     continue;
                 }
             }
-            if (DamagedDataAt(pos)) {
-                Mended(pos, kDataHeaderSize,
-                       "DATA header id \"" + Id(prefix) + "\", its packets follow");
-                out_.dataStart = pos + kDataHeaderSize;
-                break;
-            }
             if (auto resume = Resync(pos + 1)) {
                 Dropped(pos, resume->first - pos,
                         resume->second ? "no DATA header before the packets"
@@ -110,6 +110,7 @@ public:
             throw InputError("damaged header object" + AtOffset(pos));
         }
         if (streams_.empty()) throw InputError("no stream headers");
+        MatchStreamNumbers();
         if (!properties_) {
             // Saving allowed and perfect play, as ffmpeg writes.
             FileProperties rebuilt;
@@ -123,7 +124,6 @@ public:
                         " header objects past what is held in memory (" +
                         std::to_string(kMaxHeaderObjects) + " objects, " +
                         std::to_string(kMaxHeaderBytes >> 20) + " MiB)");
-        MatchStreamNumbers();
         std::stable_sort(out_.events.begin(), out_.events.end(),
                          [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
         return std::move(out_);
