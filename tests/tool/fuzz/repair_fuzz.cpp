@@ -12,8 +12,9 @@
 
 namespace {
 
-// Small enough that walking a fuzz input crosses window refills.
-constexpr size_t kWindow = 128 * 1024;
+// The smallest window the walker takes (a whole packet and a scan chunk must fit): inputs up to
+// scripts/fuzz-tool's -max_len are four times larger, so walking them crosses window refills.
+constexpr size_t kWindow = 64 * 1024 + 16;
 
 std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quorpel::Mode mode) {
     rmff::MemorySource source(bytes);
