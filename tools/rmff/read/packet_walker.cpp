@@ -226,12 +226,11 @@ bool PacketWalker::FillsGap(const Candidate& c, uint16_t stream, bool knownStrea
 }
 
 bool PacketWalker::Decide(Candidate c) {
-    if (c.Strict()) {
-        if (auto original = DuplicateOf(c)) {
-            ++summary_.duplicates;
-            DropPacket(c, "copy of the packet at offset " + Number(*original));
-            return false;
-        }
+    // Byte for byte, damaged headers included: a copy of a mended packet is a copy too.
+    if (auto original = DuplicateOf(c)) {
+        ++summary_.duplicates;
+        DropPacket(c, "copy of the packet at offset " + Number(*original));
+        return false;
     }
     if (c.damageFollows) {
         if (auto original = DamagedCopyOf(c)) {
