@@ -87,25 +87,29 @@ public:
             if (!Wanted(*layout_.Stream(p.stream), mode_)) continue;
             if (!copy_.Whole(p.offset, p.length)) continue;
             if (!StreamWritten(p.stream)) {
-                if (MediaHeaderWhole(p.stream)) Fail("stream " + std::to_string(p.stream) + " lost");
+                if (MediaHeaderWhole(p.stream))
+                    Fail("stream " + std::to_string(p.stream) + " lost");
                 continue;
             }
             ++tally_.whole;
-            if (seen[i] > 0) ++tally_.found;
-            else Fail("lost whole packet " + Describe(p));
+            if (seen[i] > 0)
+                ++tally_.found;
+            else
+                Fail("lost whole packet " + Describe(p));
         }
-        size_t wanted = std::count_if(layout_.packets.begin(), layout_.packets.end(),
-                                      [&](const LPacket& p) {
-                                          return Wanted(*layout_.Stream(p.stream), mode_);
-                                      });
+        size_t wanted =
+            std::count_if(layout_.packets.begin(), layout_.packets.end(), [&](const LPacket& p) {
+                return Wanted(*layout_.Stream(p.stream), mode_);
+            });
         bool reported = std::any_of(run.lines.begin(), run.lines.end(), [](const auto& l) {
             return l.rfind("dropped: ", 0) == 0 && l.rfind("dropped: stream ", 0) != 0;
         });
         if (checked.layout.packets.size() < wanted && !reported)
             Fail("packets lost without a \"dropped:\" line");
         for (const auto& [i, times] : seen)
-            if (times > 1) Fail("packet written " + std::to_string(times) + " times: " +
-                                Describe(layout_.packets[i]));
+            if (times > 1)
+                Fail("packet written " + std::to_string(times) +
+                     " times: " + Describe(layout_.packets[i]));
         if (mode_ == Mode::Repair) {
             InProcess again = ConvertBytes(run.output, Mode::Repair);
             if (again.exitCode != 0 || again.output != run.output)
@@ -185,8 +189,7 @@ private:
         // not compared: no check can see their damage).
         for (const LPacket& c : packets) {
             if (c.stream == stream && c.timestamp == o.timestamp && c.version == o.version &&
-                c.length == o.length &&
-                !copy_.Whole(c.offset, c.length) &&
+                c.length == o.length && !copy_.Whole(c.offset, c.length) &&
                 copy_.Whole(c.offset, c.HeaderSize())) {
                 ++tally_.damagedPayload;
                 return;
@@ -196,8 +199,8 @@ private:
         for (const LPacket& c : packets) {
             if (c.payload != o.payload || copy_.Whole(c.offset, c.length)) continue;
             bool streamSame = c.stream == stream;
-            bool timeClose = std::llabs(int64_t{c.timestamp} - int64_t{o.timestamp}) <
-                             kUnseenTimestampMs;
+            bool timeClose =
+                std::llabs(int64_t{c.timestamp} - int64_t{o.timestamp}) < kUnseenTimestampMs;
             bool flagsClose = c.version == o.version && ((c.flags ^ o.flags) & ~0x03) == 0;
             if (streamSame && timeClose && flagsClose) {
                 ++tally_.unseenHeader;
@@ -252,13 +255,12 @@ TEST_P(DamageCorpusTest, KeepsEveryWholePacketAndNothingStray) {
     size_t failures = 0;
     for (const auto& [kind, t] : tallies) {
         char line[160];
-        std::snprintf(line, sizeof line, "%-15s %5d %4d %7d %6llu %6llu %8llu %14llu %12llu\n",
-                      DamageName(kind), t.cases, t.runs, t.refused,
-                      static_cast<unsigned long long>(t.whole),
-                      static_cast<unsigned long long>(t.found),
-                      static_cast<unsigned long long>(t.restored),
-                      static_cast<unsigned long long>(t.damagedPayload),
-                      static_cast<unsigned long long>(t.unseenHeader));
+        std::snprintf(
+            line, sizeof line, "%-15s %5d %4d %7d %6llu %6llu %8llu %14llu %12llu\n",
+            DamageName(kind), t.cases, t.runs, t.refused, static_cast<unsigned long long>(t.whole),
+            static_cast<unsigned long long>(t.found), static_cast<unsigned long long>(t.restored),
+            static_cast<unsigned long long>(t.damagedPayload),
+            static_cast<unsigned long long>(t.unseenHeader));
         table << line;
         for (const auto& f : t.failures)
             if (failures++ < 40) ADD_FAILURE() << f;

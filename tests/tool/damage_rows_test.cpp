@@ -34,9 +34,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // What a row expects of the repair of its damaged file.
 struct Expected {
-    std::vector<size_t> kept;         // clean packets written, in order
-    std::vector<std::string> lines;   // each a substring of some output line
-    bool ffmpegNoWorse = true;        // ffmpeg reads the repair with no more errors
+    std::vector<size_t> kept;       // clean packets written, in order
+    std::vector<std::string> lines; // each a substring of some output line
+    bool ffmpegNoWorse = true;      // ffmpeg reads the repair with no more errors
 };
 
 struct Row {
@@ -277,7 +277,8 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
         auto count = [](const std::string& errors) {
             return std::count(errors.begin(), errors.end(), '\n');
         };
-        EXPECT_LE(count(DecodeErrors(dir / "repaired.rm")), count(DecodeErrors(dir / "damaged.rm")));
+        EXPECT_LE(count(DecodeErrors(dir / "repaired.rm")),
+                  count(DecodeErrors(dir / "damaged.rm")));
     }
 }
 
@@ -306,7 +307,10 @@ const HostileHeader kHostile[] = {
     {"Row8TinyObjects",
      [] { return std::vector<std::vector<uint8_t>>(1'600'000, Object("QXYZ", {})); }},
     {"Row8OneHugeObject",
-     [] { return std::vector<std::vector<uint8_t>>{Object("QXYZ", std::vector<uint8_t>(15 << 20, 7))}; }},
+     [] {
+         return std::vector<std::vector<uint8_t>>{
+             Object("QXYZ", std::vector<uint8_t>(15 << 20, 7))};
+     }},
 };
 
 class HostileHeaderTest : public ::testing::TestWithParam<HostileHeader> {};
@@ -332,8 +336,8 @@ TEST_P(HostileHeaderTest, IsHeldWithinTheLimits) {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(QUORPEL_PATH, QUORPEL_PATH, "+u=", input.c_str(), "-W",
-                  (dir / "out.rm").c_str(), static_cast<char*>(nullptr));
+            execl(QUORPEL_PATH, QUORPEL_PATH, "+u=", input.c_str(), "-W", (dir / "out.rm").c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;

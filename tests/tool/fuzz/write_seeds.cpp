@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> clean = tooltest::ReadFile(tooltest::Fixture("rich.rm"));
     tooltest::Layout layout = tooltest::ReadLayout(clean);
     for (const auto& copy : tooltest::DamageCorpus(clean, layout, 7, 1))
-        tooltest::WriteFile(folder / (std::string("rich-") + tooltest::DamageName(copy.kind) + ".rm"),
-                            copy.bytes);
+        tooltest::WriteFile(
+            folder / (std::string("rich-") + tooltest::DamageName(copy.kind) + ".rm"), copy.bytes);
     return 0;
 }

@@ -24,8 +24,8 @@ enum class DamageKind {
 };
 
 inline constexpr DamageKind kDamageKinds[] = {
-    DamageKind::HeaderBits, DamageKind::Zeros,      DamageKind::Noise,     DamageKind::Cut,
-    DamageKind::ZeroTail,   DamageKind::Junk,       DamageKind::Deleted,   DamageKind::Duplicated,
+    DamageKind::HeaderBits, DamageKind::Zeros,         DamageKind::Noise,   DamageKind::Cut,
+    DamageKind::ZeroTail,   DamageKind::Junk,          DamageKind::Deleted, DamageKind::Duplicated,
     DamageKind::EndMarker,  DamageKind::HeaderObjects,
 };
 

@@ -11,8 +11,8 @@ namespace tooltest {
 
 // A conversion run inside the test process, as the tool runs it but from and into memory.
 struct InProcess {
-    int exitCode = 0;   // 0 written, 1 input refused
-    std::string error;  // the reason, when refused
+    int exitCode = 0;  // 0 written, 1 input refused
+    std::string error; // the reason, when refused
     std::vector<uint8_t> output;
     std::vector<std::string> lines; // the tool's output lines but progress and "wrote:"
 };

@@ -80,8 +80,8 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
     if (walk.unlistedMends > 0)
         lines.push_back("mended: " + Count(walk.unlistedMends, "more packet"));
     if (walk.end == rmff::DataEnd::EndOfFile && walk.announced > walk.found)
-        lines.push_back("dropped: " + Count(walk.announced - walk.found, "packet") +
-                        " of the " + std::to_string(walk.announced) +
+        lines.push_back("dropped: " + Count(walk.announced - walk.found, "packet") + " of the " +
+                        std::to_string(walk.announced) +
                         " that the DATA headers announce: not in the file");
     if (walk.cutPacket)
         lines.push_back("dropped: cut-off packet of " + Count(walk.cutPacket->size, "byte") +
@@ -94,10 +94,10 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
     if (mode == Mode::Repair)
         lines.push_back("repaired: " + Count(result.packets, "packet") + " kept" +
                         (walk.mended ? ", " + std::to_string(walk.mended) + " mended" : "") +
-                        (walk.duplicates ? ", " + std::to_string(walk.duplicates) +
-                                               (walk.duplicates == 1 ? " copy" : " copies") +
-                                               " left out"
-                                         : "") +
+                        (walk.duplicates
+                             ? ", " + std::to_string(walk.duplicates) +
+                                   (walk.duplicates == 1 ? " copy" : " copies") + " left out"
+                             : "") +
                         ", index rebuilt, durations and sizes recomputed");
     return lines;
 }

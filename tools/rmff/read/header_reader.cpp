@@ -35,9 +35,8 @@ std::string Id(std::span<const uint8_t> prefix) {
 
 // Object ids are four printable ASCII characters.
 bool IsObjectId(std::span<const uint8_t> prefix) {
-    return prefix.size() >= 4 && std::all_of(prefix.begin(), prefix.begin() + 4, [](uint8_t c) {
-               return c >= 0x20 && c < 0x7f;
-           });
+    return prefix.size() >= 4 && std::all_of(prefix.begin(), prefix.begin() + 4,
+                                             [](uint8_t c) { return c >= 0x20 && c < 0x7f; });
 }
 
 class Reader {
@@ -56,7 +55,8 @@ public:
                 out_.dataStart = pos + kDataHeaderSize;
                 break;
             }
-            if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
+            if (prefix.size() < kObjectPrefixSize)
+                throw InputError("cut off before the media data");
             uint64_t declared = GetU32(prefix.data() + 4);
             bool printable = IsObjectId(prefix);
             if (!Known(prefix) && DamagedDataAt(pos)) {
@@ -124,8 +124,9 @@ public:
                         " header objects past what is held in memory (" +
                         std::to_string(kMaxHeaderObjects) + " objects, " +
                         std::to_string(kMaxHeaderBytes >> 20) + " MiB)");
-        std::stable_sort(out_.events.begin(), out_.events.end(),
-                         [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
+        std::stable_sort(
+            out_.events.begin(), out_.events.end(),
+            [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
         return std::move(out_);
     }
 
@@ -150,8 +151,9 @@ private:
         std::vector<uint8_t> out;
         out.reserve(size);
         while (out.size() < size) {
-            auto chunk = w_.At(offset + out.size(), static_cast<size_t>(std::min<uint64_t>(
-                                                        w_.Capacity(), size - out.size())));
+            auto chunk =
+                w_.At(offset + out.size(),
+                      static_cast<size_t>(std::min<uint64_t>(w_.Capacity(), size - out.size())));
             out.insert(out.end(), chunk.begin(), chunk.end());
         }
         return out;
@@ -273,8 +275,7 @@ private:
                 if (HasId(prefix, kDataId)) {
                     auto b = w_.At(at, kDataHeaderSize);
                     if (b.size() == kDataHeaderSize && GetU16(b.data() + 8) == 0 &&
-                        (at + kDataHeaderSize == size_ ||
-                         PacketChainAt(at + kDataHeaderSize, 2)))
+                        (at + kDataHeaderSize == size_ || PacketChainAt(at + kDataHeaderSize, 2)))
                         found = std::pair{at, false};
                 } else if (known && prefix.size() == kObjectPrefixSize) {
                     uint64_t size = GetU32(prefix.data() + 4);
@@ -469,13 +470,15 @@ private:
     }
 
     void Mended(uint64_t offset, uint64_t size, std::string what) {
-        out_.events.push_back({WalkEvent::Kind::HeaderMended, offset, size, false, std::move(what)});
+        out_.events.push_back(
+            {WalkEvent::Kind::HeaderMended, offset, size, false, std::move(what)});
     }
 
     void Dropped(uint64_t offset, uint64_t size, std::string what) {
         bool zeros = true;
         for (uint64_t at = offset; at < offset + size && zeros;) {
-            auto chunk = w_.At(at, static_cast<size_t>(std::min<uint64_t>(kScanChunk, offset + size - at)));
+            auto chunk =
+                w_.At(at, static_cast<size_t>(std::min<uint64_t>(kScanChunk, offset + size - at)));
             if (chunk.empty()) break;
             zeros = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
             at += chunk.size();

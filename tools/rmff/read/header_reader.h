@@ -10,7 +10,7 @@ namespace rmff {
 
 struct ParsedHeader {
     Header header;
-    uint64_t dataStart = 0;       // where packets start: after the first DATA header
+    uint64_t dataStart = 0;        // where packets start: after the first DATA header
     std::vector<WalkEvent> events; // header objects mended or left out, in file order
 };
 

@@ -62,8 +62,8 @@ std::string Number(uint64_t n) {
 } // namespace
 
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams)
-    : window_(window), fileEnd_(window.Size()), zeroStart_(EndBeforeZeros(window)),
-      pos_(dataStart), seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {
+    : window_(window), fileEnd_(window.Size()), zeroStart_(EndBeforeZeros(window)), pos_(dataStart),
+      seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {
     for (uint16_t s : streams) {
         if (streams_.test(s)) continue;
         streams_.set(s);
@@ -95,10 +95,9 @@ const PacketInfo* PacketWalker::Next() {
     while (!done_) {
         if (queue_.empty() && !Segment() && queue_.empty()) {
             FlushDropped();
-            std::stable_sort(summary_.events.begin(), summary_.events.end(),
-                             [](const WalkEvent& a, const WalkEvent& b) {
-                                 return a.offset < b.offset;
-                             });
+            std::stable_sort(
+                summary_.events.begin(), summary_.events.end(),
+                [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
             done_ = true;
             break;
         }
@@ -165,8 +164,7 @@ bool PacketWalker::Constant(const StreamState& s) const {
 }
 
 bool PacketWalker::Sized(const StreamState& s, uint16_t length) const {
-    return Constant(s) &&
-           std::find(s.lengths.begin(), s.lengths.end(), length) != s.lengths.end();
+    return Constant(s) && std::find(s.lengths.begin(), s.lengths.end(), length) != s.lengths.end();
 }
 
 uint32_t PacketWalker::Margin(const StreamState& s) const {
@@ -246,8 +244,8 @@ bool PacketWalker::Decide(Candidate c) {
     bool against = !c.streamOk;
     if (const StreamState* s = c.streamOk ? State(stream) : nullptr; s && s->seen) {
         auto next = NextTimestamp(stream);
-        against = OutOfSequence(c.timestamp, *s, next) ||
-                  (Constant(*s) && !Sized(*s, c.length) && next);
+        against =
+            OutOfSequence(c.timestamp, *s, next) || (Constant(*s) && !Sized(*s, c.length) && next);
     }
     std::optional<uint16_t> other;
     int fitting = 0;
@@ -538,8 +536,8 @@ bool PacketWalker::Segment() {
                     // A header there whose length reaches the resumption is where damage
                     // begins inside a packet; any other is part of the damage.
                     Candidate after = Parse(next);
-                    bool nextReal = Links(next, 1) && (!resume || *resume == next ||
-                                                       *resume >= next + after.length);
+                    bool nextReal = Links(next, 1) &&
+                                    (!resume || *resume == next || *resume >= next + after.length);
                     c.damageFollows = !nextReal;
                     Push(c);
                     pos_ = next;
@@ -601,12 +599,10 @@ bool PacketWalker::EndsAt(uint64_t pos, bool deep) {
 // A DATA header followed by a plausible packet header (or an end).
 bool PacketWalker::DataObjectAt(uint64_t pos) {
     auto b = window_.At(pos, kDataHeaderSize);
-    if (b.size() < kDataHeaderSize || !HasId(b, kDataId) || GetU16(b.data() + 8) != 0)
-        return false;
+    if (b.size() < kDataHeaderSize || !HasId(b, kDataId) || GetU16(b.data() + 8) != 0) return false;
     uint32_t announced = GetU32(b.data() + 10);
     uint64_t after = pos + kDataHeaderSize;
-    if (!Links(after, 2) && !(Parse(after).Strict() && Parse(after).fit == Fit::Good))
-        return false;
+    if (!Links(after, 2) && !(Parse(after).Strict() && Parse(after).fit == Fit::Good)) return false;
     lastAnnounced_ = announced;
     return true;
 }
@@ -685,8 +681,7 @@ bool PacketWalker::ResumesAt(uint64_t pos) {
 }
 
 std::optional<uint64_t> PacketWalker::Resync(uint64_t from) {
-    if (resyncFrom_ && *resyncFrom_ <= from && (!resyncAt_ || from <= *resyncAt_))
-        return resyncAt_;
+    if (resyncFrom_ && *resyncFrom_ <= from && (!resyncAt_ || from <= *resyncAt_)) return resyncAt_;
     resyncFrom_ = from;
     resyncAt_.reset();
     uint64_t pos = from;
@@ -738,8 +733,7 @@ bool PacketWalker::AllZero(uint64_t from, uint64_t to) {
     for (uint64_t pos = from; pos < to;) {
         auto chunk = window_.At(pos, static_cast<size_t>(std::min<uint64_t>(kScanChunk, to - pos)));
         if (chunk.empty()) return true;
-        if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; }))
-            return false;
+        if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; })) return false;
         pos += chunk.size();
     }
     return true;

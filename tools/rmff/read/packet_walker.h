@@ -43,9 +43,9 @@ struct ByteRange {
 // One thing the walk left out or mended, for the report.
 struct WalkEvent {
     enum class Kind {
-        Range,  // bytes that hold no usable packet
-        Packet, // a packet dropped for what its header says (reason given)
-        Mended, // a packet kept with damaged header fields mended (reason given)
+        Range,        // bytes that hold no usable packet
+        Packet,       // a packet dropped for what its header says (reason given)
+        Mended,       // a packet kept with damaged header fields mended (reason given)
         HeaderRange,  // header bytes left out (reason given)
         HeaderMended, // a header object or field mended (reason given)
     };
