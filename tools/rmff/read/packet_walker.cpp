@@ -131,9 +131,14 @@ void PacketWalker::FillLookAhead() {
     }
 }
 
+// The next packet of the stream ahead, copies of packets kept left aside: they will go, and the
+// decisions must be those a second repair makes without them.
 const PacketWalker::Candidate* PacketWalker::NextOf(uint16_t stream) const {
-    for (const Candidate& c : queue_)
-        if (c.streamOk && c.stream == stream) return &c;
+    for (Candidate& c : const_cast<PacketWalker*>(this)->queue_) {
+        if (!c.streamOk || c.stream != stream) continue;
+        if (c.copy < 0) c.copy = const_cast<PacketWalker*>(this)->DuplicateOf(c) ? 1 : 0;
+        if (c.copy == 0) return &c;
+    }
     return nullptr;
 }
 

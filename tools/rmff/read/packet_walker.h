@@ -118,6 +118,7 @@ private:
         uint8_t byte10 = 0, byte11 = 0, byte12 = 0;
         bool versionOk = false, lengthOk = false, streamOk = false, flagsOk = false;
         bool damageFollows = false; // its length leads to damage
+        int8_t copy = -1;           // a copy of a packet kept: unknown (-1), no, yes
         Fit fit = Fit::Bad;
         int BadFields() const { return !versionOk + !streamOk + !flagsOk; }
         bool Strict() const { return lengthOk && BadFields() == 0; }
