@@ -142,6 +142,25 @@ const PacketWalker::Candidate* PacketWalker::NextOf(uint16_t stream) const {
     return nullptr;
 }
 
+// The next two timestamps of the stream ahead (copies left aside), lower and higher: one damaged
+// packet ahead does not decide for this one.
+PacketWalker::Ahead PacketWalker::AheadOf(uint16_t stream) const {
+    Ahead ahead;
+    auto* self = const_cast<PacketWalker*>(this);
+    for (Candidate& c : self->queue_) {
+        if (!c.streamOk || c.stream != stream) continue;
+        if (c.copy < 0) c.copy = self->DuplicateOf(c) ? 1 : 0;
+        if (c.copy == 1) continue;
+        if (ahead.low) {
+            ahead.low = std::min(*ahead.low, c.timestamp);
+            ahead.high = std::max(*ahead.high, c.timestamp);
+            break;
+        }
+        ahead.low = ahead.high = c.timestamp;
+    }
+    return ahead;
+}
+
 std::optional<uint32_t> PacketWalker::NextTimestamp(uint16_t stream) const {
     const Candidate* c = NextOf(stream);
     if (!c) return std::nullopt;
@@ -177,34 +196,37 @@ uint32_t PacketWalker::Margin(const StreamState& s) const {
     return std::max(kWideMarginMs, 2 * s.maxBack);
 }
 
-// A timestamp that leaves its stream's sequence: far past both the last one kept and the next
-// one ahead, or far behind the last one while the next one returns to it.
-bool PacketWalker::OutOfSequence(uint32_t ts, const StreamState& s,
-                                 std::optional<uint32_t> next) const {
+// A timestamp that leaves its stream's sequence: far past both the last one kept and the packets
+// ahead, or far behind the last one while the packets ahead return to it.
+bool PacketWalker::OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) const {
     uint64_t m = Margin(s);
-    if (s.seen && next) {
-        if (ts > std::max(s.lastTs, *next) + m) return true;
-        return ts + m < s.lastTs && *next + m >= s.lastTs;
+    // Only neighbours that agree with each other show where the sequence is.
+    if (s.seen && ahead.low &&
+        std::max(s.lastTs, *ahead.low) - std::min(s.lastTs, *ahead.low) > kMaxBackStepMs)
+        return false;
+    if (s.seen && ahead.low) {
+        if (ts > std::max(s.lastTs, *ahead.low) + m) return true;
+        return ts + m < s.lastTs && *ahead.high + m >= s.lastTs;
     }
-    if (!s.seen && next) return ts > *next + m;
+    if (!s.seen && ahead.low) return ts > *ahead.low + m;
     return false;
 }
 
 // The one value a single flipped bit away that puts the timestamp back in its sequence.
 std::optional<uint32_t> PacketWalker::MendTimestamp(uint32_t ts, const StreamState& s,
-                                                    std::optional<uint32_t> next) const {
-    if (!next) return std::nullopt;
+                                                    const Ahead& ahead) const {
+    if (!ahead.low) return std::nullopt;
     uint64_t m = Margin(s);
-    uint64_t lo = 0, hi = *next + m;
+    uint64_t lo = 0, hi = *ahead.low + m;
     if (s.seen) {
-        uint64_t low = std::min(s.lastTs, *next);
+        uint64_t low = std::min(s.lastTs, *ahead.low);
         lo = low > m ? low - m : 0;
-        hi = std::max(s.lastTs, *next) + m;
+        hi = std::max(s.lastTs, *ahead.low) + m;
     }
     std::optional<uint32_t> found;
     for (int bit = 0; bit < 32; ++bit) {
         uint32_t x = ts ^ (uint32_t{1} << bit);
-        if (x < lo || x > hi || OutOfSequence(x, s, next)) continue;
+        if (x < lo || x > hi || OutOfSequence(x, s, ahead)) continue;
         if (found) return std::nullopt;
         found = x;
     }
@@ -248,9 +270,9 @@ bool PacketWalker::Decide(Candidate c) {
     uint16_t stream = c.stream;
     bool against = !c.streamOk;
     if (const StreamState* s = c.streamOk ? State(stream) : nullptr; s && s->seen) {
-        auto next = NextTimestamp(stream);
-        against =
-            OutOfSequence(c.timestamp, *s, next) || (Constant(*s) && !Sized(*s, c.length) && next);
+        Ahead ahead = AheadOf(stream);
+        against = OutOfSequence(c.timestamp, *s, ahead) ||
+                  (Constant(*s) && !Sized(*s, c.length) && ahead.low);
     }
     std::optional<uint16_t> other;
     int fitting = 0;
@@ -307,15 +329,15 @@ bool PacketWalker::Decide(Candidate c) {
 
     // The timestamp: one bit away from its place in the stream's sequence.
     uint32_t ts = c.timestamp;
-    auto next = following ? std::optional<uint32_t>(following->timestamp) : std::nullopt;
-    if (OutOfSequence(ts, st, next)) {
+    Ahead ahead = AheadOf(stream);
+    if (OutOfSequence(ts, st, ahead)) {
         // Of the size of another stream's packets and not of this one's: more than the time
         // is damaged.
         bool foreign = !Sized(st, c.length) &&
                        std::any_of(states_.begin(), states_.end(), [&](const StreamState& o) {
                            return &o != &st && Sized(o, c.length);
                        });
-        auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, next);
+        auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, ahead);
         if (!mended) {
             DropPacket(c, "timestamp " + Number(ts) + " out of its stream's sequence");
             return false;

@@ -162,15 +162,18 @@ private:
     // Checking: headers against their stream's sequence.
     void FillLookAhead();
     bool Decide(Candidate c);
+    struct Ahead {
+        std::optional<uint32_t> low, high;
+    };
+    Ahead AheadOf(uint16_t stream) const;
     std::optional<uint32_t> NextTimestamp(uint16_t stream) const;
     const Candidate* NextOf(uint16_t stream) const;
     uint32_t Margin(const StreamState& s) const;
     uint32_t TypicalStep(const StreamState& s) const;
     bool Constant(const StreamState& s) const;
     bool Sized(const StreamState& s, uint16_t length) const;
-    bool OutOfSequence(uint32_t ts, const StreamState& s, std::optional<uint32_t> next) const;
-    std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s,
-                                          std::optional<uint32_t> next) const;
+    bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) const;
+    std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead) const;
     bool FillsGap(const Candidate& c, uint16_t stream, bool knownStream) const;
     std::optional<uint64_t> DuplicateOf(const Candidate& c);
     std::optional<uint64_t> DamagedCopyOf(const Candidate& c);
