@@ -31,6 +31,8 @@ constexpr size_t kScanChunk = 64 * 1024;
 // being written stay in the window's kept-behind range.
 constexpr size_t kLookAheadPackets = 64;
 constexpr uint64_t kLookAheadBytes = 48 * 1024;
+// Packets of a stream ahead that a timestamp is judged against.
+constexpr int kAheadPackets = 4;
 // A stream whose first packets never stepped back in time is held to its own step after this
 // many; until then (and for streams that do step back) a wide margin applies.
 constexpr uint32_t kLearnPackets = 32;
@@ -142,21 +144,19 @@ const PacketWalker::Candidate* PacketWalker::NextOf(uint16_t stream) const {
     return nullptr;
 }
 
-// The next two timestamps of the stream ahead (copies left aside), lower and higher: one damaged
-// packet ahead does not decide for this one.
+// The lowest and highest of the next timestamps of the stream ahead (copies left aside): a few
+// damaged packets ahead do not decide for this one.
 PacketWalker::Ahead PacketWalker::AheadOf(uint16_t stream) const {
     Ahead ahead;
     auto* self = const_cast<PacketWalker*>(this);
+    int seen = 0;
     for (Candidate& c : self->queue_) {
         if (!c.streamOk || c.stream != stream) continue;
         if (c.copy < 0) c.copy = self->DuplicateOf(c) ? 1 : 0;
         if (c.copy == 1) continue;
-        if (ahead.low) {
-            ahead.low = std::min(*ahead.low, c.timestamp);
-            ahead.high = std::max(*ahead.high, c.timestamp);
-            break;
-        }
-        ahead.low = ahead.high = c.timestamp;
+        ahead.low = ahead.low ? std::min(*ahead.low, c.timestamp) : c.timestamp;
+        ahead.high = ahead.high ? std::max(*ahead.high, c.timestamp) : c.timestamp;
+        if (++seen == kAheadPackets) break;
     }
     return ahead;
 }
