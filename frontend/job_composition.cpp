@@ -3,6 +3,7 @@
 #include "platform/winapi/command_line.h"
 
 #include "platform/winapi/winapi.h"
+#include "tools/quorpel/convert/mode.h"
 
 namespace {
 constexpr std::string_view RepairExtension = ".tmp";
@@ -42,13 +43,14 @@ std::string PrepareJob(std::string_view inputText, std::string_view outputText, 
     std::string toolPath = FolderOf(programPath, rules);
     toolPath += ToolBaseName;
     toolPath += rules.ExecutableSuffix;
-    std::string option = modeIndex == 1 ? "+u=q" : "+u=y";
+    std::string option(
+        quorpel::OptionOf(modeIndex == 1 ? quorpel::Mode::Video : quorpel::Mode::Audio));
     std::string inputPath(inputText);
     if (IsRepairInput(inputText, rules)) {
         std::string newName = ReplaceExtension(inputText, ".rm", rules);
         RenameSource(inputPath, newName);
         inputPath = newName;
-        option = "+u=";
+        option = quorpel::OptionOf(quorpel::Mode::Repair);
     }
     return ComposeCommandLine(toolPath, option, inputPath, outputText);
 }

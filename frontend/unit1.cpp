@@ -1,7 +1,7 @@
 #include "frontend/unit1.h"
 
-#include "platform/toolkit/core/application_core.h"
 #include "frontend/job_composition.h"
+#include "platform/toolkit/core/application_core.h"
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), ProgramPath(Application().ExeName()) {
     CreateComponents();

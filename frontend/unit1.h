@@ -3,13 +3,13 @@
 #pragma once
 
 #include "platform/toolkit/widgets/button.h"
-#include "runner/console_runner.h"
 #include "platform/toolkit/widgets/edit.h"
 #include "platform/toolkit/widgets/form.h"
 #include "platform/toolkit/widgets/label.h"
 #include "platform/toolkit/widgets/memo.h"
 #include "platform/toolkit/widgets/open_dialog.h"
 #include "platform/toolkit/widgets/radio_group.h"
+#include "runner/console_runner.h"
 
 #include <string>
 

@@ -1,11 +1,156 @@
+// The stored layout of Form1: the window and its controls described as data, from which the form
+// builds itself, as the original toolkit builds a form from its stored description.
 #include "frontend/unit1.h"
 
+#include <stdexcept>
+#include <vector>
+
 namespace {
-// The classic toolkit's bind of a handler to an event.
-template <typename TOwnerForm>
-auto Handler(TOwnerForm* form, void (TOwnerForm::*method)(TObject*)) {
-    return [form, method](TObject* sender) { (form->*method)(sender); };
+
+enum TControlKind { ckLabel, ckEdit, ckButton, ckRadioGroup, ckMemo };
+
+struct TStoredControl {
+    const char* Name;
+    TControlKind Kind;
+    int Left, Top, Width, Height;
+    int TabOrder = -1;     // -1: not a tab stop
+    const char* Text = ""; // the caption of a label or button, the text of an edit
+    bool Enabled = true;
+    TAnchors Anchors = akLeft | akTop;
+    void (TForm1::*OnClick)(TObject*) = nullptr;
+    // A radio group's.
+    std::vector<std::string> Items = {};
+    int Columns = 1;
+    int ItemIndex = -1;
+    // A memo's.
+    int MaxLength = 0;
+    TScrollStyle ScrollBars = ssNone;
+    bool WordWrap = true;
+};
+
+const TStoredControl Form1Controls[] = {
+    // First, so that the group covers it while the group is shown.
+    {.Name = "Label1",
+     .Kind = ckLabel,
+     .Left = 16,
+     .Top = 40,
+     .Width = 79,
+     .Height = 13,
+     .Text = "file will be fixed ! "},
+    {.Name = "Edit1",
+     .Kind = ckEdit,
+     .Left = 4,
+     .Top = 8,
+     .Width = 453,
+     .Height = 21,
+     .TabOrder = 0,
+     .Text = "file to demux or to fix"},
+    {.Name = "Button1",
+     .Kind = ckButton,
+     .Left = 464,
+     .Top = 8,
+     .Width = 21,
+     .Height = 21,
+     .TabOrder = 1,
+     .Text = "...",
+     .OnClick = &TForm1::Button1Click},
+    {.Name = "Edit2",
+     .Kind = ckEdit,
+     .Left = 4,
+     .Top = 76,
+     .Width = 477,
+     .Height = 21,
+     .TabOrder = 2,
+     .Text = "output file"},
+    {.Name = "RadioGroup1",
+     .Kind = ckRadioGroup,
+     .Left = 4,
+     .Top = 36,
+     .Width = 477,
+     .Height = 33,
+     .TabOrder = 3,
+     .Enabled = false,
+     .OnClick = &TForm1::RadioGroup1Click,
+     .Items = {"demux audio", "demux video"},
+     .Columns = 2,
+     .ItemIndex = 0},
+    {.Name = "Button2",
+     .Kind = ckButton,
+     .Left = 4,
+     .Top = 100,
+     .Width = 349,
+     .Height = 21,
+     .TabOrder = 4,
+     .Text = "GO",
+     .OnClick = &TForm1::Button2Click},
+    {.Name = "Memo1",
+     .Kind = ckMemo,
+     .Left = 4,
+     .Top = 124,
+     .Width = 479,
+     .Height = 319,
+     .TabOrder = 5,
+     .Anchors = akLeft | akTop | akRight | akBottom,
+     .MaxLength = 3000,
+     .ScrollBars = ssBoth,
+     .WordWrap = false},
+    {.Name = "Button3",
+     .Kind = ckButton,
+     .Left = 364,
+     .Top = 100,
+     .Width = 121,
+     .Height = 21,
+     .TabOrder = 6,
+     .Text = "stop",
+     .OnClick = &TForm1::Button3Click},
+};
+
+TControl* CreateControl(TForm1* form, TControlKind kind) {
+    switch (kind) {
+    case ckLabel:
+        return new TLabel(form);
+    case ckEdit:
+        return new TEdit(form);
+    case ckButton:
+        return new TButton(form);
+    case ckRadioGroup:
+        return new TRadioGroup(form);
+    case ckMemo:
+        return new TMemo(form);
+    }
+    throw std::logic_error("unknown control kind");
 }
+
+// Applied once the control is on the form, so that a label sizes itself in the form's font.
+void ApplyKindSettings(TForm1* form, TControl* control, const TStoredControl& stored) {
+    auto onClick = [form, method = stored.OnClick](TObject* sender) { (form->*method)(sender); };
+    if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(stored.Text);
+    if (auto* edit = dynamic_cast<TEdit*>(control)) edit->SetText(stored.Text);
+    if (auto* button = dynamic_cast<TButton*>(control)) {
+        button->SetCaption(stored.Text);
+        if (stored.OnClick) button->OnClick = onClick;
+    }
+    if (auto* group = dynamic_cast<TRadioGroup*>(control)) {
+        group->SetColumns(stored.Columns);
+        group->SetItems(stored.Items);
+        group->SetItemIndex(stored.ItemIndex);
+        if (stored.OnClick) group->OnClick = onClick;
+    }
+    if (auto* memo = dynamic_cast<TMemo*>(control)) {
+        memo->SetMaxLength(stored.MaxLength);
+        memo->SetScrollBars(stored.ScrollBars);
+        memo->SetWordWrap(stored.WordWrap);
+    }
+}
+
+// The form's fields are bound to the controls by name, as the stored description names them.
+template <typename TKind> TKind* Field(const TForm1& form, const char* name) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (form.Components(i)->Name == name)
+            if (auto* control = dynamic_cast<TKind*>(form.Components(i))) return control;
+    throw std::logic_error(std::string("the stored layout has no ") + name);
+}
+
 } // namespace
 
 void TForm1::CreateComponents() {
@@ -20,71 +165,24 @@ void TForm1::CreateComponents() {
         FormDropFile(sender, fileName);
     };
 
-    // First, so that the group covers it while the group is shown.
-    Label1 = new TLabel(this);
-    Label1->Name = "Label1";
-    Label1->SetParent(this);
-    Label1->SetBounds(16, 40, 79, 13);
-    Label1->SetCaption("file will be fixed ! ");
-
-    Edit1 = new TEdit(this);
-    Edit1->Name = "Edit1";
-    Edit1->SetParent(this);
-    Edit1->SetBounds(4, 8, 453, 21);
-    Edit1->SetTabOrder(0);
-    Edit1->SetText("file to demux or to fix");
-
-    Button1 = new TButton(this);
-    Button1->Name = "Button1";
-    Button1->SetParent(this);
-    Button1->SetBounds(464, 8, 21, 21);
-    Button1->SetTabOrder(1);
-    Button1->SetCaption("...");
-    Button1->OnClick = Handler(this, &TForm1::Button1Click);
-
-    Edit2 = new TEdit(this);
-    Edit2->Name = "Edit2";
-    Edit2->SetParent(this);
-    Edit2->SetBounds(4, 76, 477, 21);
-    Edit2->SetTabOrder(2);
-    Edit2->SetText("output file");
-
-    RadioGroup1 = new TRadioGroup(this);
-    RadioGroup1->Name = "RadioGroup1";
-    RadioGroup1->SetParent(this);
-    RadioGroup1->SetBounds(4, 36, 477, 33);
-    RadioGroup1->SetTabOrder(3);
-    RadioGroup1->SetColumns(2);
-    RadioGroup1->SetItems({"demux audio", "demux video"});
-    RadioGroup1->SetItemIndex(0);
-    RadioGroup1->SetEnabled(false);
-    RadioGroup1->OnClick = Handler(this, &TForm1::RadioGroup1Click);
-
-    Button2 = new TButton(this);
-    Button2->Name = "Button2";
-    Button2->SetParent(this);
-    Button2->SetBounds(4, 100, 349, 21);
-    Button2->SetTabOrder(4);
-    Button2->SetCaption("GO");
-    Button2->OnClick = Handler(this, &TForm1::Button2Click);
-
-    Memo1 = new TMemo(this);
-    Memo1->Name = "Memo1";
-    Memo1->SetParent(this);
-    Memo1->SetBounds(4, 124, 479, 319);
-    Memo1->SetAnchors(akLeft | akTop | akRight | akBottom);
-    Memo1->SetTabOrder(5);
-    Memo1->SetMaxLength(3000);
-    Memo1->SetScrollBars(ssBoth);
-    Memo1->SetWordWrap(false);
-
-    Button3 = new TButton(this);
-    Button3->Name = "Button3";
-    Button3->SetParent(this);
-    Button3->SetBounds(364, 100, 121, 21);
-    Button3->SetTabOrder(6);
-    Button3->SetCaption("stop");
-    Button3->OnClick = Handler(this, &TForm1::Button3Click);
+    for (const TStoredControl& stored : Form1Controls) {
+        TControl* control = CreateControl(this, stored.Kind);
+        control->Name = stored.Name;
+        control->SetParent(this);
+        control->SetBounds(stored.Left, stored.Top, stored.Width, stored.Height);
+        control->SetAnchors(stored.Anchors);
+        if (stored.TabOrder >= 0) control->SetTabOrder(stored.TabOrder);
+        ApplyKindSettings(this, control, stored);
+        control->SetEnabled(stored.Enabled);
+    }
+    Label1 = Field<TLabel>(*this, "Label1");
+    Edit1 = Field<TEdit>(*this, "Edit1");
+    Button1 = Field<TButton>(*this, "Button1");
+    Edit2 = Field<TEdit>(*this, "Edit2");
+    RadioGroup1 = Field<TRadioGroup>(*this, "RadioGroup1");
+    Button2 = Field<TButton>(*this, "Button2");
+    Memo1 = Field<TMemo>(*this, "Memo1");
+    Button3 = Field<TButton>(*this, "Button3");
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->Name = "OpenDialog1";

@@ -1,5 +1,6 @@
 #include "runner/console_runner.h"
 
+#include "platform/support/scope_exit.h"
 #include "platform/toolkit/core/main_thread.h"
 #include "runner/run_link.h"
 #include "runner/runner_thread.h"
@@ -38,9 +39,11 @@ TConsoleRunner::~TConsoleRunner() {
 }
 
 void TConsoleRunner::SetTargetLines(TStrings* lines) {
+    // Writers of the binding exclude each other; the update that reads it runs on the caller's own
+    // thread, so it needs no read side.
     FLock->BeginWrite();
+    ScopeExit release([this] { FLock->EndWrite(); });
     if (lines != FTargetLines) FTargetLines = lines;
-    FLock->EndWrite();
 }
 
 void TConsoleRunner::Start() {
@@ -70,6 +73,12 @@ void TConsoleRunner::Stop() {
         }
     }
     FCurrent.reset();
+}
+
+void TConsoleRunner::CloseInput() {
+    if (!FCurrent) return;
+    std::lock_guard guard(FCurrent->Lock);
+    FCurrent->InputEndRequested = true;
 }
 
 bool TConsoleRunner::Running() const {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/toolkit/core/component.h"
-#include "runner/run_watchdog.h"
-#include "runner/runner_types.h"
 #include "platform/toolkit/core/rw_lock.h"
 #include "platform/toolkit/core/string_list.h"
+#include "runner/run_watchdog.h"
+#include "runner/runner_types.h"
 
 #include <atomic>
 #include <memory>
@@ -27,6 +27,9 @@ public:
     // Settings, copied by each run when it starts (InputToOutput excepted: read at every input).
     std::string CommandLine;
     std::atomic<bool> InputToOutput{false};
+    // Every delivered line is kept in CollectedLines; a caller that streams the lines away turns
+    // this off, so that a long run holds no copy of its output.
+    bool CollectLines = true;
     std::int32_t MaxTimeAfterBeginning = 0;
     std::int32_t MaxTimeAfterLastOutput = 0;
     TShowWindow ShowWindow = swHIDE;
@@ -51,6 +54,9 @@ public:
     // Caller's thread (the main thread).
     void Start();
     void Stop();
+    // Closes the child's standard input once every item queued before this call is written; items
+    // queued afterwards stay queued.
+    void CloseInput();
     // True while a worker of this component has not ended yet, also one let go by Stop.
     bool Running() const;
 

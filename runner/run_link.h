@@ -16,6 +16,8 @@ struct TRunLink {
     // The worker is being freed; the component must not touch it.
     bool Finished = false;
     TRunnerThread* Worker = nullptr;
+    // The caller asked for the child's input to be closed once the queue is written.
+    bool InputEndRequested = false;
 
     bool OwnsComponent() const { return !Superseded && !ComponentGone; }
 };

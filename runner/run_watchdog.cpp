@@ -1,8 +1,20 @@
 #include "runner/run_watchdog.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
+// The counters count seconds.
+constexpr std::uint32_t TickMs = 1000;
+
 bool Exceeded(std::int32_t limit, std::int32_t counter) {
     return limit > 0 && limit < counter;
+}
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 } // namespace
 
@@ -12,23 +24,44 @@ TRunWatchdog::TRunWatchdog(TComponent* AOwner) : TTimer(AOwner) {
 }
 
 void TRunWatchdog::Tick(TObject*) {
-    ++FSecondsSinceStart;
-    ++FSecondsSinceOutput;
+    ++FTicksSinceStart;
+    ++FTicksSinceOutput;
 }
 
 void TRunWatchdog::StartCounting() {
-    SetInterval(1000);
-    FSecondsSinceStart = 0;
-    FSecondsSinceOutput = 0;
+    SetInterval(TickMs);
+    const std::int64_t now = NowNs();
+    FStoppedAt = 0;
+    FStartedAt = now;
+    FLastOutputAt = now;
+    FTicksSinceStart = 0;
+    FTicksSinceOutput = 0;
     SetEnabled(true);
 }
 
 void TRunWatchdog::ResetIdle() {
-    FSecondsSinceOutput = 0;
+    FLastOutputAt = NowNs();
+    FTicksSinceOutput = 0;
 }
 
 void TRunWatchdog::StopCounting() {
+    FStoppedAt = NowNs();
     SetEnabled(false);
+}
+
+std::int32_t TRunWatchdog::ClockSecondsSince(std::int64_t sinceNs) const {
+    if (sinceNs == 0) return 0;
+    const std::int64_t stoppedAt = FStoppedAt.load();
+    const std::int64_t until = stoppedAt != 0 ? stoppedAt : NowNs();
+    return static_cast<std::int32_t>(std::max<std::int64_t>(until - sinceNs, 0) / 1000000000);
+}
+
+std::int32_t TRunWatchdog::SecondsSinceStart() const {
+    return std::max(FTicksSinceStart.load(), ClockSecondsSince(FStartedAt.load()));
+}
+
+std::int32_t TRunWatchdog::SecondsSinceOutput() const {
+    return std::max(FTicksSinceOutput.load(), ClockSecondsSince(FLastOutputAt.load()));
 }
 
 bool TRunWatchdog::TimeLimitExceeded(std::int32_t maxTimeAfterBeginning,

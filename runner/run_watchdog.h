@@ -1,5 +1,6 @@
-// Counts whole seconds since a run started and since its last delivered line. The counters advance
-// on the main thread and are read and reset by the run's worker.
+// Counts whole seconds since a run started and since its last delivered line. The timer ticks on
+// the main thread; the counters also follow a monotonic clock, so seconds a busy or blocked main
+// thread did not tick are made up, and the run's worker reads them right whenever it asks.
 #pragma once
 
 #include "platform/toolkit/core/timer.h"
@@ -14,16 +15,23 @@ public:
     void Tick(TObject* Sender);
     void StartCounting();
     void ResetIdle();
+    // Also freezes the counters at their values of this moment.
     void StopCounting();
 
-    std::int32_t SecondsSinceStart() const { return FSecondsSinceStart.load(); }
-    std::int32_t SecondsSinceOutput() const { return FSecondsSinceOutput.load(); }
+    std::int32_t SecondsSinceStart() const;
+    std::int32_t SecondsSinceOutput() const;
 
     // A limit above 0 is exceeded once its counter has passed it.
     bool TimeLimitExceeded(std::int32_t maxTimeAfterBeginning,
                            std::int32_t maxTimeAfterLastOutput) const;
 
 private:
-    std::atomic<std::int32_t> FSecondsSinceStart{0};
-    std::atomic<std::int32_t> FSecondsSinceOutput{0};
+    std::int32_t ClockSecondsSince(std::int64_t sinceNs) const;
+
+    std::atomic<std::int32_t> FTicksSinceStart{0};
+    std::atomic<std::int32_t> FTicksSinceOutput{0};
+    // Monotonic clock readings in nanoseconds; FStoppedAt is 0 while counting.
+    std::atomic<std::int64_t> FStartedAt{0};
+    std::atomic<std::int64_t> FLastOutputAt{0};
+    std::atomic<std::int64_t> FStoppedAt{0};
 };

@@ -1,27 +1,22 @@
 #include "runner/runner_thread.h"
 
+#include "platform/support/scope_exit.h"
 #include "platform/toolkit/core/application_core.h"
 #include "runner/run_link.h"
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace {
 constexpr std::size_t InitialBufferSize = 1024;
 constexpr DWORD PollPauseMs = 1;
 
-// Runs its action when the scope ends, however it ends: the clean-up of one stage of a run.
-template <typename Action> class TCleanup {
-public:
-    explicit TCleanup(Action action) : FAction(std::move(action)) {}
-    TCleanup(const TCleanup&) = delete;
-    TCleanup& operator=(const TCleanup&) = delete;
-    ~TCleanup() { FAction(); }
-
-private:
-    Action FAction;
-};
+// A run that has ended, or never began, shows how it ended; any other state is a stage.
+bool IsFinalState(TRunState state) {
+    return state >= rsFinished || state % 2 == 1;
+}
 } // namespace
 
 TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
@@ -30,7 +25,7 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FWatchdog(runner->FWatchdog), FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
       FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
-      FCreationFlag(runner->CreationFlag) {
+      FCreationFlag(runner->CreationFlag), FCollectLines(runner->CollectLines) {
     runner->FPendingInput->Clear();
     FLink->Worker = this;
     Start();
@@ -52,13 +47,22 @@ void TRunnerThread::SetResultCode(DWORD code) {
 }
 
 void TRunnerThread::Execute() {
-    if (Terminated()) return;
+    if (Terminated()) {
+        // No run at all; but a component left showing a stage of a run that never ended would
+        // read as a run still starting.
+        WithComponent([this] {
+            if (!IsFinalState(FRunner->FRunState)) FRunner->FRunState = rsStopped;
+        });
+        return;
+    }
     try {
         RunChild();
     } catch (const TCreatePipeError& error) {
         Application().ShowErrorBox(error.Message());
     } catch (const TCreateProcessError& error) {
         Application().ShowErrorBox(error.Message());
+    } catch (const std::bad_alloc&) {
+        Application().ShowErrorBox("Not enough memory to go on running " + FCommandLine + ".");
     }
 }
 
@@ -68,7 +72,7 @@ void TRunnerThread::RunChild() {
     try {
         SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         FBuffer.assign(InitialBufferSize, 0);
-        TCleanup preparation([this] { std::vector<char>().swap(FBuffer); });
+        ScopeExit preparation([this] { std::vector<char>().swap(FBuffer); });
 
         SetRunState(rsCreatingPipes);
         HANDLE inputRead = nullptr;
@@ -80,44 +84,25 @@ void TRunnerThread::RunChild() {
             CloseHandle(FInputWrite);
             throw TCreatePipeError("Could not create the output pipe for " + FCommandLine);
         }
-        TCleanup pipes([&] {
+        ScopeExit pipes([&] {
             CloseHandle(inputRead);
             CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
-            CloseHandle(FInputWrite);
+            if (FInputWrite) CloseHandle(FInputWrite);
         });
         // A child that never reads its input must not be able to block the worker.
         DWORD noWait = PIPE_NOWAIT;
         SetNamedPipeHandleState(FInputWrite, &noWait, nullptr, nullptr);
 
         SetRunState(rsCreatingProcess);
-        STARTUPINFOA startup{};
-        GetStartupInfoA(&startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-        startup.wShowWindow = ShowWindowValue(FShowWindow);
-        startup.hStdInput = inputRead;
-        startup.hStdOutput = outputWrite;
-        startup.hStdError = outputWrite;
-        PROCESS_INFORMATION process{};
-        std::string commandLine = FCommandLine;
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                            CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
-                            &startup, &process))
-            throw TCreateProcessError(FCommandLine + " doesn't exist.");
-        TCleanup processStage([&] {
-            if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
-            WithComponent([this] { FWatchdog->StopCounting(); });
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        });
-
-        WithComponent([this] { FWatchdog->StartCounting(); });
-        FExitCode = STILL_ACTIVE;
-        SetRunState(rsRunning);
-        FAssembler.Reset();
-        FLastWasPartial = false;
-        PollLoop(process.hProcess);
-        if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+        // A stop that came during the start-up: no child is started for a run already stopped.
+        if (Terminated())
+            SetRunState(rsStopped);
+        else
+            RunProcess(inputRead, outputWrite);
+    } catch (const std::bad_alloc&) {
+        error = std::current_exception();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     } catch (...) {
         error = std::current_exception();
     }
@@ -125,26 +110,51 @@ void TRunnerThread::RunChild() {
     if (error) std::rethrow_exception(error);
 }
 
-void TRunnerThread::PollLoop(HANDLE process) {
+void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
+    STARTUPINFOA startup{};
+    GetStartupInfoA(&startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.wShowWindow = ShowWindowValue(FShowWindow);
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = FCommandLine;
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                        CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
+                        &startup, &process))
+        throw TCreateProcessError(FCommandLine + " doesn't exist.");
+    FProcess = process.hProcess;
+    ScopeExit processStage([&] {
+        if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
+        WithComponent([this] { FWatchdog->StopCounting(); });
+        FProcess = nullptr;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    });
+
+    WithComponent([this] { FWatchdog->StartCounting(); });
+    FExitCode = STILL_ACTIVE;
+    SetRunState(rsRunning);
+    FAssembler.Reset();
+    FLastWasPartial = false;
+    PollLoop();
+    if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+}
+
+void TRunnerThread::PollLoop() {
     for (;;) {
-        GetExitCodeProcess(process, &FExitCode);
-        DWORD copied = 0;
-        DWORD waiting = 0;
-        PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
-                      &waiting, nullptr);
-        if (copied > 0) {
-            if (waiting > FBuffer.size()) FBuffer.resize(waiting);
-            std::fill(FBuffer.begin(), FBuffer.end(), 0);
-            DWORD read = 0;
-            ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read,
-                     nullptr);
-            AssembleChunk(std::string_view(FBuffer.data(), read));
-        } else {
-            FeedInput();
-        }
+        GetExitCodeProcess(FProcess, &FExitCode);
+        const bool childEnded = FExitCode != STILL_ACTIVE;
+        ReadOutput(childEnded);
+        if (!childEnded) FeedInput();
         Sleep(PollPauseMs);
 
-        if (FExitCode != STILL_ACTIVE) {
+        if (FEndedAs != rsRunning) {
+            SetRunState(FEndedAs);
+            return;
+        }
+        if (childEnded) {
             SetRunState(rsFinished);
             SetResultCode(FExitCode);
             return;
@@ -153,16 +163,58 @@ void TRunnerThread::PollLoop(HANDLE process) {
             SetRunState(rsStopped);
             return;
         }
-        bool exceeded = false;
-        WithComponent([&] {
-            exceeded =
-                FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
-        });
-        if (exceeded) {
+        if (LimitExceeded()) {
             SetRunState(rsTimedOut);
             return;
         }
     }
+}
+
+void TRunnerThread::ReadOutput(bool childEnded) {
+    std::size_t got = 0;
+    if (!ReadChunk(got) || !childEnded) return;
+    // What was waiting when the child's end was seen, whatever the pipe holds; no more, so that a
+    // grandchild that keeps writing cannot keep the run going.
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr)) return;
+    std::size_t left = waiting;
+    while (left > 0 && FEndedAs == rsRunning && !Terminated() && ReadChunk(got))
+        left -= std::min(left, got);
+}
+
+bool TRunnerThread::ReadChunk(std::size_t& got) {
+    got = 0;
+    DWORD copied = 0;
+    DWORD waiting = 0;
+    PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
+                  &waiting, nullptr);
+    if (copied == 0) return false;
+    if (waiting > FBuffer.size()) FBuffer.resize(waiting);
+    std::fill(FBuffer.begin(), FBuffer.end(), 0);
+    DWORD read = 0;
+    ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read, nullptr);
+    got = read;
+    AssembleChunk(std::string_view(FBuffer.data(), read));
+    return read > 0;
+}
+
+bool TRunnerThread::LimitExceeded() {
+    bool exceeded = false;
+    WithComponent([&] {
+        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
+    });
+    return exceeded;
+}
+
+void TRunnerThread::EndChildIfDue() {
+    if (FEndedAs != rsRunning || !FProcess) return;
+    if (Terminated())
+        FEndedAs = rsStopped;
+    else if (LimitExceeded())
+        FEndedAs = rsTimedOut;
+    else
+        return;
+    TerminateProcess(FProcess, 0);
 }
 
 void TRunnerThread::FinalStage() {

@@ -12,10 +12,10 @@ double CpuSeconds() {
 }
 } // namespace
 
-CpuShare::CpuShare() : FCpuStart(CpuSeconds()), FWallStart(Clock::now()) {}
+CpuShare::CpuShare() : cpuStart_(CpuSeconds()), wallStart_(Clock::now()) {}
 
 double CpuShare::PercentOfOneCore() const {
-    return 100.0 * (CpuSeconds() - FCpuStart) / SecondsSince(FWallStart);
+    return 100.0 * (CpuSeconds() - cpuStart_) / SecondsSince(wallStart_);
 }
 
 } // namespace bench

@@ -11,8 +11,8 @@ public:
     double PercentOfOneCore() const;
 
 private:
-    double FCpuStart;
-    Clock::time_point FWallStart;
+    double cpuStart_;
+    Clock::time_point wallStart_;
 };
 
 } // namespace bench

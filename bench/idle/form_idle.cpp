@@ -1,11 +1,11 @@
 // CPU time of the window program (offscreen), children excluded, while its runner waits on a
 // child that sleeps without output, as a share of one core.
+#include "bench/idle/cpu_share.h"
+#include "bench/support/bench_support.h"
 #include "frontend/unit1.h"
 #include "platform/toolkit/widgets/application.h"
 #include "platform/winapi/command_line.h"
-#include "bench/support/bench_support.h"
 #include "tests/support/child_helper_path.h"
-#include "bench/idle/cpu_share.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,11 +1,11 @@
 // CPU time of this process (children excluded) while TConsoleRunner waits on a child that sleeps
 // without output, as a share of one core.
+#include "bench/idle/cpu_share.h"
+#include "bench/support/bench_support.h"
 #include "platform/toolkit/core/application_core.h"
 #include "platform/winapi/command_line.h"
-#include "bench/support/bench_support.h"
-#include "tests/support/child_helper_path.h"
 #include "runner/console_runner.h"
-#include "bench/idle/cpu_share.h"
+#include "tests/support/child_helper_path.h"
 
 int main(int argc, char** argv) {
     const long sleepMs = bench::CountArgument(argc, argv, 10000);

@@ -1,7 +1,7 @@
 // The floor of any design that polls every millisecond: a thread doing nothing but Sleep(1) for
 // as long, its CPU time as a share of one core.
-#include "bench/support/bench_support.h"
 #include "bench/idle/cpu_share.h"
+#include "bench/support/bench_support.h"
 #include "platform/winapi/winapi.h"
 
 #include <thread>

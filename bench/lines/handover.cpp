@@ -1,7 +1,7 @@
 // The ceiling of a design that hands every line over synchronously: a worker thread sends an
 // empty call to the main thread count times while the main thread pumps, nothing else.
-#include "platform/toolkit/core/application_core.h"
 #include "bench/support/bench_support.h"
+#include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/core/main_thread.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // Lines per second from a flooding child through TConsoleRunner into a TStringList, the main
 // thread pumping the toolkit core's queue.
-#include "platform/toolkit/core/application_core.h"
 #include "bench/support/bench_support.h"
+#include "platform/toolkit/core/application_core.h"
 #include "runner/console_runner.h"
 
 int main(int argc, char** argv) {

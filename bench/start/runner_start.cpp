@@ -1,11 +1,11 @@
 // Milliseconds from Start to the first line on the main thread, for a child that prints at once;
 // the median of the runs.
+#include "bench/support/bench_support.h"
+#include "bench/support/median.h"
 #include "platform/toolkit/core/application_core.h"
 #include "platform/winapi/command_line.h"
-#include "bench/support/bench_support.h"
-#include "tests/support/child_helper_path.h"
 #include "runner/console_runner.h"
-#include "bench/support/median.h"
+#include "tests/support/child_helper_path.h"
 
 #include <optional>
 

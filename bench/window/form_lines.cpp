@@ -1,8 +1,8 @@
 // Lines per second of a flooding child through the real main window (offscreen): its runner set
 // as the go button sets it, the lines reaching Memo1, timed until the view shows the last one.
+#include "bench/support/bench_support.h"
 #include "frontend/unit1.h"
 #include "platform/toolkit/widgets/application.h"
-#include "bench/support/bench_support.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

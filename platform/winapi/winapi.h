@@ -5,11 +5,11 @@
 // POSIX mapping (what differs from Windows and why):
 // - HANDLE points at a stand-in object (a pipe end, a process or a thread); CloseHandle frees it.
 // - CreateProcessA splits the command line by the Windows argument rules (the same rules for every
-//   argument, the program name included), looks a program without '/' up on PATH only, and starts it
-//   in its own process group with exactly the three standard handles of the startup record; nothing
-//   else is inherited. The show-window value has no effect. Creation flags: none changes how the
-//   child starts (each child gets its own process group anyway); see posix/process_flags.h for the
-//   priority classes and their nice values. Only the command-line form is provided: the
+//   argument, the program name included), looks a program without '/' up on PATH only, and starts
+//   it in its own process group with exactly the three standard handles of the startup record;
+//   nothing else is inherited. The show-window value has no effect. Creation flags: none changes
+//   how the child starts (each child gets its own process group anyway); see posix/process_flags.h
+//   for the priority classes and their nice values. Only the command-line form is provided: the
 //   application name and the environment block must be null (the child gets the parent's
 //   environment); bInheritHandles and security attributes have no effect. A null standard handle
 //   becomes /dev/null.
@@ -19,9 +19,15 @@
 //   ReadFile on such an end with nothing waiting fails with ERROR_NO_DATA.
 // - PeekNamedPipe never blocks; like ReadFile it fails with ERROR_BROKEN_PIPE once nothing is left
 //   and no writer remains.
-// - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE.
+// - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE. A child
+//   starts with SIGPIPE at its default, whatever the parent does with it.
+// - FormatMessageA (FORMAT_MESSAGE_FROM_SYSTEM only) gives the system's own text (strerror) with
+//   no line end: for the thread's last error, that of the errno it was made from, so that the
+//   causes one code stands for stay apart ("Permission denied", "Is a directory" are both
+//   ERROR_ACCESS_DENIED); for another code, that of the errno it usually stands for.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 using BYTE = std::uint8_t;
@@ -43,7 +49,6 @@ constexpr BOOL TRUE = 1;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
 constexpr DWORD STILL_ACTIVE = 259;
-constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // Last-error codes.
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -58,9 +63,9 @@ constexpr DWORD ERROR_BAD_FORMAT = 11;
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
-constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_BROKEN_PIPE = 109;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_BUSY = 170;
@@ -107,6 +112,10 @@ constexpr DWORD HIGH_PRIORITY_CLASS = 0x00000080;
 constexpr DWORD REALTIME_PRIORITY_CLASS = 0x00000100;
 constexpr DWORD BELOW_NORMAL_PRIORITY_CLASS = 0x00004000;
 constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
+
+// FormatMessageA flags.
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 
 // Pipe modes for SetNamedPipeHandleState.
 constexpr DWORD PIPE_WAIT = 0x00000000;
@@ -174,5 +183,7 @@ BOOL CloseHandle(HANDLE hObject);
 void Sleep(DWORD dwMilliseconds);
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                     LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);

@@ -1,5 +1,6 @@
 #include "frontend/job_composition.h"
 #include "platform/winapi/command_line.h"
+#include "tests/support/param_name.h"
 
 #include <gtest/gtest.h>
 
@@ -13,76 +14,85 @@ namespace fs = std::filesystem;
 namespace {
 
 struct NameCase {
-    const char* Name;
+    const char* Name; // the path
     const char* Extension;
     const char* Folder;
     const char* Replaced; // with "_audio.rm"
 };
 
-void ExpectNameRules(const std::vector<NameCase>& cases, const TPathRules& rules) {
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ExtensionOf(c.Name, rules), c.Extension);
-        EXPECT_EQ(FolderOf(c.Name, rules), c.Folder);
-        EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm", rules), c.Replaced);
-    }
+class FileNamesTest : public ::testing::TestWithParam<std::tuple<const TPathRules*, NameCase>> {};
+
+TEST_P(FileNamesTest, ExtensionFolderAndReplacement) {
+    const auto& [rules, c] = GetParam();
+    EXPECT_EQ(ExtensionOf(c.Name, *rules), c.Extension);
+    EXPECT_EQ(FolderOf(c.Name, *rules), c.Folder);
+    EXPECT_EQ(ReplaceExtension(c.Name, "_audio.rm", *rules), c.Replaced);
 }
 
-TEST(FileNamesTest, WindowsRules) {
-    ExpectNameRules(
-        {
-            {"C:\\v\\movie.rmvb", ".rmvb", "C:\\v\\", "C:\\v\\movie_audio.rm"},
-            {"C:\\v\\movie", "", "C:\\v\\", "C:\\v\\movie_audio.rm"},
-            {"C:\\v.1\\movie", "", "C:\\v.1\\", "C:\\v.1\\movie_audio.rm"},
-            {"C:\\d\\clip.TMP", ".TMP", "C:\\d\\", "C:\\d\\clip_audio.rm"},
-            {"C:\\d\\clip.", ".", "C:\\d\\", "C:\\d\\clip_audio.rm"},
-            {"C:movie.rm", ".rm", "C:", "C:movie_audio.rm"},
-            {"a.b.c", ".c", "", "a.b_audio.rm"},
-            {"", "", "", "_audio.rm"},
-        },
-        WindowsPathRules);
+std::string NameCaseName(const ::testing::TestParamInfo<FileNamesTest::ParamType>& info) {
+    return testsupport::ParamName(std::get<1>(info.param).Name);
 }
 
-TEST(FileNamesTest, HostRules) {
-    ExpectNameRules(
-        {
-            {"/v/movie.rmvb", ".rmvb", "/v/", "/v/movie_audio.rm"},
-            {"/v/movie", "", "/v/", "/v/movie_audio.rm"},
-            {"/v.1/movie", "", "/v.1/", "/v.1/movie_audio.rm"},
-            {"/d/clip.", ".", "/d/", "/d/clip_audio.rm"},
-            // A backslash is an ordinary character of a POSIX name.
-            {"/d/a\\b.rm", ".rm", "/d/", "/d/a\\b_audio.rm"},
-            {"/d.x/a\\b", "", "/d.x/", "/d.x/a\\b_audio.rm"},
-            {"movie.rm", ".rm", "", "movie_audio.rm"},
-        },
-        HostPathRules);
-}
+INSTANTIATE_TEST_SUITE_P(
+    WindowsRules, FileNamesTest,
+    ::testing::Combine(
+        ::testing::Values(&WindowsPathRules),
+        ::testing::Values(
+            NameCase{"C:\\v\\movie.rmvb", ".rmvb", "C:\\v\\", "C:\\v\\movie_audio.rm"},
+            NameCase{"C:\\v\\movie", "", "C:\\v\\", "C:\\v\\movie_audio.rm"},
+            NameCase{"C:\\v.1\\movie", "", "C:\\v.1\\", "C:\\v.1\\movie_audio.rm"},
+            NameCase{"C:\\d\\clip.TMP", ".TMP", "C:\\d\\", "C:\\d\\clip_audio.rm"},
+            NameCase{"C:\\d\\clip.", ".", "C:\\d\\", "C:\\d\\clip_audio.rm"},
+            NameCase{"C:movie.rm", ".rm", "C:", "C:movie_audio.rm"},
+            NameCase{"a.b.c", ".c", "", "a.b_audio.rm"}, NameCase{"", "", "", "_audio.rm"})),
+    NameCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    HostRules, FileNamesTest,
+    ::testing::Combine(::testing::Values(&HostPathRules),
+                       ::testing::Values(NameCase{"/v/movie.rmvb", ".rmvb", "/v/",
+                                                  "/v/movie_audio.rm"},
+                                         NameCase{"/v/movie", "", "/v/", "/v/movie_audio.rm"},
+                                         NameCase{"/v.1/movie", "", "/v.1/", "/v.1/movie_audio.rm"},
+                                         NameCase{"/d/clip.", ".", "/d/", "/d/clip_audio.rm"},
+                                         // A backslash is an ordinary character of a POSIX name.
+                                         NameCase{"/d/a\\b.rm", ".rm", "/d/", "/d/a\\b_audio.rm"},
+                                         NameCase{"/d.x/a\\b", "", "/d.x/", "/d.x/a\\b_audio.rm"},
+                                         NameCase{"movie.rm", ".rm", "", "movie_audio.rm"})),
+    NameCaseName);
 
 struct ProposalCase {
+    const char* Name;
     const char* Input;
     int Mode;
     bool AfterBrowse;
     const char* Proposal;
 };
 
-TEST(JobCompositionTest, ProposedOutputNames) {
-    const ProposalCase windows[] = {
-        {"C:\\v\\movie.rmvb", 0, true, "C:\\v\\movie_audio.rm"},
-        {"C:\\v\\movie.rmvb", 1, false, "C:\\v\\movie_video.rmvb"},
-        {"C:\\v\\movie.rmvb", 0, false, "C:\\v\\movie_audio.rm"},
-        {"C:\\v\\movie", 0, true, "C:\\v\\movie_audio.rm"},
-        {"C:\\v\\movie", 1, false, "C:\\v\\movie_video.rmvb"},
-        {"C:\\v.1\\movie", 0, true, "C:\\v.1\\movie_audio.rm"},
-        {"C:\\d\\clip.tmp", 0, true, "C:\\d\\clip_fixed.rm"},
-        {"C:\\d\\clip.tmp", 1, true, "C:\\d\\clip_fixed.rm"},
-        {"C:\\d\\clip.TMP", 0, true, "C:\\d\\clip_audio.rm"},
+class ProposedOutputNameTest : public ::testing::TestWithParam<ProposalCase> {};
+
+TEST_P(ProposedOutputNameTest, UnderWindowsRules) {
+    const ProposalCase& c = GetParam();
+    EXPECT_EQ(ProposeOutputName(c.Input, c.Mode, c.AfterBrowse, WindowsPathRules), c.Proposal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Proposals, ProposedOutputNameTest,
+    ::testing::Values(
+        ProposalCase{"browsed audio", "C:\\v\\movie.rmvb", 0, true, "C:\\v\\movie_audio.rm"},
+        ProposalCase{"video", "C:\\v\\movie.rmvb", 1, false, "C:\\v\\movie_video.rmvb"},
+        ProposalCase{"audio", "C:\\v\\movie.rmvb", 0, false, "C:\\v\\movie_audio.rm"},
+        ProposalCase{"no extension audio", "C:\\v\\movie", 0, true, "C:\\v\\movie_audio.rm"},
+        ProposalCase{"no extension video", "C:\\v\\movie", 1, false, "C:\\v\\movie_video.rmvb"},
+        ProposalCase{"dot in folder", "C:\\v.1\\movie", 0, true, "C:\\v.1\\movie_audio.rm"},
+        ProposalCase{"browsed tmp", "C:\\d\\clip.tmp", 0, true, "C:\\d\\clip_fixed.rm"},
+        ProposalCase{"browsed tmp video", "C:\\d\\clip.tmp", 1, true, "C:\\d\\clip_fixed.rm"},
+        ProposalCase{"upper case tmp", "C:\\d\\clip.TMP", 0, true, "C:\\d\\clip_audio.rm"},
         // A change of mode looks at the index only.
-        {"C:\\d\\clip.tmp", 1, false, "C:\\d\\clip_video.rmvb"},
-    };
-    for (const auto& c : windows) {
-        SCOPED_TRACE(c.Input);
-        EXPECT_EQ(ProposeOutputName(c.Input, c.Mode, c.AfterBrowse, WindowsPathRules), c.Proposal);
-    }
+        ProposalCase{"mode change on tmp", "C:\\d\\clip.tmp", 1, false, "C:\\d\\clip_video.rmvb"}),
+    testsupport::RowName());
+
+TEST(JobCompositionTest, ProposedOutputNamesUnderHostRules) {
     EXPECT_EQ(ProposeOutputName("/v/movie.rmvb", 1, false), "/v/movie_video.rmvb");
     EXPECT_EQ(ProposeOutputName("/d/part.tmp", 0, true), "/d/part_fixed.rm");
     EXPECT_TRUE(IsRepairInput("/d/part.tmp"));
@@ -91,26 +101,33 @@ TEST(JobCompositionTest, ProposedOutputNames) {
 }
 
 struct CommandCase {
+    const char* Name;
     const char* Input;
     int Mode;
     const char* Line;
 };
 
-TEST(JobCompositionTest, CommandLinesUnderWindowsRules) {
-    const CommandCase cases[] = {
-        {"C:\\v\\a.rm", 0, R"("C:\Apps\quorpel.exe" +u=y "C:\v\a.rm" -W "OUT")"},
-        {"C:\\v\\a.rm", 1, R"("C:\Apps\quorpel.exe" +u=q "C:\v\a.rm" -W "OUT")"},
-        {"C:\\d\\clip.TMP", 0, R"("C:\Apps\quorpel.exe" +u=y "C:\d\clip.TMP" -W "OUT")"},
-        // A repair input ignores the mode; the rename fails here, the line is the same.
-        {"C:\\d\\clip.tmp", 1, R"("C:\Apps\quorpel.exe" +u= "C:\d\clip.rm" -W "OUT")"},
-        {"", 0, R"("C:\Apps\quorpel.exe" +u=y "" -W "OUT")"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Input);
-        EXPECT_EQ(PrepareJob(c.Input, "OUT", c.Mode, "C:\\Apps\\Gui.exe", WindowsPathRules),
-                  c.Line);
-    }
+class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineTest, UnderWindowsRules) {
+    const CommandCase& c = GetParam();
+    EXPECT_EQ(PrepareJob(c.Input, "OUT", c.Mode, "C:\\Apps\\Gui.exe", WindowsPathRules), c.Line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, CommandLineTest,
+    ::testing::Values(
+        CommandCase{"audio", "C:\\v\\a.rm", 0,
+                    R"("C:\Apps\quorpel.exe" +u=y "C:\v\a.rm" -W "OUT")"},
+        CommandCase{"video", "C:\\v\\a.rm", 1,
+                    R"("C:\Apps\quorpel.exe" +u=q "C:\v\a.rm" -W "OUT")"},
+        CommandCase{"upper case tmp", "C:\\d\\clip.TMP", 0,
+                    R"("C:\Apps\quorpel.exe" +u=y "C:\d\clip.TMP" -W "OUT")"},
+        // A repair input ignores the mode; the rename fails here, the line is the same.
+        CommandCase{"repair", "C:\\d\\clip.tmp", 1,
+                    R"("C:\Apps\quorpel.exe" +u= "C:\d\clip.rm" -W "OUT")"},
+        CommandCase{"empty input", "", 0, R"("C:\Apps\quorpel.exe" +u=y "" -W "OUT")"}),
+    testsupport::RowName());
 
 TEST(JobCompositionTest, OrdinaryPathsStandAsTyped) {
     EXPECT_EQ(ComposeCommandLine("/opt/q u/quorpel", "+u=y", "/v/a b.rm", "C:\\x\\y.rm"),
@@ -176,34 +193,31 @@ TEST_F(RenameTest, OnlyAnExactTmpExtensionIsRenamed) {
     EXPECT_FALSE(RenameSource((Folder / "missing.tmp").string(), (Folder / "m.rm").string()));
 }
 
-TEST(CommandLineRoundTripTest, HostilePathsReachTheToolExactly) {
-    const std::vector<std::string> paths = {
-        "/v/plain.rm",
-        "/v/with space/a b.rm",
-        "/v/quote\"inside.rm",
-        "/v/\"\"double\"\"",
-        "/v/back\\slash.rm",
-        "/v/trailing\\",
-        "/v/trailing\\\\",
-        "/v/slash-before-quote\\\"x",
-        "/v/\\\\\"mixed\\",
-        "-W",
-        "-leading-dash.rm",
-        "/v/tab\there.rm",
-        "/v/caf\xc3\xa9-\xff\x80.rm",
-        "/v/" + std::string(300, 'n') + ".rm",
-        "",
-    };
-    for (const auto& input : paths) {
-        for (const auto& output : {std::string("/o/out.rm"), input}) {
-            for (const std::string tool : {"/opt/quorpel/quorpel", "/opt/q\"x\\/quorpel"}) {
-                SCOPED_TRACE(input);
-                auto line = ComposeCommandLine(tool, "+u=", input, output);
-                EXPECT_EQ(SplitWindowsCommandLine(line),
-                          (std::vector<std::string>{tool, "+u=", input, "-W", output}));
-            }
+class CommandLineRoundTripTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CommandLineRoundTripTest, HostilePathsReachTheToolExactly) {
+    const std::string& input = GetParam();
+    for (const auto& output : {std::string("/o/out.rm"), input}) {
+        for (const std::string tool : {"/opt/quorpel/quorpel", "/opt/q\"x\\/quorpel"}) {
+            auto line = ComposeCommandLine(tool, "+u=", input, output);
+            EXPECT_EQ(SplitWindowsCommandLine(line),
+                      (std::vector<std::string>{tool, "+u=", input, "-W", output}))
+                << "tool " << tool << ", output " << output;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CommandLineRoundTripTest,
+    ::testing::Values(std::string("/v/plain.rm"), "/v/with space/a b.rm", "/v/quote\"inside.rm",
+                      "/v/\"\"double\"\"", "/v/back\\slash.rm", "/v/trailing\\", "/v/trailing\\\\",
+                      "/v/slash-before-quote\\\"x", "/v/\\\\\"mixed\\", "-W", "-leading-dash.rm",
+                      "/v/tab\there.rm", "/v/caf\xc3\xa9-\xff\x80.rm",
+                      "/v/" + std::string(300, 'n') + ".rm", std::string()),
+    [](const ::testing::TestParamInfo<std::string>& row) {
+        // Several paths differ only in punctuation, so the row number keeps
+        // the names apart.
+        return "Row" + std::to_string(row.index) + testsupport::ParamName(row.param).substr(0, 40);
+    });
 
 } // namespace

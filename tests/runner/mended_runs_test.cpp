@@ -2,6 +2,8 @@
 // a child that does not read, destruction in the middle of a run.
 #include "tests/runner/runner_fixture.h"
 
+#include "platform/toolkit/core/main_thread.h"
+
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -98,8 +100,13 @@ TEST_F(MendedRunsTest, DestroyingTheRunnerMidRunEndsTheChildAndTouchesNothingAft
     Start(Helper("pid flood 10000000"));
     ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 100; }));
     pid_t child = PrintedPid();
-    // The worker is now blocked in a hand-over that only the main thread can serve.
-    std::this_thread::sleep_for(50ms);
+    // Without the pump, the flood's next line leaves the worker blocked in a hand-over that only
+    // the main thread can serve.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!TMainThread::Instance().HasWaitingCalls() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(TMainThread::Instance().HasWaitingCalls());
     Runner.reset();
     EXPECT_TRUE(ProcessEnded(child));
     int shown = Target.Count();

@@ -27,10 +27,7 @@ void RunnerTest::TearDown() {
     Application().ProcessMessages();
     Application().SetOnErrorBox(nullptr);
     // Every child of this process ended and was reaped: waitpid finds none, not even a zombie.
-    EXPECT_TRUE(PumpUntil([] {
-        int status = 0;
-        return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
-    }));
+    EXPECT_TRUE(PumpUntil(testsupport::NoChildrenLeft));
 }
 
 std::string RunnerTest::Helper(const std::string& ops) {
@@ -65,21 +62,10 @@ bool RunnerTest::TargetShows(const std::string& text) const {
 }
 
 pid_t RunnerTest::PrintedPid() const {
-    for (const auto& line : Runner->CollectedLines()->ToVector())
-        if (line.rfind("pid ", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
-    return 0;
+    return testsupport::PrintedPid(Runner->CollectedLines()->ToVector());
 }
 
 std::vector<std::string> RunnerTest::Events() const {
     std::lock_guard guard(EventsLock);
     return EventLog;
-}
-
-bool RunnerTest::ProcessEnded(pid_t pid) {
-    if (kill(pid, 0) == -1 && errno == ESRCH) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3 && stat >> field; ++i) {
-    }
-    return field == "Z";
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "platform/toolkit/core/application_core.h"
-#include "tests/support/child_helper_path.h"
 #include "runner/console_runner.h"
+#include "tests/support/child_helper_path.h"
+#include "tests/support/processes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+using testsupport::ProcessEnded;
 
 class RunnerTest : public ::testing::Test {
 protected:
@@ -30,9 +33,6 @@ protected:
     // The pid the childhelper printed with its `pid` operation.
     pid_t PrintedPid() const;
     std::vector<std::string> Events() const;
-
-    // True once the process is gone or a zombie that is no longer ours to reap.
-    static bool ProcessEnded(pid_t pid);
 
     TStringList Target;
     std::unique_ptr<TConsoleRunner> Runner = std::make_unique<TConsoleRunner>(nullptr);

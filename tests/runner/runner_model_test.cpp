@@ -24,17 +24,23 @@ TEST(RunnerModelTest, Defaults) {
 }
 
 TEST(RunnerModelTest, TheRunnerIsOwnedAndNeverOwnsItsTarget) {
-    TComponent owner(nullptr);
-    auto* runner = new TConsoleRunner(&owner);
     TStringList target;
-    runner->SetTargetLines(&target);
-    runner->SetTargetLines(&target);
-    EXPECT_EQ(runner->TargetLines(), &target);
-    runner->SetTargetLines(nullptr);
-    EXPECT_EQ(runner->TargetLines(), nullptr);
-    runner->SetTargetLines(&target);
-    EXPECT_EQ(owner.ComponentCount(), 1);
-    // The owner frees the runner; the target list outlives it untouched.
+    target.Add("kept");
+    {
+        TComponent owner(nullptr);
+        auto* runner = new TConsoleRunner(&owner);
+        runner->SetTargetLines(&target);
+        runner->SetTargetLines(&target);
+        EXPECT_EQ(runner->TargetLines(), &target);
+        runner->SetTargetLines(nullptr);
+        EXPECT_EQ(runner->TargetLines(), nullptr);
+        runner->SetTargetLines(&target);
+        EXPECT_EQ(owner.ComponentCount(), 1);
+    }
+    // The owner freed the runner; the target list outlives it, still usable and untouched
+    // (AddressSanitizer would report a list the runner had freed).
+    target.Add("after");
+    EXPECT_EQ(target.ToVector(), (std::vector<std::string>{"kept", "after"}));
 }
 
 TEST(RunnerModelTest, ValueTables) {

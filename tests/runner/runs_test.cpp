@@ -1,6 +1,6 @@
 #include "platform/toolkit/core/main_thread.h"
-#include "tests/runner/runner_fixture.h"
 #include "platform/toolkit/core/thread.h"
+#include "tests/runner/runner_fixture.h"
 
 #include <csignal>
 #include <filesystem>
@@ -43,7 +43,7 @@ TEST_F(RunnerTest, AMissingProgramFailsTheStartAndShowsTheErrorBoxLast) {
 TEST_F(RunnerTest, StopEndsTheChildAndShowsTheOpenLineAgain) {
     Start(Helper("exit 3"));
     ASSERT_TRUE(WaitForEnd());
-    Events();
+    ASSERT_EQ(Events(), (std::vector<std::string>{"terminated:3"}));
     Start(Helper("pid out abc sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return TargetShows("abc"); }));
     pid_t child = PrintedPid();

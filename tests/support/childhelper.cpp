@@ -16,14 +16,23 @@
 //   kill-self SIG          raise signal SIG
 //   ignore-stdin           nothing: stdin stays unread
 //   close-stdout           close stdout and stderr
+//   pipe-size BYTES        ask for a stdout pipe of BYTES
+//   fill N C               write N bytes C to stdout in one write
+//   read-while-printing N  print "tick\n" without pause until N bytes of stdin are read (or its
+//                          end), then print "got <bytes>\n"
 // A malformed list exits with 2.
 #include <algorithm>
+
+#include "platform/support/escapes.h"
+#include "platform/support/retry_on_eintr.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -35,43 +44,10 @@ namespace {
 
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return write(fd, text.data(), text.size()); });
         if (n < 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-std::string Decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i]) {
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case '0':
-            out += '\0';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            out += '\\';
-            out += text[i];
-            break;
-        }
-    }
-    return out;
 }
 
 void SleepMs(long ms) {
@@ -81,8 +57,7 @@ void SleepMs(long ms) {
 void EchoStdin() {
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const ssize_t n = read(0, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, chunk.data(), chunk.size()); });
         if (n <= 0) return;
         WriteAll(1, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
     }
@@ -92,8 +67,7 @@ void ReadLine() {
     std::string line;
     char c = 0;
     for (;;) {
-        const ssize_t n = read(0, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, &c, 1); });
         if (n <= 0 || c == '\n') break;
         line += c;
     }
@@ -140,6 +114,20 @@ void Grandchild(long ms) {
     WriteAll(1, "grandchild " + std::to_string(pid) + "\n");
 }
 
+void ReadWhilePrinting(long wanted) {
+    long got = 0;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        WriteAll(1, "tick\n");
+        pollfd ready{0, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) continue;
+        const ssize_t n = RetryOnEintr([&] { return read(0, chunk.data(), chunk.size()); });
+        if (n > 0) got += n;
+        if (n <= 0 || got >= wanted) break;
+    }
+    WriteAll(1, "got " + std::to_string(got) + "\n");
+}
+
 class Script {
 public:
     Script(int argc, char** argv) : args_(argv, argv + argc) {}
@@ -166,7 +154,7 @@ private:
 
     void Step(std::string_view op) {
         if (op == "out" || op == "err") {
-            WriteAll(op == "out" ? 1 : 2, Decode(Take()));
+            WriteAll(op == "out" ? 1 : 2, DecodeEscapes(Take()));
         } else if (op == "sleep") {
             SleepMs(TakeNumber());
         } else if (op == "exit") {
@@ -179,7 +167,7 @@ private:
             Flood(TakeNumber());
         } else if (op == "chunks") {
             const long count = TakeNumber();
-            const std::string text = Decode(Take());
+            const std::string text = DecodeEscapes(Take());
             const long ms = TakeNumber();
             for (long i = 0; i < count; ++i) {
                 WriteAll(1, text);
@@ -202,6 +190,15 @@ private:
             WriteAll(1, "nice " + std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n");
         } else if (op == "kill-self") {
             raise(static_cast<int>(TakeNumber()));
+        } else if (op == "pipe-size") {
+            fcntl(1, F_SETPIPE_SZ, static_cast<int>(TakeNumber()));
+        } else if (op == "fill") {
+            const long count = TakeNumber();
+            const std::string_view byte = Take();
+            if (byte.empty()) std::exit(2);
+            WriteAll(1, std::string(static_cast<std::size_t>(count), byte.front()));
+        } else if (op == "read-while-printing") {
+            ReadWhilePrinting(TakeNumber());
         } else if (op == "close-stdout") {
             close(1);
             close(2);

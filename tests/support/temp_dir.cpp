@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <system_error>
 
+namespace testsupport {
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorpel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -25,3 +27,5 @@ std::vector<std::string> TempDir::List() const {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+} // namespace testsupport

@@ -6,6 +6,8 @@
 
 // A fresh folder under the system temp folder for one test, removed with everything in it
 // afterwards, even where a test took away its permissions.
+namespace testsupport {
+
 class TempDir {
 public:
     TempDir();
@@ -21,3 +23,5 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+} // namespace testsupport

@@ -1,11 +1,12 @@
 // The command line as the window uses it: arguments, console lines, exit codes, and that neither
 // the input nor an existing output is ever damaged.
+#include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_layout.h"
 #include "tests/tool/support/tool.h"
+#include "tools/quorpel/cli/run.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -29,7 +30,7 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 }
 
 TEST(Arguments, AnythingButTheFourFormsIsAUsageError) {
-    TempDir dir;
+    testsupport::TempDir dir;
     std::string in = FfmpegFixture("rv10_ac3.rm"), out = dir / "out.rm";
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -55,14 +56,37 @@ TEST(Arguments, HelpAndVersion) {
     ProcessResult help = RunProcess({QUORPEL_PATH, "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("quorpel +u= INPUT -W OUTPUT"));
+    EXPECT_THAT(help.out, HasSubstr("4 the tool failed (out of memory)"));
     ProcessResult version = RunProcess({QUORPEL_PATH, "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_THAT(version.out, ::testing::MatchesRegex("quorpel [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
+// A failure of the tool itself is not blamed on the input: it has a status and a message of its
+// own.
+std::pair<int, std::string> Reported(const std::exception_ptr& failure) {
+    std::FILE* err = std::tmpfile();
+    if (!err) throw std::runtime_error("no temporary file");
+    quorpel::Console console(stdout, err);
+    const int status = quorpel::ReportFailure(failure, console);
+    std::rewind(err);
+    char text[256] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(err);
+    return {status, std::string(text, got)};
+}
+
+TEST(Failures, OutOfMemoryAndFaultsAreTheToolsOwn) {
+    EXPECT_EQ(Reported(std::make_exception_ptr(std::bad_alloc())),
+              std::make_pair(int(quorpel::kExitFailure), std::string("error: out of memory\n")));
+    EXPECT_EQ(Reported(std::make_exception_ptr(std::logic_error("no plan"))),
+              std::make_pair(int(quorpel::kExitFailure),
+                             std::string("error: internal error: no plan\n")));
+}
+
 // The window parses these lines; the progress line grows in place and ends once.
 TEST(Console, LinesForAnAudioDemux) {
-    TempDir dir;
+    testsupport::TempDir dir;
     std::string out = dir / "a.rm";
     ProcessResult r = RunTool("+u=y", FfmpegFixture("rv10_ac3.rm"), out);
     ASSERT_EQ(r.exitCode, 0);
@@ -87,24 +111,24 @@ struct Paths {
 struct BadCase {
     const char* name;
     const char* mode;
-    std::function<Paths(TempDir&)> setup;
+    std::function<Paths(testsupport::TempDir&)> setup;
     int exitCode;
     const char* reason;
     friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::string Copy(TempDir& dir, const std::string& from, size_t keep = SIZE_MAX) {
+std::string Copy(testsupport::TempDir& dir, const std::string& from, size_t keep = SIZE_MAX) {
     std::vector<uint8_t> b = ReadFile(from);
     b.resize(std::min(keep, b.size()));
     WriteFile(dir / "in.rm", b);
     return dir / "in.rm";
 }
 
-Paths InputCase(TempDir& dir, const std::string& input) {
+Paths InputCase(testsupport::TempDir& dir, const std::string& input) {
     return {input, dir / "out.rm", input};
 }
 
-Paths OutputCase(TempDir& dir, const std::string& output) {
+Paths OutputCase(testsupport::TempDir& dir, const std::string& output) {
     return {Copy(dir, FfmpegFixture("rv10_ac3.rm")), output, output};
 }
 
@@ -113,86 +137,92 @@ uint64_t DataOffset() {
 }
 
 const BadCase kBadCases[] = {
-    {"MissingInput", "+u=", [](TempDir& d) { return InputCase(d, d / "missing.rm"); }, 1,
-     "cannot open: No such file or directory"},
-    {"EmptyInput",
-     "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 0)); }, 1,
-     "the file is empty"},
+    {"MissingInput", "+u=", [](testsupport::TempDir& d) { return InputCase(d, d / "missing.rm"); },
+     1, "cannot open: No such file or directory"},
+    {"EmptyInput", "+u=",
+     [](testsupport::TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 0)); },
+     1, "the file is empty"},
     {"InputIsFolder", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          std::filesystem::create_directory(d / "folder.rm");
          return InputCase(d, d / "folder.rm");
      },
      1, "is a folder"},
     {"NotRealMedia", "+u=y",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          WriteFile(d / "in.rm", Bytes("just some text, not a media file\n"));
          return InputCase(d, d / "in.rm");
      },
      1, "not a RealMedia file"},
-    {"HeaderCut",
-     "+u=", [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 100)); }, 1,
-     "cut off inside the headers"},
+    {"HeaderCut", "+u=",
+     [](testsupport::TempDir& d) {
+         return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 100));
+     },
+     1, "cut off inside the headers"},
     {"CutAtData", "+u=",
-     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset())); },
+     [](testsupport::TempDir& d) {
+         return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset()));
+     },
      1, "cut off before the media data"},
     {"NoPackets", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), DataOffset() + 18));
      },
      1, "no intact packets"},
     {"NoAudioStream", "+u=y",
-     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_only.rm"))); }, 1,
-     "has no audio stream"},
+     [](testsupport::TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_only.rm"))); },
+     1, "has no audio stream"},
     {"NoVideoStream", "+u=q",
-     [](TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("ac3_only.rm"))); }, 1,
+     [](testsupport::TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("ac3_only.rm"))); }, 1,
      "has no video stream"},
     {"InputBeyond4GiB", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
          std::filesystem::resize_file(in, (uint64_t{1} << 32) + 1);
          return InputCase(d, in);
      },
      1, "larger than 4 GiB"},
     {"OutputIsInput", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
          return Paths{in, in, in};
      },
      3, "is the input file"},
     {"OutputIsHardLinkToInput", "+u=y",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
          std::filesystem::create_hard_link(in, d / "link.rm");
          return Paths{in, d / "link.rm", d / "link.rm"};
      },
      3, "is the input file"},
     {"OutputIsSymlinkToInput", "+u=q",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          std::string in = Copy(d, FfmpegFixture("rv10_ac3.rm"));
          std::filesystem::create_symlink(in, d / "link.rm");
          return Paths{in, d / "link.rm", d / "link.rm"};
      },
      3, "is the input file"},
-    {"OutputInMissingFolder", "+u=", [](TempDir& d) { return OutputCase(d, d / "missing/out.rm"); },
-     3, "No such file or directory"},
-    {"OutputFolderIsAFile", "+u=", [](TempDir& d) { return OutputCase(d, d / "in.rm/out.rm"); }, 3,
+    {"OutputInMissingFolder",
+     "+u=", [](testsupport::TempDir& d) { return OutputCase(d, d / "missing/out.rm"); }, 3,
+     "No such file or directory"},
+    {"OutputFolderIsAFile",
+     "+u=", [](testsupport::TempDir& d) { return OutputCase(d, d / "in.rm/out.rm"); }, 3,
      "Not a directory"},
     {"OutputIsAFolder", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          std::filesystem::create_directory(d / "folder");
          return OutputCase(d, d / "folder");
      },
      3, "is a folder"},
     // A FIFO with no writer: opening it must not wait.
     {"Row9InputIsFifo", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          mkfifo((d / "in.rm").c_str(), 0600);
          return InputCase(d, d / "in.rm");
      },
      1, "is not a regular file"},
     {"Row10OutputIsFifo", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "out.rm");
          mkfifo(p.output.c_str(), 0600);
          return p;
@@ -200,7 +230,7 @@ const BadCase kBadCases[] = {
      3, "is not a regular file"},
     // A device node made in the test's folder (as root; a FIFO stands in otherwise).
     {"Row10OutputIsDeviceNode", "+u=y",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "null");
          if (mknod(p.output.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
              mkfifo(p.output.c_str(), 0600);
@@ -208,7 +238,7 @@ const BadCase kBadCases[] = {
      },
      3, "is not a regular file"},
     {"Row10OutputIsLinkToDeviceNode", "+u=q",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "link.rm");
          std::string node = d / "null";
          if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) mkfifo(node.c_str(), 0600);
@@ -217,7 +247,7 @@ const BadCase kBadCases[] = {
      },
      3, "is not a regular file"},
     {"Row10OutputIsDanglingLink", "+u=",
-     [](TempDir& d) {
+     [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "link.rm");
          std::filesystem::create_symlink(d / "missing.rm", p.output);
          return p;
@@ -229,7 +259,7 @@ class BadInputOutput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInputOutput, FailsWithoutWritingAnything) {
     const BadCase& c = GetParam();
-    TempDir dir;
+    testsupport::TempDir dir;
     Paths paths = c.setup(dir);
     std::vector<std::string> before = dir.List();
     bool inputIsFile = std::filesystem::is_regular_file(paths.input);
@@ -258,13 +288,13 @@ constexpr auto kOpenFolder =
 
 // A folder the user may not write into: run as nobody when root, else drop the write bit.
 TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
-    TempDir dir;
+    testsupport::TempDir dir;
     std::filesystem::permissions(dir.Path(), kOpenFolder);
     std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
     std::string out = dir / "old.rm";
     WriteFile(out, Bytes("previous content"));
     std::vector<std::string> argv = {QUORPEL_PATH, "+u=y", in, "-W", out};
-    TempDir bin;
+    testsupport::TempDir bin;
     if (getuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
         // The build folder may be closed to other users: run a copy from an open folder.
@@ -288,7 +318,7 @@ TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
 // OUTPUT a symbolic link, as cp takes it: the file it names is replaced, in its own folder, and
 // the link stays a link.
 TEST(OutputLink, Row10WritesTheLinkedFileAndKeepsTheLink) {
-    TempDir dir, elsewhere;
+    testsupport::TempDir dir, elsewhere;
     std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
     WriteFile(elsewhere / "target.rm", Bytes("previous content"));
     std::filesystem::create_symlink(elsewhere / "target.rm", dir / "link.rm");
@@ -312,7 +342,7 @@ TEST(OutputLink, Row10WritesTheLinkedFileAndKeepsTheLink) {
 }
 
 TEST(Interrupted, KilledMidWriteLeavesNoPartialOutput) {
-    TempDir dir;
+    testsupport::TempDir dir;
     WriteRepeated(dir / "long.rm", uint64_t{400} << 20);
     WriteFile(dir / "out.rm", Bytes("previous content"));
     Child child({QUORPEL_PATH, "+u=", dir / "long.rm", "-W", dir / "out.rm"});

@@ -3,6 +3,8 @@
 // the damage left whole is written, once; nothing else is written but clean packets, clean
 // headers over a damaged payload, and headers whose damage no container check can see.
 #include "tests/tool/support/damage_corpus.h"
+
+#include "tests/support/param_name.h"
 #include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/in_process.h"
@@ -272,12 +274,7 @@ TEST_P(DamageCorpusTest, KeepsEveryWholePacketAndNothingStray) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamageCorpusTest,
                          ::testing::Values("rv10_ac3.rm", "rv20_ac3.rmvb", "rv10_only.rm",
                                            "ac3_only.rm", "rich.rm", "multirate_v1.rm"),
-                         [](const auto& p) {
-                             std::string name = p.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         [](const auto& p) { return testsupport::ParamName(p.param); });
 
 } // namespace
 } // namespace tooltest

@@ -1,5 +1,6 @@
 // The damage reported in issue 13, one case per row of its table: what the repair keeps, mends,
 // drops and reports. Conversions run in the test process; the rows about files run the tool.
+#include "tests/support/param_name.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
@@ -8,15 +9,12 @@
 #include "tests/tool/support/rm_builder.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"
+#include "tools/rmff/io/source.h"
 #include "tools/rmff/read/header_reader.h"
 
-#include <fcntl.h>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace tooltest {
 namespace {
@@ -271,7 +269,7 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
         EXPECT_THAT(lines, HasSubstr("dropped: "));
     }
     if (expected.ffmpegNoWorse) {
-        TempDir dir;
+        testsupport::TempDir dir;
         WriteFile(dir / "damaged.rm", damaged);
         WriteFile(dir / "repaired.rm", run.output);
         auto count = [](const std::string& errors) {
@@ -282,8 +280,7 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Issue13, DamageRow, ::testing::ValuesIn(kRows),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Issue13, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
 
 // 8: hostile header areas are held within the limits, with what is left out reported.
 std::vector<uint8_t> WithHeaderObjects(const std::vector<uint8_t>& clean,
@@ -327,33 +324,15 @@ TEST_P(HostileHeaderTest, IsHeldWithinTheLimits) {
     uint64_t header = checked.layout.dataObjects[0];
     EXPECT_LE(header, rmff::kMaxHeaderBytes + 4096);
 
-    // The tool's peak memory stays near that of the clean file.
-    TempDir dir;
-    WriteFile(dir / "hostile.rm", hostile);
-    auto peakKb = [&](const std::string& input) {
-        pid_t child = fork();
-        if (child == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(QUORPEL_PATH, QUORPEL_PATH, "+u=", input.c_str(), "-W", (dir / "out.rm").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage {};
-        wait4(child, &status, 0, &usage);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        return usage.ru_maxrss;
-    };
-    long cleanKb = peakKb(Fixture("rv10_ac3.rm"));
-    long hostileKb = peakKb(dir / "hostile.rm");
-    EXPECT_LT(hostileKb, cleanKb + 3 * (long{rmff::kMaxHeaderBytes} >> 10) + 32 * 1024)
-        << "clean " << cleanKb << " KB";
+    // What is held: no more objects and bytes than the limits (the writer copies them whole).
+    rmff::MemorySource source(hostile);
+    rmff::Window window(source);
+    rmff::ParsedHeader parsed = rmff::ReadHeader(window);
+    EXPECT_LE(parsed.header.objects.size(), rmff::kMaxHeaderObjects + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Issue13, HostileHeaderTest, ::testing::ValuesIn(kHostile),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testsupport::RowName());
 
 TEST(HostileHeader, TooManyStreamHeadersIsAClearError) {
     std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));

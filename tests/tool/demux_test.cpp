@@ -1,7 +1,7 @@
 // Demux and plain repair of intact files, checked against ffmpeg and the structural checker.
+#include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"
@@ -28,7 +28,7 @@ class DemuxTest : public ::testing::TestWithParam<DemuxCase> {};
 
 TEST_P(DemuxTest, KeepsExactlyTheAskedStreamsByteForByte) {
     const DemuxCase& c = GetParam();
-    TempDir dir;
+    testsupport::TempDir dir;
     std::string input = Fixture(c.fixture);
     std::string output = dir / "out.rm";
     std::vector<uint8_t> before = ReadFile(input);
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Logical streams keep their lists, renumbered, and point at the single DATA object.
 TEST(DemuxLogical, RenumbersReferencesOfKeptLogicalStreams) {
-    TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_EQ(RunTool("+u=y", Fixture("rich.rm"), dir / "a.rm").exitCode, 0);
     Layout out = ReadLayout(ReadFile(dir / "a.rm"));
     ASSERT_EQ(out.streams.size(), 4u);
@@ -138,7 +138,7 @@ TEST(DemuxLogical, RenumbersReferencesOfKeptLogicalStreams) {
 
 // Header objects other than streams are copied verbatim; a complete metadata tail too.
 TEST(DemuxVerbatim, CopiesUnknownObjectsAndCompleteTail) {
-    TempDir dir;
+    testsupport::TempDir dir;
     std::vector<uint8_t> input = ReadFile(Fixture("rich.rm"));
     ASSERT_EQ(RunTool("+u=q", Fixture("rich.rm"), dir / "v.rm").exitCode, 0);
     std::vector<uint8_t> output = ReadFile(dir / "v.rm");

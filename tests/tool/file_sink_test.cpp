@@ -1,7 +1,7 @@
 // The file writer gathers copied and in-place pieces; whatever it gathers must reach the file in
 // order, also when the pieces live in the input's buffer, which refills under them.
-#include "tests/tool/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 
 #include "tools/quorpel/convert/convert.h"
@@ -28,7 +28,7 @@ protected:
     void TearDown() override { close(fd_); }
     std::vector<uint8_t> Written() const { return ReadFile(dir_ / "out"); }
 
-    TempDir dir_;
+    testsupport::TempDir dir_;
     int fd_ = -1;
 };
 

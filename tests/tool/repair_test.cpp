@@ -1,7 +1,7 @@
 // Repair of damaged files: what survives is derived from the fixture's packet layout.
+#include "tests/support/temp_dir.h"
 #include "tests/tool/support/ffmpeg.h"
 #include "tests/tool/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"
@@ -222,7 +222,7 @@ TEST_P(RepairTest, KeepsIntactPacketsAndIsIdempotent) {
     std::vector<uint8_t> source = ReadFile(fixture);
     Layout layout = ReadLayout(source);
     Damaged damaged = c.damage(source, layout);
-    TempDir dir;
+    testsupport::TempDir dir;
     WriteFile(dir / "in.rm", damaged.bytes);
 
     ProcessResult run = RunTool("+u=", dir / "in.rm", dir / "out.rm");
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, RepairTest, ::testing::ValuesIn(kCases),
 
 // Every audio packet is a key frame; the index keeps about one record per second.
 TEST(RepairIndex, IsThinnedForLongFiles) {
-    TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_EQ(RunTool("+u=", Fixture("long.rm"), dir / "out.rm").exitCode, 0);
     Checked checked = CheckWritten(ReadFile(dir / "out.rm"));
     ASSERT_THAT(checked.problems, IsEmpty());
@@ -289,7 +289,7 @@ TEST(DemuxDamaged, KeepsIntactPacketsOfTheAskedKind) {
     std::vector<uint8_t> source = ReadFile(Fixture("rv10_ac3.rm"));
     Layout layout = ReadLayout(source);
     size_t k = Middle(layout);
-    TempDir dir;
+    testsupport::TempDir dir;
     WriteFile(dir / "in.rm", CutAt(source, MidPayload(layout.packets[k]), {}, "").bytes);
     ProcessResult run = RunTool("+u=y", dir / "in.rm", dir / "out.rm");
     ASSERT_EQ(run.exitCode, 0) << run.err;

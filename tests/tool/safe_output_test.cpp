@@ -1,7 +1,7 @@
 // The output appears only when complete, under both temporary-file techniques.
-#include "tools/quorpel/files/safe_output.h"
-#include "tests/tool/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tool/support/files.h"
+#include "tools/quorpel/files/safe_output.h"
 
 #include <csignal>
 #include <gmock/gmock.h>
@@ -30,7 +30,7 @@ void Write(int fd, const std::string& text) {
 class SafeOutputTest : public ::testing::TestWithParam<SafeOutput::Temp> {};
 
 TEST_P(SafeOutputTest, ReplacesOnlyOnCommit) {
-    TempDir dir;
+    testsupport::TempDir dir;
     WriteFile(dir / "out.rm", {'o', 'l', 'd'});
     {
         SafeOutput output(dir / "out.rm", GetParam());
@@ -43,7 +43,7 @@ TEST_P(SafeOutputTest, ReplacesOnlyOnCommit) {
 }
 
 TEST_P(SafeOutputTest, AbandonedOutputLeavesNothing) {
-    TempDir dir;
+    testsupport::TempDir dir;
     {
         SafeOutput output(dir / "out.rm", GetParam());
         Write(output.Fd(), "partial");
@@ -52,7 +52,7 @@ TEST_P(SafeOutputTest, AbandonedOutputLeavesNothing) {
 }
 
 TEST_P(SafeOutputTest, NewFileGetsUsualPermissions) {
-    TempDir dir;
+    testsupport::TempDir dir;
     mode_t mask = umask(022);
     {
         SafeOutput output(dir / "out.rm", GetParam());
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Temp, SafeOutputTest,
                          });
 
 TEST(SafeOutputNamed, TemporaryFileIsHiddenInTheSameFolder) {
-    TempDir dir;
+    testsupport::TempDir dir;
     SafeOutput output(dir / "out.rm", SafeOutput::Temp::Named);
     ASSERT_EQ(dir.List().size(), 1u);
     EXPECT_THAT(dir.List()[0], StartsWith(".out.rm.quorpel-"));
@@ -79,7 +79,7 @@ TEST(SafeOutputNamed, TemporaryFileIsHiddenInTheSameFolder) {
 
 // Without O_TMPFILE a named temporary file exists while writing; a signal must not leave it.
 TEST(SafeOutputNamed, TerminationSignalRemovesTemporaryFile) {
-    TempDir dir;
+    testsupport::TempDir dir;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -31,15 +31,18 @@ TEST(Writer, RefusesToPassTheFourGiBOffsetLimit) {
     rmff::RmWriter writer(sink, OneAudioStream());
     std::vector<uint8_t> packet(65535, 0);
     rmff::PacketInfo info{0, 0, 65535, 0, 0, true};
-    bool refused = false;
-    try {
-        for (;;)
-            writer.WritePacket(info, 0, packet);
-    } catch (const rmff::OutputError& e) {
-        refused = true;
-        EXPECT_STREQ(e.what(), "the output would pass 4 GiB, more than RealMedia can address");
-    }
-    EXPECT_TRUE(refused);
+    EXPECT_THROW(
+        {
+            try {
+                for (;;)
+                    writer.WritePacket(info, 0, packet);
+            } catch (const rmff::OutputError& e) {
+                EXPECT_STREQ(e.what(),
+                             "the output would pass 4 GiB, more than RealMedia can address");
+                throw;
+            }
+        },
+        rmff::OutputError);
     EXPECT_LE(sink.size_, UINT32_MAX);
     EXPECT_GT(sink.size_ + 65535, UINT32_MAX);
 }

@@ -2,6 +2,7 @@
 // dropping it, and resizing.
 #include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/widgets/file_filter.h"
+#include "tests/support/param_name.h"
 #include "tests/window/window_fixture.h"
 
 #include <QApplication>
@@ -141,29 +142,38 @@ TEST(MainWindowProgramPathTest, IsTheRunningProgramSoTheToolIsLookedForBesideIt)
     EXPECT_EQ(form.ProgramPath, Application().ExeName());
 }
 
-TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder) {
-    struct TCase {
-        bool GroupEnabled;
-        std::vector<std::string> Visits;
-    };
-    const TCase cases[] = {
-        {false, {"Button1", "Edit2", "Button2", "Memo1", "Button3", "Edit1"}},
-        {true, {"Button1", "Edit2", "RadioGroup1", "Button2", "Memo1", "Button3", "Edit1"}},
-    };
+struct TTabCase {
+    const char* Name;
+    bool GroupEnabled;
+    std::vector<std::string> Visits;
+};
+
+class TabOrderTest : public WindowTest, public ::testing::WithParamInterface<TTabCase> {};
+
+TEST_P(TabOrderTest, TabVisitsTheControlsInTheirOrder) {
+    const TTabCase& c = GetParam();
     QApplication::setActiveWindow(Form->Widget());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.GroupEnabled);
-        Form->RadioGroup1->SetEnabled(c.GroupEnabled);
-        Form->Edit1->Widget()->setFocus();
-        std::vector<std::string> visits;
-        for (std::size_t i = 0; i < c.Visits.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visits.push_back(ControlHolding(*Form, QApplication::focusWidget()));
-        }
-        EXPECT_EQ(visits, c.Visits);
+    Form->RadioGroup1->SetEnabled(c.GroupEnabled);
+    Form->Edit1->Widget()->setFocus();
+    std::vector<std::string> visits;
+    for (std::size_t i = 0; i < c.Visits.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visits.push_back(ControlHolding(*Form, QApplication::focusWidget()));
     }
+    EXPECT_EQ(visits, c.Visits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, TabOrderTest,
+                         ::testing::Values(TTabCase{"group disabled",
+                                                    false,
+                                                    {"Button1", "Edit2", "Button2", "Memo1",
+                                                     "Button3", "Edit1"}},
+                                           TTabCase{"group enabled",
+                                                    true,
+                                                    {"Button1", "Edit2", "RadioGroup1", "Button2",
+                                                     "Memo1", "Button3", "Edit1"}}),
+                         testsupport::RowName());
 
 // One step of a user's session and what the window shows afterwards.
 struct TBrowseStep {
@@ -190,6 +200,7 @@ TEST_F(WindowTest, ChoosingFilesAndModesProposesTheOutput) {
         {TBrowseStep::ClickItem, "0", d + "song.rm", d + "song_audio.rm", true, true, 0},
         {TBrowseStep::Cancel, "", d + "song.rm", d + "song_audio.rm", true, true, 0},
     };
+    // The steps build on each other, so they run as one session rather than as separate rows.
     int step = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE("step " + std::to_string(step++));
@@ -233,42 +244,53 @@ bool DragAndDrop(QWidget* target, QMimeData* mime) {
     return drop.isAccepted();
 }
 
-TEST_F(WindowTest, DroppingOneFileAnywhereActsLikeChoosingIt) {
-    const std::string d = Dir.Path().string() + "/";
-    struct TCase {
-        const char* Target;
-        std::string File;
-        std::string Output;
-        bool GroupShown;
-    };
-    const TCase cases[] = {
-        {"window", d + "a.rm", d + "a_audio.rm", true},
-        {"Edit1", d + "b.tmp", d + "b_fixed.rm", false},
-        {"Edit2", d + "c.rmvb", d + "c_audio.rm", true},
-        {"Memo1", d + "e.tmp", d + "e_fixed.rm", false},
-        {"Button2", d + "f.rm", d + "f_audio.rm", true},
-    };
-    auto targetOf = [this](const std::string& name) -> QWidget* {
-        if (name == "window") return Form->Widget();
-        if (name == "Memo1") return Form->Memo1->Editor()->viewport();
-        for (int i = 0; i < Form->ComponentCount(); ++i)
-            if (Form->Components(i)->Name == name)
-                return static_cast<TControl*>(Form->Components(i))->Widget();
-        return nullptr;
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Target);
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(c.File))});
-        EXPECT_TRUE(DragAndDrop(targetOf(c.Target), &mime));
-        EXPECT_EQ(Form->Edit1->Text(), c.File);
-        EXPECT_EQ(Form->Edit2->Text(), c.Output);
-        EXPECT_EQ(Form->RadioGroup1->Visible(), c.GroupShown);
-        EXPECT_TRUE(Form->RadioGroup1->Enabled());
-    }
-    EXPECT_TRUE(DialogFilters.empty());
+struct TDropCase {
+    const char* Name; // the control the file is dropped on
+    std::string File; // in the test's folder
+    std::string Output;
+    bool GroupShown;
+    // A repair input leaves the mode choice as it was: disabled in a fresh window.
+    bool GroupEnabled;
+};
 
-    // Two files, or a folder, are not taken; the window stays as it was.
+class DropTest : public WindowTest, public ::testing::WithParamInterface<TDropCase> {};
+
+TEST_P(DropTest, DroppingOneFileAnywhereActsLikeChoosingIt) {
+    const TDropCase& c = GetParam();
+    const std::string d = Dir.Path().string() + "/";
+    QWidget* target = nullptr;
+    if (std::string(c.Name) == "window") target = Form->Widget();
+    if (std::string(c.Name) == "Memo1") target = Form->Memo1->Editor()->viewport();
+    for (int i = 0; i < Form->ComponentCount() && !target; ++i)
+        if (Form->Components(i)->Name == c.Name)
+            target = static_cast<TControl*>(Form->Components(i))->Widget();
+    ASSERT_NE(target, nullptr);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(d + c.File))});
+    EXPECT_TRUE(DragAndDrop(target, &mime));
+    EXPECT_EQ(Form->Edit1->Text(), d + c.File);
+    EXPECT_EQ(Form->Edit2->Text(), d + c.Output);
+    EXPECT_EQ(Form->RadioGroup1->Visible(), c.GroupShown);
+    EXPECT_EQ(Form->RadioGroup1->Enabled(), c.GroupEnabled);
+    EXPECT_TRUE(DialogFilters.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DropTest,
+                         ::testing::Values(TDropCase{"window", "a.rm", "a_audio.rm", true, true},
+                                           TDropCase{"Edit1", "b.tmp", "b_fixed.rm", false, false},
+                                           TDropCase{"Edit2", "c.rmvb", "c_audio.rm", true, true},
+                                           TDropCase{"Memo1", "e.tmp", "e_fixed.rm", false, false},
+                                           TDropCase{"Button2", "f.rm", "f_audio.rm", true, true}),
+                         [](const ::testing::TestParamInfo<TDropCase>& row) {
+                             return std::string(row.param.Name);
+                         });
+
+TEST_F(WindowTest, DroppingTwoFilesOrAFolderChangesNothing) {
+    const std::string d = Dir.Path().string() + "/";
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(QString::fromStdString(d + "f.rm"))});
+    ASSERT_TRUE(DragAndDrop(Form->Widget(), &one));
+
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(QString::fromStdString(d + "x.rm")),
                  QUrl::fromLocalFile(QString::fromStdString(d + "y.rm"))});
@@ -280,21 +302,29 @@ TEST_F(WindowTest, DroppingOneFileAnywhereActsLikeChoosingIt) {
     }
 }
 
-TEST_F(WindowTest, ResizingGrowsOnlyTheOutputView) {
+struct TSizeCase {
+    const char* Name;
+    int Width, Height;
+};
+
+class ResizeTest : public WindowTest, public ::testing::WithParamInterface<TSizeCase> {};
+
+TEST_P(ResizeTest, ResizingGrowsOnlyTheOutputView) {
+    const TSizeCase& c = GetParam();
     const auto before = PlacesOf(*Form);
-    struct TCase {
-        int Width, Height;
-    };
-    for (const TCase c : {TCase{489 + 150, 448 + 90}, TCase{489 - 40, 448 - 30}, TCase{489, 448}}) {
-        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
-        Form->SetClientWidth(c.Width);
-        Form->SetClientHeight(c.Height);
-        auto expected = before;
-        expected["Memo1"].Width += c.Width - 489;
-        expected["Memo1"].Height += c.Height - 448;
-        EXPECT_TRUE(PumpUntil([&] { return PlacesOf(*Form) == expected; }));
-        EXPECT_EQ(PlacesOf(*Form), expected);
-    }
+    Form->SetClientWidth(c.Width);
+    Form->SetClientHeight(c.Height);
+    auto expected = before;
+    expected["Memo1"].Width += c.Width - 489;
+    expected["Memo1"].Height += c.Height - 448;
+    EXPECT_TRUE(PumpUntil([&] { return PlacesOf(*Form) == expected; }));
+    EXPECT_EQ(PlacesOf(*Form), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
+                         ::testing::Values(TSizeCase{"larger", 489 + 150, 448 + 90},
+                                           TSizeCase{"smaller", 489 - 40, 448 - 30},
+                                           TSizeCase{"as stored", 489, 448}),
+                         testsupport::RowName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The memo's lines: read back at once, shown in coalesced refreshes, capped by the maximum length
 // at the oldest end, and following the newest line unless the reader scrolled up.
 #include "platform/toolkit/widgets/memo.h"
+#include "tests/support/param_name.h"
 #include "tests/window/window_test_support.h"
 
 #include <QPlainTextEdit>
@@ -60,41 +61,48 @@ TEST_F(MemoTest, ChangesReadBackAtOnceAndReachTheViewInOneRefresh) {
     EXPECT_THROW(Lines.Delete(0), std::out_of_range);
 }
 
-TEST_F(MemoTest, TheMaximumLengthDropsTheOldestLines) {
-    struct TCase {
-        const char* Name;
-        std::vector<std::string> Added;
-        // Then the last line is replaced with this, when given.
-        std::string LastPut;
-        std::vector<std::string> Kept;
-    };
-    const std::string ten(10, 'a');
-    const std::string fill(2989, 'b'); // with ten and a line break: exactly 3000
-    const TCase cases[] = {
-        {"up to the limit", {ten, fill}, "", {ten, fill}},
-        {"one past", {ten, fill + "c"}, "", {fill + "c"}},
-        {"several leave at once",
-         {ten, ten, ten, std::string(2990, 'd')},
-         "",
-         {std::string(2990, 'd')}},
-        {"a growing line pushes out", {ten, "x"}, fill + "xy", {fill + "xy"}},
-        {"a single long line keeps its end",
-         {std::string(2000, 'e') + std::string(2000, 'f')},
-         "",
-         {std::string(1000, 'e') + std::string(2000, 'f')}},
-    };
+struct TLimitCase {
+    const char* Name;
+    std::vector<std::string> Added;
+    // Then the last line is replaced with this, when given.
+    std::string LastPut;
+    std::vector<std::string> Kept;
+};
+
+class MemoLimitTest : public MemoTest, public ::testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(MemoLimitTest, TheMaximumLengthDropsTheOldestLines) {
+    const TLimitCase& c = GetParam();
     Memo->SetMaxLength(3000);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Lines.Clear();
-        for (const auto& line : c.Added)
-            Lines.Add(line);
-        if (!c.LastPut.empty()) Lines.Put(Lines.Count() - 1, c.LastPut);
-        EXPECT_EQ(Lines.ToVector(), c.Kept);
-        EXPECT_LE(View()->toPlainText().size(), 3000);
-    }
-    EXPECT_TRUE(ViewShows(QString::fromStdString(std::string(1000, 'e') + std::string(2000, 'f'))));
+    for (const auto& line : c.Added)
+        Lines.Add(line);
+    if (!c.LastPut.empty()) Lines.Put(Lines.Count() - 1, c.LastPut);
+    EXPECT_EQ(Lines.ToVector(), c.Kept);
+    QString shown;
+    for (const auto& line : c.Kept)
+        shown += (shown.isEmpty() ? "" : "\n") + QString::fromStdString(line);
+    EXPECT_TRUE(ViewShows(shown));
+    EXPECT_LE(View()->toPlainText().size(), 3000);
 }
+
+const std::string Ten(10, 'a');
+const std::string Fill(2989, 'b'); // with Ten and a line break: exactly 3000
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MemoLimitTest,
+    ::testing::Values(TLimitCase{"up to the limit", {Ten, Fill}, "", {Ten, Fill}},
+                      TLimitCase{"one past", {Ten, Fill + "c"}, "", {Fill + "c"}},
+                      TLimitCase{"several leave at once",
+                                 {Ten, Ten, Ten, std::string(2990, 'd')},
+                                 "",
+                                 {std::string(2990, 'd')}},
+                      TLimitCase{
+                          "a growing line pushes out", {Ten, "x"}, Fill + "xy", {Fill + "xy"}},
+                      TLimitCase{"a single long line keeps its end",
+                                 {std::string(2000, 'e') + std::string(2000, 'f')},
+                                 "",
+                                 {std::string(1000, 'e') + std::string(2000, 'f')}}),
+    testsupport::RowName());
 
 TEST_F(MemoTest, TheViewFollowsTheNewestLineUnlessScrolledUp) {
     Memo->SetMaxLength(3000);

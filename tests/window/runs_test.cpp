@@ -1,6 +1,7 @@
 // Runs of the tool from the main window: the command line it composes, the output it shows, a new
 // run over an old one, stop, a missing tool, and closing the window during a run.
 #include "platform/toolkit/widgets/application.h"
+#include "tests/support/param_name.h"
 #include "tests/window/window_fixture.h"
 
 #include <QPushButton>
@@ -20,52 +21,55 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// The pid of the tool, printed as "pid N" among the lines.
-pid_t PrintedPid(const std::vector<std::string>& lines) {
-    for (const auto& line : lines)
-        if (line.rfind("pid ", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
-    return 0;
-}
+// Fields as the user left them; paths are relative to the program folder.
+struct TGoCase {
+    const char* Name;
+    std::string Chosen; // empty: the fields stay as they start
+    int ItemIndex;      // -1: as the browse left it
+    std::string Option;
+    std::string Input;
+    std::string Output;
+};
 
-TEST_F(WindowTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
+class GoTest : public WindowTest, public ::testing::WithParamInterface<TGoCase> {};
+
+TEST_P(GoTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
     WriteTool(EchoTool);
     const std::string d = Dir.Path().string() + "/";
-    struct TCase {
-        const char* Name;
-        std::string Chosen; // empty: the fields stay as they start
-        int ItemIndex;      // -1: as the browse left it
-        std::string Option;
-        std::string Input;
-        std::string Output;
-    };
-    const TCase cases[] = {
-        {"untouched fields", "", 0, "+u=y", "file to demux or to fix", "output file"},
-        {"audio", d + "movie.rmvb", 0, "+u=y", d + "movie.rmvb", d + "movie_audio.rm"},
-        {"video", d + "movie.rmvb", 1, "+u=q", d + "movie.rmvb", d + "movie_video.rmvb"},
-        {"repair", d + "clip.tmp", -1, "+u=", d + "clip.rm", d + "clip_fixed.rm"},
-    };
+    const TGoCase& c = GetParam();
+    // Relative names are of the program folder; the untouched fields stand as they are.
+    auto inFolder = [&](const std::string& name) { return c.Chosen.empty() ? name : d + name; };
     std::ofstream(d + "clip.tmp") << "damaged";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        if (!c.Chosen.empty()) {
-            ChooseNext(c.Chosen);
-            Form->Button1->Button()->click();
-            if (c.ItemIndex >= 0) Form->RadioGroup1->SetItemIndex(c.ItemIndex);
-        }
-        ClickGo();
-        const std::string commandLine =
-            Quoted(ToolPath()) + " " + c.Option + " " + Quoted(c.Input) + " -W " + Quoted(c.Output);
-        ASSERT_TRUE(WaitForRunEnd());
-        EXPECT_EQ(Lines(),
-                  (std::vector<std::string>{commandLine, Dir.Path().string(), "[" + c.Option + "]",
-                                            "[" + c.Input + "]", "[-W]", "[" + c.Output + "]"}));
-        EXPECT_TRUE(ViewCaughtUp());
+    if (!c.Chosen.empty()) {
+        ChooseNext(d + c.Chosen);
+        Form->Button1->Button()->click();
+        if (c.ItemIndex >= 0) Form->RadioGroup1->SetItemIndex(c.ItemIndex);
     }
-    // The repair input was renamed before the tool ran.
-    EXPECT_FALSE(fs::exists(d + "clip.tmp"));
-    EXPECT_TRUE(fs::exists(d + "clip.rm"));
+    ClickGo();
+    const std::string input = inFolder(c.Input);
+    const std::string output = inFolder(c.Output);
+    const std::string commandLine =
+        Quoted(ToolPath()) + " " + c.Option + " " + Quoted(input) + " -W " + Quoted(output);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{commandLine, Dir.Path().string(), "[" + c.Option + "]",
+                                        "[" + input + "]", "[-W]", "[" + output + "]"}));
+    EXPECT_TRUE(ViewCaughtUp());
+    // Only a repair renames its input, and it does so before the tool runs.
+    const bool repair = c.Option == "+u=";
+    EXPECT_EQ(fs::exists(d + "clip.tmp"), !repair);
+    EXPECT_EQ(fs::exists(d + "clip.rm"), repair);
     EXPECT_TRUE(Boxes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, GoTest,
+    ::testing::Values(TGoCase{"untouched fields", "", 0, "+u=y", "file to demux or to fix",
+                              "output file"},
+                      TGoCase{"audio", "movie.rmvb", 0, "+u=y", "movie.rmvb", "movie_audio.rm"},
+                      TGoCase{"video", "movie.rmvb", 1, "+u=q", "movie.rmvb", "movie_video.rmvb"},
+                      TGoCase{"repair", "clip.tmp", -1, "+u=", "clip.rm", "clip_fixed.rm"}),
+    testsupport::RowName());
 
 TEST_F(WindowTest, AGrowingLineReplacesTheLastLineAndANewRunShowsNothingOfTheOldOne) {
     // Each run counts itself, prints its pid, then a line that grows and stays open.

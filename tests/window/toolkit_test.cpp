@@ -2,12 +2,13 @@
 // driven by Qt's event loop, the error box window, the radio group's layout, dialog filters and
 // the display check.
 #include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/core/main_thread.h"
+#include "platform/toolkit/core/timer.h"
 #include "platform/toolkit/widgets/display.h"
 #include "platform/toolkit/widgets/error_box.h"
 #include "platform/toolkit/widgets/file_filter.h"
-#include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/widgets/radio_group.h"
-#include "platform/toolkit/core/timer.h"
+#include "tests/support/param_name.h"
 #include "tests/window/window_test_support.h"
 
 #include <QApplication>
@@ -108,23 +109,28 @@ TEST(RadioGroupTest, ItemsFillEachColumnTopToBottomBelowTheTitle) {
     EXPECT_EQ(clicks, (std::vector<int>{2, 1}));
 }
 
-TEST(FileFilterTest, ClassicFiltersBecomeQtNameFilters) {
-    struct TCase {
-        const char* Filter;
-        QStringList Expected;
-    };
-    const TCase cases[] = {
-        {"rm or rmvb , tmp|*.rm;*.rmvb;*.tmp", {"rm or rmvb , tmp (*.rm *.rmvb *.tmp)"}},
-        {"Audio|*.rm|All files|*", {"Audio (*.rm)", "All files (*)"}},
-        {"Spaced|*.a; *.b;", {"Spaced (*.a *.b)"}},
-        {"no patterns", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Filter);
-        EXPECT_EQ(QtNameFilters(c.Filter), c.Expected);
-    }
+struct TFilterCase {
+    const char* Name;
+    const char* Filter;
+    QStringList Expected;
+};
+
+class FileFilterTest : public ::testing::TestWithParam<TFilterCase> {};
+
+TEST_P(FileFilterTest, ToolkitFiltersBecomeQtNameFilters) {
+    EXPECT_EQ(QtNameFilters(GetParam().Filter), GetParam().Expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, FileFilterTest,
+    ::testing::Values(
+        TFilterCase{"the window's filter",
+                    "rm or rmvb , tmp|*.rm;*.rmvb;*.tmp",
+                    {"rm or rmvb , tmp (*.rm *.rmvb *.tmp)"}},
+        TFilterCase{"two filters", "Audio|*.rm|All files|*", {"Audio (*.rm)", "All files (*)"}},
+        TFilterCase{"spaced", "Spaced|*.a; *.b;", {"Spaced (*.a *.b)"}},
+        TFilterCase{"no patterns", "no patterns", {}}, TFilterCase{"empty", "", {}}),
+    testsupport::RowName());
 
 // Sets an environment variable for the length of a scope; null unsets it.
 class TEnvironmentVariable {
@@ -148,31 +154,35 @@ private:
     std::optional<std::string> FOld;
 };
 
-TEST(DisplayTest, AWindowNeedsADisplayOrAPlatformThatDrawsInMemory) {
-    struct TCase {
-        const char* Display;
-        const char* Wayland;
-        const char* Platform;
-        bool Available;
-    };
-    const TCase cases[] = {
-        {nullptr, nullptr, nullptr, false},
-        {"", "", nullptr, false},
-        {":0", nullptr, nullptr, true},
-        {nullptr, "wayland-0", nullptr, true},
-        {nullptr, nullptr, "offscreen", true},
-        {nullptr, nullptr, "minimal", true},
-        {nullptr, nullptr, "offscreen:x=1", true},
-        {nullptr, nullptr, "xcb", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Display ? c.Display : "-") + " " +
-                     (c.Wayland ? c.Wayland : "-") + " " + (c.Platform ? c.Platform : "-"));
-        TEnvironmentVariable display("DISPLAY", c.Display);
-        TEnvironmentVariable wayland("WAYLAND_DISPLAY", c.Wayland);
-        TEnvironmentVariable platform("QT_QPA_PLATFORM", c.Platform);
-        EXPECT_EQ(DisplayAvailable(), c.Available);
-    }
+struct TDisplayCase {
+    const char* Name;
+    const char* Display;
+    const char* Wayland;
+    const char* Platform;
+    bool Available;
+};
+
+class DisplayTest : public ::testing::TestWithParam<TDisplayCase> {};
+
+TEST_P(DisplayTest, AWindowNeedsADisplayOrAPlatformThatDrawsInMemory) {
+    const TDisplayCase& c = GetParam();
+    TEnvironmentVariable display("DISPLAY", c.Display);
+    TEnvironmentVariable wayland("WAYLAND_DISPLAY", c.Wayland);
+    TEnvironmentVariable platform("QT_QPA_PLATFORM", c.Platform);
+    EXPECT_EQ(DisplayAvailable(), c.Available);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DisplayTest,
+    ::testing::Values(TDisplayCase{"nothing set", nullptr, nullptr, nullptr, false},
+                      TDisplayCase{"empty displays", "", "", nullptr, false},
+                      TDisplayCase{"x display", ":0", nullptr, nullptr, true},
+                      TDisplayCase{"wayland display", nullptr, "wayland-0", nullptr, true},
+                      TDisplayCase{"offscreen", nullptr, nullptr, "offscreen", true},
+                      TDisplayCase{"minimal", nullptr, nullptr, "minimal", true},
+                      TDisplayCase{"offscreen with options", nullptr, nullptr, "offscreen:x=1",
+                                   true},
+                      TDisplayCase{"xcb without display", nullptr, nullptr, "xcb", false}),
+    testsupport::RowName());
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
     bool ViewCaughtUp() const;
     std::vector<std::string> Boxes() const;
 
-    TempDir Dir;
+    testsupport::TempDir Dir;
     std::unique_ptr<TForm1> Form;
     std::vector<std::string> DialogFilters;
 

@@ -1,6 +1,8 @@
-// What the window tests share: the one application object, pumping Qt's event loop until a
-// condition holds, temporary folders and checks that children have ended.
+// What the window tests share: the one application object and pumping Qt's event loop until a
+// condition holds; the process checks come from tests/support.
 #pragma once
+
+#include "tests/support/processes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -17,10 +19,7 @@ TApplication& TestApplication();
 bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-// True once the process is gone or a zombie that is no longer ours to reap.
-bool ProcessEnded(pid_t pid);
-// True once this process has no child left, not even one waiting to be reaped.
-bool NoChildrenLeft();
-
-// Writes an executable shell script.
-void WriteScript(const std::filesystem::path& path, const std::string& body);
+using testsupport::NoChildrenLeft;
+using testsupport::PrintedPid;
+using testsupport::ProcessEnded;
+using testsupport::WriteScript;

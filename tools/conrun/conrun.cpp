@@ -1,128 +1,125 @@
 // conrun: the console runner as a command. Runs on the toolkit core's pump, without a window.
+#include "platform/support/standard_descriptors.h"
 #include "platform/toolkit/core/application_core.h"
-#include "tools/conrun/conrun_options.h"
 #include "runner/console_runner.h"
+#include "tools/conrun/conrun_options.h"
+#include "tools/conrun/exit_status.h"
+#include "tools/conrun/input_forwarder.h"
+#include "tools/conrun/line_printer.h"
+#include "tools/conrun/output_sink.h"
+#include "tools/conrun/signals.h"
+#include "tools/conrun/system_message.h"
 
-#include <atomic>
-#include <csignal>
-#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <mutex>
+
+using namespace conrun;
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+constexpr int kStdout = 1;
+// Output held for a reader that is behind; beyond it the hand-over waits for the reader.
+constexpr std::size_t kHoldLimit = 1024 * 1024;
+// Signals wake nobody, so the main thread looks at them, and at standard input, this often.
+constexpr auto kLookEvery = std::chrono::milliseconds(10);
 
-void OnInterrupt(int) {
-    interrupted = 1;
-}
-
-void WriteOut(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-std::string EscapeForTrace(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\r')
-            escaped += "\\r";
-        else if (c == '\n')
-            escaped += "\\n";
-        else
-            escaped += c;
+// Why the child could not be started, taken on the worker thread that met the error.
+class StartFailure {
+public:
+    void Take(DWORD code) {
+        std::lock_guard guard(lock_);
+        reason_ = SystemMessage(code);
     }
-    return escaped;
-}
-
-int ExitStatus(const TConsoleRunner& runner) {
-    switch (runner.RunState()) {
-    case rsFinished:
-        return static_cast<int>(runner.ResultCode() & 0xFF);
-    case rsTimedOut:
-        return 124;
-    case rsStopped:
-        return 130;
-    case rsProcessFailed:
-        return runner.ResultCode() == ERROR_FILE_NOT_FOUND ||
-                       runner.ResultCode() == ERROR_PATH_NOT_FOUND
-                   ? 127
-                   : 126;
-    default:
-        return 126;
+    std::string Reason() const {
+        std::lock_guard guard(lock_);
+        return reason_;
     }
-}
+
+private:
+    mutable std::mutex lock_;
+    std::string reason_;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
+    CatchEndingSignals();
+    OpenMissingStandardDescriptors();
+
     std::string error;
-    auto options = ParseConrunOptions({argv + 1, argv + argc}, error);
-    if (options && options->Help) {
-        std::cout << ConrunUsage;
-        return 0;
+    auto options = ParseOptions({argv + 1, argv + argc}, error);
+    if (options && options->help) {
+        std::cout << kUsage;
+        return kExitOk;
     }
-    if (options && options->CommandLine.empty()) error = "the command line is empty";
+    if (options && options->commandLine.empty()) error = "the command line is empty";
     if (!options || !error.empty()) {
         std::cerr << "conrun: " << error << "\nTry 'conrun --help'.\n";
-        return 2;
+        return kExitUsage;
     }
 
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    TConsoleRunner runner(nullptr);
+    OutputSink sink(kStdout);
+    LinePrinter printer(sink, options->trace);
+    StartFailure startFailure;
 
     Application().SetTitle("conrun");
-    Application().SetOnErrorBox(
-        [](const std::string&, const std::string& text) { std::cerr << text << std::endl; });
+    Application().SetOnErrorBox([&](const std::string&, const std::string& text) {
+        std::cerr << text << '\n';
+        if (std::string reason = startFailure.Reason(); !reason.empty())
+            std::cerr << reason << '\n';
+        std::cerr.flush();
+    });
 
-    TConsoleRunner runner(nullptr);
-    runner.CommandLine = options->CommandLine;
-    runner.MaxTimeAfterBeginning = options->MaxTime;
-    runner.MaxTimeAfterLastOutput = options->MaxIdle;
-    runner.InputToOutput = options->Echo;
+    runner.CommandLine = options->commandLine;
+    runner.MaxTimeAfterBeginning = options->maxTime;
+    runner.MaxTimeAfterLastOutput = options->maxIdle;
+    runner.InputToOutput = options->echo;
+    // The lines go straight out; keeping them would make a long run hold all its output.
+    runner.CollectLines = false;
 
-    std::string openLine;
-    bool trace = options->Trace;
+    bool stopRequested = false;
+    auto stopOnce = [&] {
+        if (!stopRequested) runner.Stop();
+        stopRequested = true;
+    };
+    // A signal or a failed output ends the run.
+    auto mustEnd = [&] { return CaughtSignal() != 0 || sink.Error() != 0; };
     runner.OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
-        if (trace) {
-            WriteOut((type == otEntireLine ? "E|" : "B|") + EscapeForTrace(line) + "\n");
-        } else if (type == otEntireLine) {
-            openLine.clear();
-            // An echoed input line carries its own line break.
-            std::string text = line;
-            if (text.ends_with("\r\n"))
-                text.resize(text.size() - 2);
-            else if (text.ends_with('\n'))
-                text.pop_back();
-            WriteOut(text + "\n");
-        } else {
-            openLine = line;
-        }
+        printer.Print(line, type);
+        if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
+    };
+    runner.OnTerminated = [&](TObject*, DWORD exitCode) {
+        const TRunState stage = runner.RunState();
+        if (stage == rsCreatingPipes || stage == rsCreatingProcess) startFailure.Take(exitCode);
     };
 
     runner.Start();
-    for (const auto& input : options->Inputs)
+    for (const auto& input : options->inputs)
         runner.PendingInput()->Add(input);
+    InputForwarder forwarder(runner);
 
-    bool stopRequested = false;
     while (runner.Running()) {
-        if (interrupted && !stopRequested) {
-            runner.Stop();
-            stopRequested = true;
-        }
-        // Signals wake nobody, so look at the flag a few times a second.
-        Application().RunUntil([&] { return !runner.Running(); }, std::chrono::milliseconds(20));
+        if (mustEnd())
+            stopOnce();
+        else
+            forwarder.Pump();
+        Application().RunUntil([&] { return !runner.Running(); }, kLookEvery);
+        sink.Flush();
     }
     Application().ProcessMessages();
 
-    if (trace)
-        WriteOut(std::string("state=") + RunStateName(runner.RunState()) +
-                 " result=" + std::to_string(runner.ResultCode()) + "\n");
-    else
-        WriteOut(openLine);
-    return ExitStatus(runner);
+    printer.PrintEnd(runner.RunState(), runner.ResultCode());
+    // After a signal, only what the output takes at once: conrun was told to end.
+    sink.Flush();
+    sink.WaitBelow(0, [] { return CaughtSignal() != 0; });
+    if (sink.Broken()) return kExitBrokenPipe;
+    if (sink.Error() != 0) {
+        std::cerr << "conrun: write error: " << std::strerror(sink.Error()) << std::endl;
+        return kExitWriteError;
+    }
+    if (CaughtSignal() != 0 && runner.RunState() == rsStopped)
+        return ExitStatusOfSignal(CaughtSignal());
+    return ExitStatusOfRun(runner.RunState(), runner.ResultCode());
 }

@@ -1,10 +1,13 @@
 #include "tools/conrun/conrun_options.h"
 
+#include "platform/support/escapes.h"
 #include "platform/winapi/command_line.h"
 
 #include <charconv>
 
-const char* const ConrunUsage =
+namespace conrun {
+
+const char* const kUsage =
     R"(Usage: conrun [-t SECONDS] [-i SECONDS] [--input TEXT]... [--echo] [--trace] -- PROGRAM [ARG]...
        conrun [options] -c COMMANDLINE
 
@@ -13,8 +16,9 @@ together) line by line, feeds it input and enforces time limits.
 
   -t, --max-time SECONDS   end the run once it has lasted longer than SECONDS (0: no limit)
   -i, --max-idle SECONDS   end the run once it has printed nothing for longer than SECONDS
-      --input TEXT         queue TEXT for the program's standard input; \n, \r and \\ are
-                           decoded and no line end is added (repeatable, written in order)
+      --input TEXT         queue TEXT for the program's standard input; \n, \r, \t, \0
+                           and \\ are decoded and no line end is added (repeatable,
+                           written in order)
       --echo               show each input text in the output as it is written
       --trace              print every delivery as it happens, "E|text" for a complete line and
                            "B|text" for the beginning of a line still open (\\, \r and \n
@@ -24,13 +28,23 @@ together) line by line, feeds it input and enforces time limits.
 
 PROGRAM and ARGs are quoted and joined into one command line. A PROGRAM without '/' is looked
 up on PATH.
-By default every complete line is printed as it arrives, followed by LF; a line still open when
-the program ends is printed last.
+conrun's own standard input goes to the program after the --input texts; when it ends, the
+program's input is closed (so </dev/null gives the program an immediate end of input).
+By default every complete line is printed as it arrives, followed by LF; a line still open is
+printed as it grows, exactly as the program wrote it.
 
-Exit status: the program's own exit code when it ended by itself; 124 when a time limit ended
-it; 127 when the program does not exist; 126 when it could not be started otherwise; 130 when
-conrun was interrupted (SIGINT or SIGTERM), which stops the run and ends the program; 2 for a
-wrong conrun command line.
+Exit status:
+  N    the program's own exit code, when it ended by itself
+  2    a wrong conrun command line
+  124  a time limit ended the program
+  125  conrun could not write its output (the reason goes to standard error)
+  126  the program could not be started for another reason, or the run failed
+  127  the program does not exist
+  129  conrun got SIGHUP
+  130  conrun got SIGINT or SIGTERM
+  131  conrun got SIGQUIT
+  141  conrun's output was closed by its reader
+A signal or a closed or failing output stops the run and ends the program's process group.
 )";
 
 namespace {
@@ -40,25 +54,8 @@ bool ParseSeconds(const std::string& text, std::int32_t& value) {
 }
 } // namespace
 
-std::string DecodeInputEscapes(const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            char next = text[i + 1];
-            if (next == 'n' || next == 'r' || next == '\\') {
-                decoded += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
-                ++i;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
-
-std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>& args,
-                                                 std::string& error) {
-    TConrunOptions options;
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options options;
     std::size_t i = 0;
     auto value = [&](const std::string& name) -> const std::string* {
         if (i + 1 >= args.size()) {
@@ -70,13 +67,13 @@ std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>&
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
-            options.Help = true;
+            options.help = true;
             return options;
         }
         if (arg == "-t" || arg == "--max-time" || arg == "-i" || arg == "--max-idle") {
             const std::string* seconds = value(arg);
             if (!seconds) return std::nullopt;
-            auto& limit = (arg == "-t" || arg == "--max-time") ? options.MaxTime : options.MaxIdle;
+            auto& limit = (arg == "-t" || arg == "--max-time") ? options.maxTime : options.maxIdle;
             if (!ParseSeconds(*seconds, limit)) {
                 error = arg + " needs a whole number of seconds, not '" + *seconds + "'";
                 return std::nullopt;
@@ -84,11 +81,11 @@ std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>&
         } else if (arg == "--input") {
             const std::string* text = value(arg);
             if (!text) return std::nullopt;
-            options.Inputs.push_back(DecodeInputEscapes(*text));
+            options.inputs.push_back(DecodeEscapes(*text));
         } else if (arg == "--echo") {
-            options.Echo = true;
+            options.echo = true;
         } else if (arg == "--trace") {
-            options.Trace = true;
+            options.trace = true;
         } else if (arg == "-c") {
             const std::string* line = value(arg);
             if (!line) return std::nullopt;
@@ -96,14 +93,14 @@ std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>&
                 error = "-c takes one command line and nothing after it";
                 return std::nullopt;
             }
-            options.CommandLine = *line;
+            options.commandLine = *line;
             return options;
         } else if (arg == "--" || arg.empty() || arg[0] != '-') {
             if (arg == "--") ++i;
             if (i >= args.size()) break;
             for (std::size_t a = i; a < args.size(); ++a) {
-                if (a > i) options.CommandLine += ' ';
-                options.CommandLine += QuoteArgument(args[a]);
+                if (a > i) options.commandLine += ' ';
+                options.commandLine += QuoteArgument(args[a]);
             }
             return options;
         } else {
@@ -114,3 +111,5 @@ std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>&
     error = "no program to run";
     return std::nullopt;
 }
+
+} // namespace conrun

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-struct TConrunOptions {
-    std::int32_t MaxTime = 0;
-    std::int32_t MaxIdle = 0;
-    std::vector<std::string> Inputs;
-    bool Echo = false;
-    bool Trace = false;
-    bool Help = false;
+namespace conrun {
+
+struct Options {
+    std::int32_t maxTime = 0;
+    std::int32_t maxIdle = 0;
+    std::vector<std::string> inputs;
+    bool echo = false;
+    bool trace = false;
+    bool help = false;
     // The child's command line: PROGRAM and ARGs quoted and joined, or -c's text as it stands.
-    std::string CommandLine;
+    std::string commandLine;
 };
 
 // The options, or nothing with error set to what is wrong.
-std::optional<TConrunOptions> ParseConrunOptions(const std::vector<std::string>& args,
-                                                 std::string& error);
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
-// Decodes \n, \r and \\ in an --input text.
-std::string DecodeInputEscapes(const std::string& text);
+extern const char* const kUsage;
 
-extern const char* const ConrunUsage;
+} // namespace conrun

@@ -40,11 +40,6 @@ bool TMainThread::IsMainThread() const {
     return std::this_thread::get_id() == FMainId;
 }
 
-void TMainThread::AdoptCurrentThread() {
-    std::lock_guard guard(FLock);
-    FMainId = std::this_thread::get_id();
-}
-
 void TMainThread::NotifyLocked() {
     ++FGeneration;
     FWork.notify_all();
@@ -68,7 +63,17 @@ void TMainThread::Post(std::function<void()> call) {
     Enqueue(posted);
 }
 
+bool TMainThread::HasWaitingCalls() const {
+    std::lock_guard guard(FLock);
+    return !FCalls.empty();
+}
+
 void TMainThread::Send(const std::function<void()>& call) {
+    Send(call, Clock::duration::max(), nullptr);
+}
+
+void TMainThread::Send(const std::function<void()>& call, Clock::duration checkEvery,
+                       const std::function<void()>& whileWaiting) {
     if (IsMainThread()) {
         call();
         return;
@@ -77,7 +82,16 @@ void TMainThread::Send(const std::function<void()>& call) {
     Enqueue(&sent);
     if (!AwaitBriefly([&] { return sent.Done.load(); })) {
         std::unique_lock lock(FLock);
-        FCallDone.wait(lock, [&] { return sent.Done.load(); });
+        auto done = [&] { return sent.Done.load(); };
+        if (!whileWaiting) {
+            FCallDone.wait(lock, done);
+        } else {
+            while (!FCallDone.wait_for(lock, checkEvery, done)) {
+                lock.unlock();
+                whileWaiting();
+                lock.lock();
+            }
+        }
     }
     if (sent.Error) std::rethrow_exception(sent.Error);
 }

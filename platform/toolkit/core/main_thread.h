@@ -17,6 +17,9 @@
 
 class TTimer;
 
+// A timer's interval until one is set.
+constexpr std::uint32_t DefaultTimerIntervalMs = 1000;
+
 class TMainThread {
 public:
     using Clock = std::chrono::steady_clock;
@@ -24,14 +27,16 @@ public:
     static TMainThread& Instance();
 
     bool IsMainThread() const;
-    // The thread that initialised the program is the main thread; a test harness may adopt another.
-    void AdoptCurrentThread();
 
     // Any thread: run call on the main thread later.
     void Post(std::function<void()> call);
     // Any thread: run call on the main thread and wait until it has run; runs inline on the main
     // thread. An exception from call comes out here.
     void Send(const std::function<void()>& call);
+    // As Send; while the call waits for the main thread, whileWaiting runs on the sending thread
+    // every checkEvery, so a sender stays able to act when the main thread is held up.
+    void Send(const std::function<void()>& call, Clock::duration checkEvery,
+              const std::function<void()>& whileWaiting);
 
     // Main thread: run every waiting call, and those that follow within microseconds for a few
     // milliseconds at most, then every due timer. True when anything ran.
@@ -41,6 +46,8 @@ public:
                   bool runTimers = true);
     // Any thread: a condition a RunUntil waits for may have changed.
     void Wake();
+    // Any thread: true while a posted or sent call waits for the main thread.
+    bool HasWaitingCalls() const;
 
     // Called from any thread whenever new work arrives, so that an event loop can schedule a pass.
     void SetWakeHandler(std::function<void()> handler);
@@ -65,7 +72,7 @@ private:
     };
     struct TimerState {
         bool Enabled = false;
-        std::uint32_t Interval = 1000;
+        std::uint32_t Interval = DefaultTimerIntervalMs;
         Clock::time_point Due{};
     };
 

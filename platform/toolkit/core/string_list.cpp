@@ -1,5 +1,7 @@
 #include "platform/toolkit/core/string_list.h"
 
+#include "platform/support/line_breaks.h"
+
 #include <stdexcept>
 
 std::vector<std::string> TStrings::SplitLines(std::string_view text) {
@@ -7,10 +9,9 @@ std::vector<std::string> TStrings::SplitLines(std::string_view text) {
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
+        if (std::size_t lineBreak = LineBreakLength(text, i)) {
             lines.emplace_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            i += lineBreak;
             start = i;
         } else {
             ++i;

@@ -81,3 +81,8 @@ void TThread::WaitFor() {
 void TThread::Synchronize(const std::function<void()>& call) {
     TMainThread::Instance().Send(call);
 }
+
+void TThread::Synchronize(const std::function<void()>& call, std::chrono::milliseconds checkEvery,
+                          const std::function<void()>& whileWaiting) {
+    TMainThread::Instance().Send(call, checkEvery, whileWaiting);
+}

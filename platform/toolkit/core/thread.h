@@ -8,6 +8,7 @@
 #include "platform/toolkit/core/object.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -46,6 +47,10 @@ protected:
     virtual void Execute() = 0;
     // Runs call on the main thread and returns when it has run; inline on the main thread.
     static void Synchronize(const std::function<void()>& call);
+    // As Synchronize; while the main thread has not taken the call, whileWaiting runs on this
+    // thread every checkEvery.
+    static void Synchronize(const std::function<void()>& call, std::chrono::milliseconds checkEvery,
+                            const std::function<void()>& whileWaiting);
 
 private:
     void Run();

@@ -5,7 +5,7 @@
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     auto& mainThread = TMainThread::Instance();
     mainThread.AddTimer(this);
-    mainThread.SetTimer(this, true, 1000u);
+    mainThread.SetTimer(this, true, DefaultTimerIntervalMs);
 }
 
 TTimer::~TTimer() {

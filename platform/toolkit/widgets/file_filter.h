@@ -1,4 +1,4 @@
-// File-dialog filters written the classic way, "description|patterns" pairs joined by '|' with
+// File-dialog filters written the VCL way, "description|patterns" pairs joined by '|' with
 // patterns separated by ';', turned into Qt's name filters, "description (pattern pattern)".
 #pragma once
 

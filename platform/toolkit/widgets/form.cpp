@@ -12,7 +12,7 @@
 #include <iterator>
 
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner), FWindow(new TFormWindow(this)) {
-    // Forms wear the colour of buttons, as they do in the classic toolkit.
+    // Forms wear the colour of buttons, as they do in the VCL.
     QPalette palette = FWindow->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     FWindow->setPalette(palette);

@@ -14,7 +14,7 @@ class TFormWindow;
 
 struct TFont {
     std::string Name;
-    // Negative: the height of the characters in pixels, as the classic toolkit gives it.
+    // Negative: the height of the characters in pixels, as the VCL gives it.
     int Height = -11;
 };
 

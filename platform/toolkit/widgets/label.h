@@ -1,4 +1,4 @@
-// A line of text that takes no focus. Like the classic label it takes the size of its text in its
+// A line of text that takes no focus. Like the VCL label it takes the size of its text in its
 // font, keeping its place, so that no font cuts the text off.
 #pragma once
 

@@ -19,7 +19,7 @@ public:
 
     int MaxLength() const { return FLines->MaxLength(); }
     void SetMaxLength(int maxLength) { FLines->SetMaxLength(maxLength); }
-    // The chosen bars are always shown, as the classic memo shows them.
+    // The chosen bars are always shown, as the VCL memo shows them.
     void SetScrollBars(TScrollStyle scrollBars);
     void SetWordWrap(bool wordWrap);
 

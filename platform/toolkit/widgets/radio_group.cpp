@@ -110,7 +110,7 @@ std::vector<QWidget*> TRadioGroup::FocusWidgets() const {
 void TRadioGroup::ArrangeButtons() {
     const auto buttons = FGroup->buttons();
     if (buttons.isEmpty()) return;
-    // The title line is kept even when the title is empty, as the classic group box does.
+    // The title line is kept even when the title is empty, as the VCL group box does.
     const int titleHeight = Box()->fontMetrics().height();
     const QRect area = Box()->rect().adjusted(SideMargin, titleHeight, -EdgeMargin, -EdgeMargin);
     const int count = static_cast<int>(buttons.size());

@@ -1,5 +1,7 @@
 #include "platform/winapi/posix/pipe_end.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include "platform/winapi/posix/write_without_sigpipe.h"
 
 #include <algorithm>
@@ -17,11 +19,7 @@ namespace {
 constexpr std::size_t kPeekCapacity = 64 * 1024;
 
 ssize_t ReadRetrying(int fd, void* buffer, std::size_t size) {
-    ssize_t got = 0;
-    do {
-        got = read(fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return RetryOnEintr([&] { return read(fd, buffer, size); });
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "platform/winapi/posix/child_stdio.h"
 #include "platform/winapi/command_line.h"
+#include "platform/winapi/posix/child_stdio.h"
 #include "platform/winapi/posix/last_error.h"
 #include "platform/winapi/posix/process_flags.h"
 #include "platform/winapi/posix/process_object.h"
@@ -27,7 +27,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     SpawnRequest request;
     request.args = SplitWindowsCommandLine(lpCommandLine);
     if (request.args.empty()) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD error = ERROR_SUCCESS;
+    SystemError error;
     auto program = FindProgram(request.args.front(), lpCurrentDirectory, error);
     if (!program) return Fail(error);
     request.program = std::move(*program);

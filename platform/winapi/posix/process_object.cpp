@@ -1,5 +1,7 @@
 #include "platform/winapi/posix/process_object.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include "platform/winapi/posix/errno_mapping.h"
 #include "platform/winapi/posix/last_error.h"
 #include "platform/winapi/posix/reaper.h"
@@ -12,11 +14,7 @@ namespace quorpel::winapi {
 namespace {
 
 pid_t WaitRetrying(pid_t pid, int& status, int options) {
-    pid_t result = 0;
-    do {
-        result = waitpid(pid, &status, options);
-    } while (result < 0 && errno == EINTR);
-    return result;
+    return RetryOnEintr([&] { return waitpid(pid, &status, options); });
 }
 
 } // namespace

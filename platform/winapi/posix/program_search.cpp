@@ -17,18 +17,26 @@ constexpr const char* kDefaultPath = "/bin:/usr/bin";
 
 enum class Candidate { Runnable, NotRunnable, Missing };
 
+// statErrno says why a candidate is missing or cannot be run.
 Candidate Check(const std::string& path, int& statErrno) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         statErrno = errno;
         return Candidate::Missing;
     }
-    if (S_ISDIR(info.st_mode) || access(path.c_str(), X_OK) != 0) return Candidate::NotRunnable;
+    if (S_ISDIR(info.st_mode)) {
+        statErrno = EISDIR;
+        return Candidate::NotRunnable;
+    }
+    if (access(path.c_str(), X_OK) != 0) {
+        statErrno = EACCES;
+        return Candidate::NotRunnable;
+    }
     return Candidate::Runnable;
 }
 
 std::optional<std::string> FindGivenPath(const std::string& name, const char* workingDir,
-                                         DWORD& error) {
+                                         SystemError& error) {
     const std::string seen =
         workingDir != nullptr && name.front() != '/' ? std::string(workingDir) + "/" + name : name;
     int statErrno = 0;
@@ -36,19 +44,19 @@ std::optional<std::string> FindGivenPath(const std::string& name, const char* wo
     case Candidate::Runnable:
         return name;
     case Candidate::NotRunnable:
-        error = ERROR_ACCESS_DENIED;
+        error = {ERROR_ACCESS_DENIED, statErrno};
         return std::nullopt;
     case Candidate::Missing:
-        error = ErrorFromPathErrno(statErrno, seen.c_str());
+        error = {ErrorFromPathErrno(statErrno, seen.c_str()), statErrno};
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> SearchPath(const std::string& name, DWORD& error) {
+std::optional<std::string> SearchPath(const std::string& name, SystemError& error) {
     const char* fromEnvironment = std::getenv("PATH");
     const std::string_view path = fromEnvironment != nullptr ? fromEnvironment : kDefaultPath;
-    error = ERROR_FILE_NOT_FOUND;
+    error = {ERROR_FILE_NOT_FOUND, ENOENT};
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t colon = std::min(path.find(':', start), path.size());
@@ -59,7 +67,7 @@ std::optional<std::string> SearchPath(const std::string& name, DWORD& error) {
         int statErrno = 0;
         const Candidate found = Check(candidate, statErrno);
         if (found == Candidate::Runnable) return candidate;
-        if (found == Candidate::NotRunnable) error = ERROR_ACCESS_DENIED;
+        if (found == Candidate::NotRunnable) error = {ERROR_ACCESS_DENIED, statErrno};
     }
     return std::nullopt;
 }
@@ -67,9 +75,9 @@ std::optional<std::string> SearchPath(const std::string& name, DWORD& error) {
 } // namespace
 
 std::optional<std::string> FindProgram(const std::string& name, const char* workingDir,
-                                       DWORD& error) {
+                                       SystemError& error) {
     if (name.empty()) {
-        error = ERROR_FILE_NOT_FOUND;
+        error = {ERROR_FILE_NOT_FOUND, ENOENT};
         return std::nullopt;
     }
     if (name.find('/') != std::string::npos) return FindGivenPath(name, workingDir, error);

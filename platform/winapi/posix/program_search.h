@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/winapi/winapi.h"
+#include "platform/winapi/posix/last_error.h"
 
 #include <optional>
 #include <string>
@@ -11,8 +11,8 @@ namespace quorpel::winapi {
 // working folder), else the first executable file of that name in an absolute PATH entry. Empty
 // and relative PATH entries are skipped, so the current folder is never searched.
 // Missing: ERROR_FILE_NOT_FOUND (or ERROR_PATH_NOT_FOUND); not executable or a folder:
-// ERROR_ACCESS_DENIED.
+// ERROR_ACCESS_DENIED, with EACCES or EISDIR as its cause.
 std::optional<std::string> FindProgram(const std::string& name, const char* workingDir,
-                                       DWORD& error);
+                                       SystemError& error);
 
 } // namespace quorpel::winapi

@@ -1,5 +1,7 @@
 #include "platform/winapi/posix/reaper.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include <cerrno>
 #include <sys/wait.h>
 #include <system_error>
@@ -9,10 +11,7 @@ namespace quorpel::winapi {
 
 bool ReapInBackground(pid_t pid) {
     try {
-        std::thread([pid] {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        std::thread([pid] { RetryOnEintr([pid] { return waitpid(pid, nullptr, 0); }); }).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

@@ -1,5 +1,7 @@
 #include "platform/winapi/posix/spawn.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include "platform/winapi/posix/errno_mapping.h"
 
 #include <cerrno>
@@ -46,8 +48,11 @@ bool CloseAllExcept(int keep) {
 
 // errorFd is at least 3, so it survives the dup2 onto 0, 1 and 2.
 [[noreturn]] void RunChild(const ChildPlan& plan, int errorFd) {
-    // A thread that blocked signals must not hand that on to the child.
+    // A thread that blocked signals must not hand that on to the child, nor a parent that ignores
+    // SIGPIPE: exec keeps an ignored signal ignored, and a child writing into a closed pipe is
+    // meant to end.
     sigprocmask(SIG_SETMASK, &plan.emptyMask, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     if (setpgid(0, 0) != 0) ReportAndExit(errorFd, Stage::Setup);
     // Lifted above 2 first, so that moving one onto 0, 1 or 2 cannot clobber another.
     std::array<int, 3> lifted{};
@@ -68,21 +73,18 @@ bool CloseAllExcept(int keep) {
     ReportAndExit(errorFd, Stage::Exec);
 }
 
-DWORD ErrorFromFailure(const ChildFailure& failure) {
-    return failure.stage == Stage::WorkingDir ? ERROR_DIRECTORY : ErrorFromErrno(failure.err);
+SystemError ErrorFromFailure(const ChildFailure& failure) {
+    return {failure.stage == Stage::WorkingDir ? ERROR_DIRECTORY : ErrorFromErrno(failure.err),
+            failure.err};
 }
 
 bool ReadFailure(int fd, ChildFailure& failure) {
-    ssize_t got = 0;
-    do {
-        got = read(fd, &failure, sizeof failure);
-    } while (got < 0 && errno == EINTR);
+    ssize_t got = RetryOnEintr([&] { return read(fd, &failure, sizeof failure); });
     return got == static_cast<ssize_t>(sizeof failure);
 }
 
 void WaitFor(pid_t pid) {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnEintr([pid] { return waitpid(pid, nullptr, 0); });
 }
 
 // The write end goes to the child and must stay clear of 0, 1 and 2 there.
@@ -101,7 +103,7 @@ bool OpenErrorPipe(int (&fds)[2]) {
 
 } // namespace
 
-std::optional<pid_t> SpawnChild(const SpawnRequest& request, DWORD& error) {
+std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error) {
     std::vector<std::string> args = request.args;
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -114,7 +116,7 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, DWORD& error) {
 
     int errorPipe[2];
     if (!OpenErrorPipe(errorPipe)) {
-        error = ErrorFromErrno(errno);
+        error = {ErrorFromErrno(errno), errno};
         return std::nullopt;
     }
     const pid_t pid = fork();
@@ -123,7 +125,7 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, DWORD& error) {
     close(errorPipe[1]);
     if (pid < 0) {
         close(errorPipe[0]);
-        error = ErrorFromErrno(forkErrno);
+        error = {ErrorFromErrno(forkErrno), forkErrno};
         return std::nullopt;
     }
     ChildFailure failure{};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/winapi/winapi.h"
+#include "platform/winapi/posix/last_error.h"
 
 #include <array>
 #include <optional>
@@ -21,6 +21,6 @@ struct SpawnRequest {
 
 // Starts the child in its own process group (pgid = pid) with the parent's environment. Any
 // failure up to and including exec is reported here, as a last-error code, and leaves no child.
-std::optional<pid_t> SpawnChild(const SpawnRequest& request, DWORD& error);
+std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error);
 
 } // namespace quorpel::winapi

@@ -1,5 +1,7 @@
 #include "platform/winapi/posix/write_without_sigpipe.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -27,16 +29,12 @@ ssize_t WriteWithoutSigpipe(int fd, const void* data, std::size_t size) {
     // One already pending belongs to someone else and must stay.
     const bool pendingBefore = SigpipePending();
 
-    ssize_t written = 0;
-    do {
-        written = write(fd, data, size);
-    } while (written < 0 && errno == EINTR);
+    ssize_t written = RetryOnEintr([&] { return write(fd, data, size); });
     const int writeErrno = errno;
 
     if (written < 0 && writeErrno == EPIPE && !pendingBefore) {
         const timespec noWait{};
-        while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
+        RetryOnEintr([&] { return sigtimedwait(&sigpipe, nullptr, &noWait); });
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = writeErrno;

@@ -1,4 +1,5 @@
 #include "tests/platform/winapi/child_process_fixture.h"
+#include "tests/support/processes.h"
 
 #include "tests/support/child_helper_path.h"
 
@@ -135,7 +136,5 @@ void ChildProcessTest::TearDown() {
     for (const pid_t pid : closedEarly_) {
         EXPECT_TRUE(EventuallyReaped(pid)) << "closed child " << pid << " left unreaped";
     }
-    siginfo_t info{};
-    EXPECT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1) << "a child is left";
-    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(testsupport::NoChildrenLeft()) << "a child is left";
 }

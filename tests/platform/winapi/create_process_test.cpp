@@ -1,5 +1,5 @@
-#include "tests/support/child_helper_path.h"
 #include "tests/platform/winapi/child_process_fixture.h"
+#include "tests/support/child_helper_path.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>
@@ -108,7 +108,7 @@ TEST_F(CreateProcessTest, StartupInfoIsZeroedBesidesItsSize) {
 }
 
 TEST_F(CreateProcessTest, FailuresAreReportedByTheStartAndLeaveNoChild) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const fs::path base = dir.Path();
     WriteFile(base / "plain", "data", kNotExecutable);
     WriteFile(base / "garbage", "not a program\n", kExecutable);
@@ -149,7 +149,7 @@ TEST_F(CreateProcessTest, StaleOrForeignHandlesAreRefused) {
 }
 
 TEST_F(CreateProcessTest, BareNamesAreFoundOnPathOnly) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const fs::path onPath = dir.Path() / "on-path";
     const fs::path shadow = dir.Path() / "shadow";
     const fs::path cwd = dir.Path() / "cwd";
@@ -179,14 +179,14 @@ TEST_F(CreateProcessTest, BareNamesAreFoundOnPathOnly) {
 }
 
 TEST_F(CreateProcessTest, PathsWithSlashAreTakenInTheWorkingFolder) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     fs::create_symlink(ChildHelperPath(), dir.Path() / "helper");
     EXPECT_EQ(Run("./helper out ok", 0, dir.Path().c_str()), "ok");
     EXPECT_EQ(StartError("./helper out ok"), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(CreateProcessTest, ArgumentsSurviveQuotingRoundTrip) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const fs::path oddFolder = dir.Path() / "with space\\";
     fs::create_directory(oddFolder);
     const fs::path program = oddFolder / "he\"l\\\\per";
@@ -250,8 +250,8 @@ TEST_F(CreateProcessTest, ChildLeadsItsOwnProcessGroup) {
 }
 
 TEST_F(CreateProcessTest, ChildRunsInTheGivenOrCurrentFolder) {
-    const TempDir given;
-    const TempDir current;
+    const testsupport::TempDir given;
+    const testsupport::TempDir current;
     EXPECT_EQ(Run(QuotedHelper() + " cwd", 0, given.Path().c_str()), given.Path().string() + "\n");
     const ScopedCurrentDirectory inCurrent(current.Path());
     EXPECT_EQ(Run(QuotedHelper() + " cwd"), current.Path().string() + "\n");

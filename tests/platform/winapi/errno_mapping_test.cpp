@@ -44,7 +44,7 @@ TEST(ErrnoMapping, EachErrnoHasItsWindowsCode) {
 }
 
 TEST(ErrnoMapping, MissingEntryTellsMissingFolderApart) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const std::string existing = dir.Path().string();
     const struct {
         std::string path;

@@ -1,5 +1,5 @@
-#include "tests/support/temp_dir.h"
 #include "platform/winapi/winapi.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,7 +41,7 @@ class MoveFileTest : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveFileTest, MovesOrLeavesEverythingAsItWas) {
     const MoveCase& row = GetParam();
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const fs::path base = dir.Path();
     for (const auto& folder : row.dirs) {
         fs::create_directories(base / folder);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MoveCase>& param) { return param.param.name; });
 
 TEST(SetCurrentDirectory, ChangesFolderOrTellsWhyNot) {
-    const TempDir dir;
+    const testsupport::TempDir dir;
     const fs::path base = dir.Path();
     std::ofstream(base / "file") << "x";
     const fs::path old = fs::current_path();

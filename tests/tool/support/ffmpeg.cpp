@@ -1,6 +1,6 @@
 #include "tests/tool/support/ffmpeg.h"
 
-#include "tests/tool/support/process.h"
+#include "tests/support/process.h"
 
 #include <filesystem>
 #include <map>
@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 namespace tooltest {
+
+using testsupport::ProcessResult;
+using testsupport::RunProcess;
 namespace {
 
 const std::map<std::string, std::vector<std::string>>& Recipes() {

@@ -1,14 +1,25 @@
 #include "tools/quorpel/cli/arguments.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace quorpel {
 
-const char* const kUsage =
-    "usage: quorpel +u=y INPUT -W OUTPUT    write OUTPUT holding only INPUT's audio\n"
-    "       quorpel +u=q INPUT -W OUTPUT    write OUTPUT holding only INPUT's video\n"
-    "       quorpel +u= INPUT -W OUTPUT     repair a damaged or cut-off INPUT into OUTPUT\n"
-    "       quorpel --help | --version\n";
+namespace {
+// Where the purpose of each form starts in the usage text.
+constexpr size_t kPurposeColumn = 32;
+} // namespace
+
+std::string Usage() {
+    std::string usage;
+    for (const auto& m : kModeOptions) {
+        std::string form = "quorpel " + std::string(m.option) + " INPUT -W OUTPUT";
+        form.resize(std::max(form.size() + 1, kPurposeColumn), ' ');
+        usage += (usage.empty() ? "usage: " : "       ") + form + std::string(m.purpose) + "\n";
+    }
+    return usage + "       quorpel --help | --version\n";
+}
 
 Command ParseArguments(std::span<const char* const> args) {
     Command command;
@@ -19,15 +30,10 @@ Command ParseArguments(std::span<const char* const> args) {
         return command;
     }
     if (args.size() != 5 || std::string_view(args[3]) != "-W") return command;
-    std::string_view mode = args[1];
-    if (mode == "+u=y")
-        command.mode = Mode::Audio;
-    else if (mode == "+u=q")
-        command.mode = Mode::Video;
-    else if (mode == "+u=")
-        command.mode = Mode::Repair;
-    else
-        return command;
+    const auto* mode = std::find_if(std::begin(kModeOptions), std::end(kModeOptions),
+                                    [&](const ModeOption& m) { return m.option == args[1]; });
+    if (mode == std::end(kModeOptions)) return command;
+    command.mode = mode->mode;
     command.action = Command::Action::Convert;
     command.input = args[2];
     command.output = args[4];

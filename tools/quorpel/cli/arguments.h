@@ -18,6 +18,7 @@ struct Command {
 // Accepts exactly: +u=y|+u=q|+u= INPUT -W OUTPUT, --help, --version.
 Command ParseArguments(std::span<const char* const> args);
 
-extern const char* const kUsage;
+// The forms above, one per line, each with what it does.
+std::string Usage();
 
 } // namespace quorpel

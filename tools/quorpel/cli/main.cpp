@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
     case Command::Action::Help:
         std::printf("quorpel splits RealMedia files (.rm, .rmvb) and repairs damaged ones.\n\n%s\n"
                     "Exit status: 0 written, 1 input cannot be used, 2 usage, 3 output cannot be "
-                    "written.\n",
-                    kUsage);
+                    "written,\n4 the tool failed (out of memory).\n",
+                    Usage().c_str());
         return kExitOk;
     case Command::Action::Version:
         std::printf("quorpel %s\n", QUORPEL_VERSION);
         return kExitOk;
     case Command::Action::Usage:
-        std::fputs(kUsage, stderr);
+        std::fputs(Usage().c_str(), stderr);
         return kExitUsage;
     case Command::Action::Convert:
         break;
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     Console console(stdout, stderr);
     try {
         return Run(command, console);
-    } catch (const std::exception& e) {
-        console.Error(command.input + ": " + e.what());
-        return kExitInput;
+    } catch (...) {
+        return ReportFailure(std::current_exception(), console);
     }
 }

@@ -9,7 +9,9 @@
 #include "tools/rmff/io/file_sink.h"
 #include "tools/rmff/read/header_reader.h"
 
+#include <new>
 #include <optional>
+#include <string>
 
 namespace quorpel {
 
@@ -60,6 +62,19 @@ int Run(const Command& command, Console& console) {
         return outputError(e);
     }
     return kExitOk;
+}
+
+int ReportFailure(const std::exception_ptr& failure, Console& console) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        console.Error("out of memory");
+    } catch (const std::exception& e) {
+        console.Error(std::string("internal error: ") + e.what());
+    } catch (...) {
+        console.Error("internal error");
+    }
+    return kExitFailure;
 }
 
 } // namespace quorpel

@@ -18,24 +18,24 @@ std::string Reason(const std::string& what) {
 }
 
 // A named temporary file is removed when a signal ends the process.
-char gTempPath[4096];
+char tempPathToRemove[4096];
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void RemoveTempAndExit(int signal) {
-    if (gTempPath[0] != '\0') unlink(gTempPath);
+    if (tempPathToRemove[0] != '\0') unlink(tempPathToRemove);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 void GuardTemp(const std::string& path) {
-    if (path.size() >= sizeof gTempPath) return;
-    std::memcpy(gTempPath, path.c_str(), path.size() + 1);
+    if (path.size() >= sizeof tempPathToRemove) return;
+    std::memcpy(tempPathToRemove, path.c_str(), path.size() + 1);
     for (int s : kExitSignals)
         std::signal(s, RemoveTempAndExit);
 }
 
 void UnguardTemp() {
-    gTempPath[0] = '\0';
+    tempPathToRemove[0] = '\0';
 }
 
 // Where a symbolic link leads, followed as cp does: the file it names is the one replaced.

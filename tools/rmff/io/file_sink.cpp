@@ -1,5 +1,7 @@
 #include "tools/rmff/io/file_sink.h"
 
+#include "platform/support/retry_on_eintr.h"
+
 #include "tools/rmff/errors.h"
 
 #include <cerrno>
@@ -58,8 +60,8 @@ void FileSink::Flush() {
     size_t left = pieces_.size();
     uint64_t at = flushed_;
     while (left > 0) {
-        ssize_t n = pwritev(fd_, piece, static_cast<int>(left), static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = RetryOnEintr(
+            [&] { return pwritev(fd_, piece, static_cast<int>(left), static_cast<off_t>(at)); });
         if (n < 0) WriteFailed();
         at += static_cast<uint64_t>(n);
         // A short write leaves the rest of the pieces, the first of them perhaps partly written.
@@ -80,9 +82,10 @@ void FileSink::Flush() {
 void FileSink::WriteAll(uint64_t offset, std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = RetryOnEintr([&] {
+            return pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                          static_cast<off_t>(offset + done));
+        });
         if (n < 0) WriteFailed();
         done += static_cast<size_t>(n);
     }

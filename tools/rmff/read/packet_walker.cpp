@@ -387,7 +387,7 @@ void PacketWalker::Accept(const Candidate& c, uint16_t stream, uint16_t version,
     if (version == 0 && group != 0) s.groupsZero = false;
     s.lengths[s.packets % s.lengths.size()] = c.length;
     ++s.packets;
-    Remember(c);
+    Remember(c, p);
 }
 
 std::optional<uint64_t> PacketWalker::DuplicateOf(const Candidate& c) {
@@ -396,10 +396,16 @@ std::optional<uint64_t> PacketWalker::DuplicateOf(const Candidate& c) {
     for (size_t w = 0; w < kWays; ++w) {
         const Seen& e = seen_[bucket * kWays + w];
         if (e.offset == UINT64_MAX || e.key != key || e.offset == c.offset) continue;
-        auto a = window_.At(e.offset, c.length);
+        // A mended packet is compared as written: its mended header, its payload as read.
+        size_t from = e.mended ? e.headerSize : 0;
+        auto a = window_.At(e.offset + from, c.length - from);
         compare_.assign(a.begin(), a.end());
         auto b = window_.At(c.offset, c.length);
-        if (std::equal(b.begin(), b.end(), compare_.begin(), compare_.end())) return e.offset;
+        if (b.size() < from ||
+            (e.mended && !std::equal(b.begin(), b.begin() + from, e.header.begin())))
+            continue;
+        if (std::equal(b.begin() + from, b.end(), compare_.begin(), compare_.end()))
+            return e.offset;
     }
     return std::nullopt;
 }
@@ -434,10 +440,21 @@ std::optional<uint64_t> PacketWalker::DamagedCopyOf(const Candidate& c) {
     return std::nullopt;
 }
 
-void PacketWalker::Remember(const Candidate& c) {
-    uint64_t key = uint64_t{c.stream} << 48 | uint64_t{c.timestamp} << 16 | c.length;
-    size_t bucket = Mix(key) & (kSeenBuckets - 1);
-    seen_[bucket * kWays + seenNext_[bucket]++ % kWays] = {key, c.offset};
+// A packet kept, as read and, when mended, as written.
+void PacketWalker::Remember(const Candidate& c, const PacketInfo& kept) {
+    auto add = [this](uint64_t key, Seen seen) {
+        size_t bucket = Mix(key) & (kSeenBuckets - 1);
+        seen.key = key;
+        seen_[bucket * kWays + seenNext_[bucket]++ % kWays] = seen;
+    };
+    add(uint64_t{c.stream} << 48 | uint64_t{c.timestamp} << 16 | c.length, Seen{0, c.offset});
+    if (kept.mended) {
+        Seen seen{0, c.offset};
+        seen.mended = true;
+        seen.header = kept.header;
+        seen.headerSize = static_cast<uint8_t>(PacketHeaderSize(kept.version));
+        add(uint64_t{kept.stream} << 48 | uint64_t{kept.timestamp} << 16 | c.length, seen);
+    }
 }
 
 void PacketWalker::DropPacket(const Candidate& c, const std::string& reason) {

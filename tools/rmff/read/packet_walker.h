@@ -173,11 +173,12 @@ private:
     bool Constant(const StreamState& s) const;
     bool Sized(const StreamState& s, uint16_t length) const;
     bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) const;
-    std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead) const;
+    std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s,
+                                          const Ahead& ahead) const;
     bool FillsGap(const Candidate& c, uint16_t stream, bool knownStream) const;
     std::optional<uint64_t> DuplicateOf(const Candidate& c);
     std::optional<uint64_t> DamagedCopyOf(const Candidate& c);
-    void Remember(const Candidate& c);
+    void Remember(const Candidate& c, const PacketInfo& kept);
     void Accept(const Candidate& c, uint16_t stream, uint16_t version, uint32_t ts, uint8_t group,
                 uint8_t flags, const std::string& mends);
     void DropPacket(const Candidate& c, const std::string& reason);
@@ -205,6 +206,9 @@ private:
     struct Seen {
         uint64_t key = 0;
         uint64_t offset = UINT64_MAX;
+        bool mended = false; // then compared by `header` and the payload
+        uint8_t headerSize = 0;
+        std::array<uint8_t, 13> header{};
     };
     std::vector<Seen> seen_;
     std::vector<uint8_t> seenNext_;

@@ -1,9 +1,8 @@
-// Output bytes to lines, and lines to a caller's list: the parts of the line traffic that need
-// neither a thread nor a child.
+// Output bytes to lines: the part of the line traffic that needs neither a thread nor a child.
 #pragma once
 
-#include "runner/runner_types.h"
 #include "platform/toolkit/core/string_list.h"
+#include "runner/runner_types.h"
 
 #include <functional>
 #include <string>
@@ -28,11 +27,3 @@ public:
     void AssembleChunk(std::string_view chunk, const TStopRequested& stopRequested,
                        const TEndOfLine& endOfLine, const TDeliver& deliver);
 };
-
-// Shows one delivered line in target: a complete line is appended, a growing line replaces the
-// last item it showed before. An empty target takes a growing line as whole text.
-void ApplyLineToTarget(TStrings& target, const std::string& text, TOutputType type,
-                       bool lastWasPartial);
-
-// An input item is complete when its first line break is its end.
-bool IsCompleteInput(const std::string& item);

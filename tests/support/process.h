@@ -4,7 +4,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace tooltest {
+namespace testsupport {
 
 struct ProcessResult {
     int exitCode = -1; // -1 when ended by a signal
@@ -32,4 +32,4 @@ private:
     std::string out_;
 };
 
-} // namespace tooltest
+} // namespace testsupport

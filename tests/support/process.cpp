@@ -1,4 +1,6 @@
-#include "tests/tool/support/process.h"
+#include "tests/support/process.h"
+
+#include "platform/support/retry_on_eintr.h"
 
 #include <cerrno>
 #include <csignal>
@@ -8,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tooltest {
+namespace testsupport {
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
@@ -31,8 +33,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
 
 void Finish(pid_t pid, ProcessResult& result) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnEintr([&] { return waitpid(pid, &status, 0); });
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
@@ -110,4 +111,4 @@ ProcessResult Child::Wait() {
     return result;
 }
 
-} // namespace tooltest
+} // namespace testsupport

@@ -1,4 +1,7 @@
-#include "runner/line_assembly.h"
+#include "runner/input_items.h"
+#include "runner/line_assembler.h"
+#include "runner/target_lines.h"
+#include "tests/support/param_name.h"
 
 #include <gtest/gtest.h>
 
@@ -91,48 +94,49 @@ const std::vector<ChunkCase>& ChunkCases() {
     return cases;
 }
 
-TEST(LineAssemblyTest, OneChunk) {
-    for (const auto& c : ChunkCases()) {
-        SCOPED_TRACE(c.Name);
-        auto outcome = Assemble({c.Bytes});
-        EXPECT_EQ(outcome.Deliveries, c.Deliveries);
-        EXPECT_EQ(outcome.ReturnCodes, c.ReturnCodes);
-        EXPECT_EQ(outcome.Target, c.Target);
-    }
+class LineAssemblyTest : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(LineAssemblyTest, OneChunk) {
+    const ChunkCase& c = GetParam();
+    auto outcome = Assemble({c.Bytes});
+    EXPECT_EQ(outcome.Deliveries, c.Deliveries);
+    EXPECT_EQ(outcome.ReturnCodes, c.ReturnCodes);
+    EXPECT_EQ(outcome.Target, c.Target);
 }
 
 // Wherever the reads happen to split the output, the complete lines and what the list shows are
 // the same.
-TEST(LineAssemblyTest, EverySplitPointGivesTheSameLines) {
-    for (const auto& c : ChunkCases()) {
-        auto whole = Assemble({c.Bytes});
-        for (std::size_t at = 0; at <= c.Bytes.size(); ++at) {
-            for (std::size_t second = at; second <= c.Bytes.size(); ++second) {
-                SCOPED_TRACE(c.Name + " split at " + std::to_string(at) + "," +
-                             std::to_string(second));
-                auto split = Assemble({c.Bytes.substr(0, at), c.Bytes.substr(at, second - at),
-                                       c.Bytes.substr(second)});
-                EXPECT_EQ(split.EntireLines(), whole.EntireLines());
-                EXPECT_EQ(split.Target, c.Target);
-                EXPECT_EQ(split.PartialLine, whole.PartialLine);
-            }
+TEST_P(LineAssemblyTest, EverySplitPointGivesTheSameLines) {
+    const ChunkCase& c = GetParam();
+    auto whole = Assemble({c.Bytes});
+    for (std::size_t at = 0; at <= c.Bytes.size(); ++at) {
+        for (std::size_t second = at; second <= c.Bytes.size(); ++second) {
+            auto split = Assemble(
+                {c.Bytes.substr(0, at), c.Bytes.substr(at, second - at), c.Bytes.substr(second)});
+            EXPECT_EQ(split.EntireLines(), whole.EntireLines())
+                << "split at " << at << ", " << second;
+            EXPECT_EQ(split.Target, c.Target) << "split at " << at << ", " << second;
+            EXPECT_EQ(split.PartialLine, whole.PartialLine) << "split at " << at << ", " << second;
         }
     }
 }
 
-TEST(LineAssemblyTest, CrLfSplitAcrossTwoReadsIsOneLineEnd) {
+INSTANTIATE_TEST_SUITE_P(Chunks, LineAssemblyTest, ::testing::ValuesIn(ChunkCases()),
+                         testsupport::RowName());
+
+TEST(LineAssemblyStreamTest, CrLfSplitAcrossTwoReadsIsOneLineEnd) {
     auto outcome = Assemble({"first\r", "\nsecond\n"});
     EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{E("first"), E("second")}));
     EXPECT_EQ(outcome.ReturnCodes, (std::vector<TReturnCode>{rcLF, rcLF}));
 }
 
-TEST(LineAssemblyTest, AGrowingLineReplacesTheLastItem) {
+TEST(LineAssemblyStreamTest, AGrowingLineReplacesTheLastItem) {
     auto outcome = Assemble({"ab", "c\n"});
     EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{B("ab"), E("abc")}));
     EXPECT_EQ(outcome.Target, std::vector<std::string>{"abc"});
 }
 
-TEST(LineAssemblyTest, AStopRequestDropsTheRestOfTheChunk) {
+TEST(LineAssemblyStreamTest, AStopRequestDropsTheRestOfTheChunk) {
     auto outcome = Assemble({"one\ntwo\nthree\n"}, 6);
     EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{E("one"), B("tw")}));
 }
@@ -146,15 +150,25 @@ TEST(TargetTest, AGrowingLineIntoAnEmptyListIsSplitAtItsBreaks) {
     EXPECT_EQ(target.ToVector(), (std::vector<std::string>{"a", "b2", "c"}));
 }
 
-TEST(InputTest, CompleteItems) {
-    const std::pair<const char*, bool> cases[] = {
-        {"y\r\n", true},       {"y\n", true},     {"y", false}, {"", false},
-        {"a\r\nb\r\n", false}, {"a\nb\n", false}, {"\n", true}, {"y\r", false},
-    };
-    for (const auto& [item, complete] : cases) {
-        SCOPED_TRACE(item);
-        EXPECT_EQ(IsCompleteInput(item), complete);
-    }
+struct InputCase {
+    std::string Name;
+    std::string Item;
+    bool Complete;
+};
+
+class InputTest : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(InputTest, AnItemIsCompleteWhenItsFirstLineBreakIsItsEnd) {
+    EXPECT_EQ(IsCompleteInput(GetParam().Item), GetParam().Complete);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, InputTest,
+    ::testing::Values(InputCase{"crlf", "y\r\n", true}, InputCase{"lf", "y\n", true},
+                      InputCase{"no break", "y", false}, InputCase{"empty", "", false},
+                      InputCase{"two crlf lines", "a\r\nb\r\n", false},
+                      InputCase{"two lf lines", "a\nb\n", false}, InputCase{"only lf", "\n", true},
+                      InputCase{"bare cr", "y\r", false}),
+    testsupport::RowName());
 
 } // namespace

@@ -1,0 +1,153 @@
+// conrun started as a user starts it, with its standard streams on files, pipes or nothing, for
+// the tests of its behaviour.
+#pragma once
+
+#include "tests/support/child_helper_path.h"
+#include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace conrun_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Where conrun's standard input and output come from and go to.
+struct Streams {
+    // Standard input: this text from a file; /dev/null when none; closed when closeInput.
+    std::optional<std::string> input;
+    bool closeInput = false;
+    // Standard output: the file "out" of the test's folder unless one of these is given.
+    std::optional<std::string> outputPath;
+    int outputFd = -1;
+    bool closeOutput = false;
+};
+
+inline Streams InputText(std::string text) {
+    Streams streams;
+    streams.input = std::move(text);
+    return streams;
+}
+
+inline Streams OutputPath(std::string path) {
+    Streams streams;
+    streams.outputPath = std::move(path);
+    return streams;
+}
+
+inline Streams OutputFd(int fd) {
+    Streams streams;
+    streams.outputFd = fd;
+    return streams;
+}
+
+inline Streams InputAndOutputClosed() {
+    Streams streams;
+    streams.closeInput = true;
+    streams.closeOutput = true;
+    return streams;
+}
+
+inline std::vector<std::string> Helper(std::vector<std::string> ops) {
+    ops.insert(ops.begin(), {"--", ChildHelperPath()});
+    return ops;
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+inline std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ConrunTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(testsupport::NoChildrenLeft()); }
+
+    pid_t Spawn(std::vector<std::string> args, const Streams& streams = {}) {
+        args.insert(args.begin(), QUORPEL_CONRUN_PATH);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const std::string in = (folder_ / "in").string();
+        if (streams.input) std::ofstream(in, std::ios::binary) << *streams.input;
+        const std::string out = streams.outputPath.value_or((folder_ / "out").string());
+        const std::string err = (folder_ / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (streams.closeInput)
+            posix_spawn_file_actions_addclose(&actions, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, streams.input ? in.c_str() : "/dev/null",
+                                             O_RDONLY, 0);
+        if (streams.closeOutput)
+            posix_spawn_file_actions_addclose(&actions, 1);
+        else if (streams.outputFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, streams.outputFd, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    Result Run(std::vector<std::string> args, const Streams& streams = {}) {
+        return Wait(Spawn(std::move(args), streams));
+    }
+
+    Result Wait(pid_t pid) {
+        Result result;
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = Read(folder_ / "out");
+        result.err = Read(folder_ / "err");
+        return result;
+    }
+
+    // The pid the childhelper printed with its `pid` operation into conrun's output file.
+    pid_t PrintedPid() const {
+        const std::string out = Read(folder_ / "out");
+        if (out.find('\n') == std::string::npos) return 0;
+        return testsupport::PrintedPid({out.substr(0, out.find('\n'))});
+    }
+
+    testsupport::TempDir dir_;
+    const fs::path& folder_ = dir_.Path();
+};
+
+} // namespace conrun_test

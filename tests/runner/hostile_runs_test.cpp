@@ -1,0 +1,162 @@
+// Children that flood, hold the main thread up, leave more in the pipe than it usually holds, or
+// wait for input while they print; stops that come before the run has begun.
+#include "platform/toolkit/core/thread.h"
+#include "tests/runner/runner_fixture.h"
+#include "tests/support/param_name.h"
+
+#include <new>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class HostileRunsTest : public RunnerTest {};
+
+TEST_F(HostileRunsTest, OutputLeftInAnEnlargedPipeArrivesWholeAfterTheChildEnds) {
+    Runner->CollectLines = false;
+    Start(Helper(R"(pipe-size 1048576 fill 999999 x out "\n" exit 0)"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    ASSERT_EQ(Target.Count(), 1);
+    EXPECT_EQ(Target.Get(0), std::string(999999, 'x'));
+}
+
+TEST_F(HostileRunsTest, QueuedInputReachesAChildThatPrintsWithoutPause) {
+    Start(Helper("read-while-printing 102400"));
+    ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 0; }));
+    for (int i = 0; i < 100; ++i)
+        Runner->PendingInput()->Add(std::string(1023, 'i') + "\n");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    EXPECT_EQ(Target.ToVector().back(), "got 102400");
+    EXPECT_EQ(Runner->PendingInput()->Count(), 0);
+}
+
+TEST_F(HostileRunsTest, CloseInputEndsTheChildsInputOnceTheQueueIsWritten) {
+    Start(Helper("echo-stdin exit 6"));
+    Runner->PendingInput()->Add("one\n");
+    Runner->PendingInput()->Add("two\n");
+    Runner->CloseInput();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    EXPECT_EQ(Runner->ResultCode(), 6u);
+    EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(HostileRunsTest, WithoutCollectingTheLinesStillReachTheTargetAndTheHandler) {
+    Runner->CollectLines = false;
+    std::vector<std::pair<std::string, TOutputType>> seen;
+    Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
+        seen.emplace_back(line, type);
+    };
+    Start(Helper(R"(out "a\nb" sleep 100 out "c\n")"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, TOutputType>>{
+                        {"a", otEntireLine}, {"b", otBeginningOfLine}, {"bc", otEntireLine}}));
+    EXPECT_EQ(Runner->CollectedLines()->Count(), 0);
+}
+
+TEST_F(HostileRunsTest, AnAllocationFailureInADeliveryFailsTheRunAndSaysSo) {
+    Runner->OnNewLine = [](TObject*, const std::string&, TOutputType) { throw std::bad_alloc(); };
+    Start(Helper(R"(pid sleep 10000)"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsRunFailed);
+    EXPECT_EQ(Runner->ResultCode(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_TRUE(ProcessEnded(PrintedPid()));
+    ASSERT_TRUE(PumpUntil([this] { return Events().size() == 2; }));
+    EXPECT_EQ(Events().back(),
+              "box:quorpel|Not enough memory to go on running " + Runner->CommandLine + ".");
+}
+
+// How the run is told to end while its worker waits for a main thread that is held up.
+struct THeldEnding {
+    std::string Name;
+    bool ByTimeLimit;
+};
+
+void PrintTo(const THeldEnding& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class HeldMainThreadTest : public RunnerTest, public ::testing::WithParamInterface<THeldEnding> {};
+
+TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
+    if (GetParam().ByTimeLimit) Runner->MaxTimeAfterBeginning = 1;
+    bool endedWhileHeld = false;
+    Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType) {
+        if (line.rfind("pid ", 0) != 0) return;
+        const pid_t child = static_cast<pid_t>(std::stol(line.substr(4)));
+        if (!GetParam().ByTimeLimit) Runner->Stop();
+        // Held: no timer runs and no line is taken until the child is gone.
+        const auto deadline = Clock::now() + 10s;
+        while (!(endedWhileHeld = ProcessEnded(child)) && Clock::now() < deadline)
+            std::this_thread::yield();
+    };
+    Start(Helper("pid flood 100000000"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(endedWhileHeld);
+    EXPECT_EQ(Runner->RunState(), GetParam().ByTimeLimit ? rsTimedOut : rsStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HeldMainThreadTest,
+                         ::testing::Values(THeldEnding{"TimeLimit", true},
+                                           THeldEnding{"Stop", false}),
+                         testsupport::RowName());
+
+TEST(WatchdogClockTest, CountersFollowTheClockWhenNoTickComes) {
+    TRunWatchdog watchdog(nullptr);
+    watchdog.StartCounting();
+    // No message loop runs here, so the timer never ticks.
+    const auto deadline = Clock::now() + 5s;
+    while (watchdog.SecondsSinceStart() < 2 && Clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(watchdog.SecondsSinceStart(), 2);
+    EXPECT_EQ(watchdog.SecondsSinceOutput(), 2);
+    EXPECT_TRUE(watchdog.TimeLimitExceeded(1, 0));
+    watchdog.ResetIdle();
+    EXPECT_EQ(watchdog.SecondsSinceOutput(), 0);
+    watchdog.StopCounting();
+    EXPECT_EQ(watchdog.SecondsSinceStart(), 2);
+}
+
+// What came before a run that was stopped before its worker began.
+struct TEarlierRun {
+    std::string Name;
+    // A run still going, superseded by the new Start, left its stage in RunState.
+    bool Superseded;
+};
+
+void PrintTo(const TEarlierRun& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class StopBeforeBeginTest : public RunnerTest, public ::testing::WithParamInterface<TEarlierRun> {};
+
+TEST_P(StopBeforeBeginTest, EndsAsStoppedNotAsAStageOfARun) {
+    if (GetParam().Superseded) {
+        Start(Helper("pid sleep 10000"));
+        ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
+    }
+    const pid_t earlierChild = PrintedPid();
+    TThread::HoldNewThreads(true);
+    Start(Helper("out never"));
+    Runner->Stop();
+    TThread::HoldNewThreads(false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsStopped);
+    EXPECT_EQ(Target.Count(), GetParam().Superseded ? 1 : 0);
+    if (earlierChild > 0) {
+        EXPECT_TRUE(ProcessEnded(earlierChild));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StopBeforeBeginTest,
+                         ::testing::Values(TEarlierRun{"NoRunYet", false},
+                                           TEarlierRun{"ASupersededRun", true}),
+                         testsupport::RowName());
+
+} // namespace
