@@ -25,7 +25,7 @@ repair_clean_files() {
 
 # "size crc" of every packet ffmpeg reads, one a line.
 repair_frames() {
-    ffmpeg -v quiet -nostdin -i "$1" -map 0 -c copy -f framecrc - 2>/dev/null |
+    { ffmpeg -v quiet -nostdin -i "$1" -map 0 -c copy -f framecrc - 2>/dev/null || true; } |
         awk -F', *' '!/^#/ && NF >= 6 {print $5, $6}'
 }
 
