@@ -280,7 +280,9 @@ bool PacketWalker::Decide(Candidate c) {
         uint16_t candidate = streamList_[i];
         if (candidate == stream || std::popcount(unsigned{candidate} ^ stream) != 1) continue;
         if (!FillsGap(c, candidate, c.streamOk)) continue;
-        bool sized = Sized(states_[i], c.length);
+        // Of the other stream's constant size and not of the claimed one's.
+        const StreamState* claimed = c.streamOk ? State(stream) : nullptr;
+        bool sized = Sized(states_[i], c.length) && !(claimed && Sized(*claimed, c.length));
         if (!against && !sized) continue;
         ++fitting;
         other = candidate;
