@@ -36,10 +36,12 @@ constexpr int kAheadPackets = 4;
 // A stream whose first packets never stepped back in time is held to its own step after this
 // many; until then (and for streams that do step back) a wide margin applies.
 constexpr uint32_t kLearnPackets = 32;
+// After that, what a stream's timing and sizes are is looked at again every so many packets.
+constexpr uint32_t kLearnEvery = 8;
 constexpr uint32_t kWideMarginMs = 500;
 constexpr uint32_t kMaxLearnedBackMs = 10'000;
 // Recently kept packets remembered to find exact copies: buckets of kWays.
-constexpr size_t kSeenBuckets = 4096;
+constexpr size_t kSeenBuckets = 2048;
 constexpr size_t kWays = 4;
 // Bytes after the header that a packet must share with a kept one to be taken for its copy.
 constexpr size_t kCopyPrefix = 4;
@@ -138,8 +140,9 @@ void PacketWalker::FillLookAhead() {
 const PacketWalker::Candidate* PacketWalker::NextOf(uint16_t stream) const {
     for (Candidate& c : const_cast<PacketWalker*>(this)->queue_) {
         if (!c.streamOk || c.stream != stream) continue;
-        if (c.copy < 0) c.copy = const_cast<PacketWalker*>(this)->DuplicateOf(c) ? 1 : 0;
-        if (c.copy == 0) return &c;
+        // Only "a copy" is kept: what it copies may be kept after this look.
+        if (c.copy != 1 && const_cast<PacketWalker*>(this)->DuplicateOf(c)) c.copy = 1;
+        if (c.copy != 1) return &c;
     }
     return nullptr;
 }
@@ -152,7 +155,7 @@ PacketWalker::Ahead PacketWalker::AheadOf(uint16_t stream) const {
     int seen = 0;
     for (Candidate& c : self->queue_) {
         if (!c.streamOk || c.stream != stream) continue;
-        if (c.copy < 0) c.copy = self->DuplicateOf(c) ? 1 : 0;
+        if (c.copy != 1 && self->DuplicateOf(c)) c.copy = 1;
         if (c.copy == 1) continue;
         ahead.low = ahead.low ? std::min(*ahead.low, c.timestamp) : c.timestamp;
         ahead.high = ahead.high ? std::max(*ahead.high, c.timestamp) : c.timestamp;
@@ -168,27 +171,38 @@ std::optional<uint32_t> PacketWalker::NextTimestamp(uint16_t stream) const {
 }
 
 uint32_t PacketWalker::TypicalStep(const StreamState& s) const {
-    size_t n = std::min<size_t>(s.stepCount, s.steps.size());
-    if (n < 4) return 0;
-    std::array<uint32_t, 8> sorted = s.steps;
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
-    return sorted[n / 2];
+    return s.typicalStep;
 }
 
-// The stream's last packets all had one of at most two lengths (constant bit rate audio).
 bool PacketWalker::Constant(const StreamState& s) const {
-    if (s.packets < s.lengths.size()) return false;
-    uint16_t first = s.lengths[0];
-    auto other = std::find_if(s.lengths.begin(), s.lengths.end(),
-                              [first](uint16_t l) { return l != first; });
-    if (other == s.lengths.end()) return true;
-    uint16_t second = *other;
-    return std::all_of(s.lengths.begin(), s.lengths.end(),
-                       [&](uint16_t l) { return l == first || l == second; });
+    return s.constant;
 }
 
 bool PacketWalker::Sized(const StreamState& s, uint16_t length) const {
-    return Constant(s) && std::find(s.lengths.begin(), s.lengths.end(), length) != s.lengths.end();
+    return s.constant && (length == s.sizes[0] || length == s.sizes[1]);
+}
+
+// What is learnt of a stream's timing and sizes, once per packet kept: its typical step (the
+// median of the last forward steps, once there are four), and whether its last packets all had
+// one of at most two lengths (constant bit rate audio).
+void PacketWalker::Learn(StreamState& s) {
+    size_t n = std::min<size_t>(s.stepCount, s.steps.size());
+    if (n >= 4) {
+        std::array<uint32_t, 8> sorted = s.steps;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                         sorted.begin() + static_cast<std::ptrdiff_t>(n));
+        s.typicalStep = sorted[n / 2];
+    }
+    s.constant = false;
+    if (s.packets < s.lengths.size()) return;
+    uint16_t first = s.lengths[0], second = first;
+    for (uint16_t l : s.lengths) {
+        if (l == first || l == second) continue;
+        if (second != first) return;
+        second = l;
+    }
+    s.constant = true;
+    s.sizes = {first, second};
 }
 
 uint32_t PacketWalker::Margin(const StreamState& s) const {
@@ -269,10 +283,11 @@ bool PacketWalker::Decide(Candidate c) {
     // The stream number: one bit away from a stream that misses this very packet.
     uint16_t stream = c.stream;
     bool against = !c.streamOk;
+    std::optional<Ahead> claimedAhead;
     if (const StreamState* s = c.streamOk ? State(stream) : nullptr; s && s->seen) {
-        Ahead ahead = AheadOf(stream);
-        against = OutOfSequence(c.timestamp, *s, ahead) ||
-                  (Constant(*s) && !Sized(*s, c.length) && ahead.low);
+        claimedAhead = AheadOf(stream);
+        against = OutOfSequence(c.timestamp, *s, *claimedAhead) ||
+                  (Constant(*s) && !Sized(*s, c.length) && claimedAhead->low);
     }
     std::optional<uint16_t> other;
     int fitting = 0;
@@ -331,7 +346,7 @@ bool PacketWalker::Decide(Candidate c) {
 
     // The timestamp: one bit away from its place in the stream's sequence.
     uint32_t ts = c.timestamp;
-    Ahead ahead = AheadOf(stream);
+    Ahead ahead = claimedAhead && stream == c.stream ? *claimedAhead : AheadOf(stream);
     if (OutOfSequence(ts, st, ahead)) {
         // Of the size of another stream's packets and not of this one's: more than the time
         // is damaged.
@@ -383,28 +398,36 @@ void PacketWalker::Accept(const Candidate& c, uint16_t stream, uint16_t version,
             s.steps[s.stepCount++ % s.steps.size()] = ts - s.lastTs;
         }
     }
+    s.maxTs = s.seen ? std::max({s.maxTs, ts, c.timestamp}) : std::max(ts, c.timestamp);
     s.seen = true;
     s.lastTs = ts;
     s.version = version;
     if (version == 0 && group != 0) s.groupsZero = false;
     s.lengths[s.packets % s.lengths.size()] = c.length;
     ++s.packets;
+    if (s.packets % kLearnEvery == 0 || s.packets < kLearnPackets) Learn(s);
     Remember(c, p);
 }
 
 std::optional<uint64_t> PacketWalker::DuplicateOf(const Candidate& c) {
+    // A packet later than any kept of its stream copies none of them.
+    if (const StreamState* s = c.streamOk ? State(c.stream) : nullptr;
+        s && (!s->seen || c.timestamp > s->maxTs))
+        return std::nullopt;
     uint64_t key = uint64_t{c.stream} << 48 | uint64_t{c.timestamp} << 16 | c.length;
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     for (size_t w = 0; w < kWays; ++w) {
         const Seen& e = seen_[bucket * kWays + w];
         if (e.offset == UINT64_MAX || e.key != key || e.offset == c.offset) continue;
         // A mended packet is compared as written: its mended header, its payload as read.
-        size_t from = e.mended ? e.headerSize : 0;
+        const MendedHeader* mended = e.mended ? &mendedHeaders_[e.mended - 1] : nullptr;
+        size_t from = mended ? mended->size : 0;
         auto a = window_.At(e.offset + from, c.length - from);
         compare_.assign(a.begin(), a.end());
         auto b = window_.At(c.offset, c.length);
         if (b.size() < from ||
-            (e.mended && !std::equal(b.begin(), b.begin() + from, e.header.begin())))
+            (mended && !std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   mended->bytes.begin())))
             continue;
         if (std::equal(b.begin() + from, b.end(), compare_.begin(), compare_.end()))
             return e.offset;
@@ -451,10 +474,12 @@ void PacketWalker::Remember(const Candidate& c, const PacketInfo& kept) {
     };
     add(uint64_t{c.stream} << 48 | uint64_t{c.timestamp} << 16 | c.length, Seen{0, c.offset});
     if (kept.mended) {
+        // Mended headers are few: a small ring holds them.
         Seen seen{0, c.offset};
-        seen.mended = true;
-        seen.header = kept.header;
-        seen.headerSize = static_cast<uint8_t>(PacketHeaderSize(kept.version));
+        seen.mended = static_cast<uint16_t>(1 + nextMended_ % mendedHeaders_.size());
+        mendedHeaders_[seen.mended - 1] = {kept.header,
+                                           static_cast<uint8_t>(PacketHeaderSize(kept.version))};
+        ++nextMended_;
         add(uint64_t{kept.stream} << 48 | uint64_t{kept.timestamp} << 16 | c.length, seen);
     }
 }

@@ -118,7 +118,7 @@ private:
         uint8_t byte10 = 0, byte11 = 0, byte12 = 0;
         bool versionOk = false, lengthOk = false, streamOk = false, flagsOk = false;
         bool damageFollows = false; // its length leads to damage
-        int8_t copy = -1;           // a copy of a packet kept: unknown (-1), no, yes
+        int8_t copy = -1;           // 1: found to be a copy of a packet kept
         Fit fit = Fit::Bad;
         int BadFields() const { return !versionOk + !streamOk + !flagsOk; }
         bool Strict() const { return lengthOk && BadFields() == 0; }
@@ -127,9 +127,13 @@ private:
     struct StreamState {
         bool seen = false;
         uint32_t lastTs = 0;
+        uint32_t maxTs = 0; // of the packets kept, as read and as mended
         uint16_t version = 0;
         bool groupsZero = true;
         std::array<uint16_t, 16> lengths{}; // of the last packets
+        bool constant = false;              // they have one or two lengths: `sizes`
+        std::array<uint16_t, 2> sizes{};
+        uint32_t typicalStep = 0;
         uint32_t packets = 0;
         uint32_t maxBack = 0;
         bool backSeen = false;
@@ -172,6 +176,7 @@ private:
     uint32_t TypicalStep(const StreamState& s) const;
     bool Constant(const StreamState& s) const;
     bool Sized(const StreamState& s, uint16_t length) const;
+    void Learn(StreamState& s);
     bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) const;
     std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s,
                                           const Ahead& ahead) const;
@@ -206,10 +211,14 @@ private:
     struct Seen {
         uint64_t key = 0;
         uint64_t offset = UINT64_MAX;
-        bool mended = false; // then compared by `header` and the payload
-        uint8_t headerSize = 0;
-        std::array<uint8_t, 13> header{};
+        uint16_t mended = 0; // 1 + its slot in mendedHeaders_: compared as mended
     };
+    struct MendedHeader {
+        std::array<uint8_t, 13> bytes{};
+        uint8_t size = 0;
+    };
+    std::array<MendedHeader, 256> mendedHeaders_{};
+    uint32_t nextMended_ = 0;
     std::vector<Seen> seen_;
     std::vector<uint8_t> seenNext_;
     std::vector<uint8_t> compare_;
