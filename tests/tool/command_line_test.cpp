@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tooltest {
@@ -212,6 +214,45 @@ const BadCase kBadCases[] = {
          return OutputCase(d, d / "folder");
      },
      3, "is a folder"},
+    // A FIFO with no writer: opening it must not wait.
+    {"Row9InputIsFifo", "+u=",
+     [](testsupport::TempDir& d) {
+         mkfifo((d / "in.rm").c_str(), 0600);
+         return InputCase(d, d / "in.rm");
+     },
+     1, "is not a regular file"},
+    {"Row10OutputIsFifo", "+u=",
+     [](testsupport::TempDir& d) {
+         Paths p = OutputCase(d, d / "out.rm");
+         mkfifo(p.output.c_str(), 0600);
+         return p;
+     },
+     3, "is not a regular file"},
+    // A device node made in the test's folder (as root; a FIFO stands in otherwise).
+    {"Row10OutputIsDeviceNode", "+u=y",
+     [](testsupport::TempDir& d) {
+         Paths p = OutputCase(d, d / "null");
+         if (mknod(p.output.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+             mkfifo(p.output.c_str(), 0600);
+         return p;
+     },
+     3, "is not a regular file"},
+    {"Row10OutputIsLinkToDeviceNode", "+u=q",
+     [](testsupport::TempDir& d) {
+         Paths p = OutputCase(d, d / "link.rm");
+         std::string node = d / "null";
+         if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) mkfifo(node.c_str(), 0600);
+         std::filesystem::create_symlink(node, p.output);
+         return p;
+     },
+     3, "is not a regular file"},
+    {"Row10OutputIsDanglingLink", "+u=",
+     [](testsupport::TempDir& d) {
+         Paths p = OutputCase(d, d / "link.rm");
+         std::filesystem::create_symlink(d / "missing.rm", p.output);
+         return p;
+     },
+     3, "symbolic link to a missing file"},
 };
 
 class BadInputOutput : public ::testing::TestWithParam<BadCase> {};
@@ -272,6 +313,32 @@ TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
     EXPECT_THAT(r.err, HasSubstr("Permission denied"));
     EXPECT_EQ(ReadFile(out), Bytes("previous content"));
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.rm", "old.rm"}));
+}
+
+// OUTPUT a symbolic link, as cp takes it: the file it names is replaced, in its own folder, and
+// the link stays a link.
+TEST(OutputLink, Row10WritesTheLinkedFileAndKeepsTheLink) {
+    testsupport::TempDir dir, elsewhere;
+    std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
+    WriteFile(elsewhere / "target.rm", Bytes("previous content"));
+    std::filesystem::create_symlink(elsewhere / "target.rm", dir / "link.rm");
+    ProcessResult r = RunTool("+u=y", in, dir / "link.rm");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.rm"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "link.rm"), elsewhere / "target.rm");
+    std::vector<uint8_t> written = ReadFile(elsewhere / "target.rm");
+    ASSERT_GT(written.size(), 4u);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + 4), ".RMF");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.rm", "link.rm"}));
+    EXPECT_EQ(elsewhere.List(), (std::vector<std::string>{"target.rm"}));
+    // A relative link is followed from its own folder; a new target is made.
+    std::string sub = dir / "sub";
+    std::filesystem::create_directory(sub);
+    std::filesystem::create_symlink("../new.rm", sub + "/rel.rm");
+    WriteFile(dir / "new.rm", Bytes("x"));
+    ASSERT_EQ(RunTool("+u=", in, sub + "/rel.rm").exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(sub + "/rel.rm"));
+    EXPECT_GT(std::filesystem::file_size(dir / "new.rm"), 1000u);
 }
 
 TEST(Interrupted, KilledMidWriteLeavesNoPartialOutput) {

@@ -75,8 +75,7 @@ TEST_F(FileSinkTest, PacketsWrittenFromARefillingWindowMatchMemory) {
             auto convert = [&](rmff::Sink& out) {
                 rmff::Window window(source, (64 << 10) + 16);
                 rmff::ParsedHeader parsed = rmff::ReadHeader(window);
-                quorpel::Convert(window, parsed.dataStart,
-                                 quorpel::PlanStreams(parsed.header, mode), out,
+                quorpel::Convert(window, parsed, quorpel::PlanStreams(parsed.header, mode), out,
                                  [](uint64_t, uint64_t) {});
             };
             ASSERT_EQ(ftruncate(fd_, 0), 0);

@@ -206,9 +206,11 @@ const RepairCase kCases[] = {
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
          PutU16(b, l.packets[k].offset, 5);
-         // The packet before cannot be confirmed by its successor and goes too.
-         return Damaged{b, AllBut(l, {k - 1, k}),
-                        "damaged bytes at offset " + std::to_string(l.packets[k - 1].offset)};
+         // Every other packet of the stream has version 0.
+         return Damaged{b, AllBut(l, {}),
+                        "mended: packet of " + std::to_string(l.packets[k].length) +
+                            " bytes at offset " + std::to_string(l.packets[k].offset) +
+                            ": version 5, set to 0"};
      }},
 };
 

@@ -49,16 +49,40 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
         lines.push_back(d.reason.empty() ? line : line + ": " + d.reason);
     }
     const auto& walk = result.walk;
-    uint64_t listedBytes = 0;
-    for (const auto& r : walk.dropped) {
-        lines.push_back("dropped: " + Count(r.size, r.zeros ? "zero byte" : "damaged byte") +
-                        " at offset " + std::to_string(r.offset));
-        listedBytes += r.size;
+    std::vector<rmff::WalkEvent> events = result.headerEvents;
+    events.insert(events.end(), walk.events.begin(), walk.events.end());
+    for (const auto& e : events) {
+        std::string at = " at offset " + std::to_string(e.offset);
+        std::string reason = e.reason.empty() ? "" : ": " + e.reason;
+        switch (e.kind) {
+        case rmff::WalkEvent::Kind::Range:
+            lines.push_back("dropped: " + Count(e.size, e.zeros ? "zero byte" : "damaged byte") +
+                            at + reason);
+            break;
+        case rmff::WalkEvent::Kind::Packet:
+            lines.push_back("dropped: packet of " + Count(e.size, "byte") + at + reason);
+            break;
+        case rmff::WalkEvent::Kind::Mended:
+            lines.push_back("mended: packet of " + Count(e.size, "byte") + at + reason);
+            break;
+        case rmff::WalkEvent::Kind::HeaderRange:
+            lines.push_back("dropped: " + Count(e.size, e.zeros ? "zero byte" : "header byte") +
+                            at + reason);
+            break;
+        case rmff::WalkEvent::Kind::HeaderMended:
+            lines.push_back("mended: header" + at + reason);
+            break;
+        }
     }
-    if (walk.droppedRanges > walk.dropped.size())
-        lines.push_back(
-            "dropped: " + Count(walk.droppedRanges - walk.dropped.size(), "more range") + " of " +
-            Count(walk.droppedBytes - listedBytes, "byte"));
+    if (walk.unlistedDrops > 0)
+        lines.push_back("dropped: " + Count(walk.unlistedDrops, "more range") + " of " +
+                        Count(walk.unlistedDroppedBytes, "byte"));
+    if (walk.unlistedMends > 0)
+        lines.push_back("mended: " + Count(walk.unlistedMends, "more packet"));
+    if (walk.end == rmff::DataEnd::EndOfFile && walk.announced > walk.found)
+        lines.push_back("dropped: " + Count(walk.announced - walk.found, "packet") + " of the " +
+                        std::to_string(walk.announced) +
+                        " that the DATA headers announce: not in the file");
     if (walk.cutPacket)
         lines.push_back("dropped: cut-off packet of " + Count(walk.cutPacket->size, "byte") +
                         " at offset " + std::to_string(walk.cutPacket->offset));
@@ -68,8 +92,13 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
     if (result.trailer.indexCut) lines.push_back("dropped: cut-off index");
     if (result.trailer.metadataCut) lines.push_back("dropped: cut-off metadata tail");
     if (mode == Mode::Repair)
-        lines.push_back("repaired: " + Count(result.packets, "packet") +
-                        " kept, index rebuilt, durations and sizes recomputed");
+        lines.push_back("repaired: " + Count(result.packets, "packet") + " kept" +
+                        (walk.mended ? ", " + std::to_string(walk.mended) + " mended" : "") +
+                        (walk.duplicates
+                             ? ", " + std::to_string(walk.duplicates) +
+                                   (walk.duplicates == 1 ? " copy" : " copies") + " left out"
+                             : "") +
+                        ", index rebuilt, durations and sizes recomputed");
     return lines;
 }
 

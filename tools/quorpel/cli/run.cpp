@@ -49,7 +49,7 @@ int Run(const Command& command, Console& console) {
         rmff::FileSink sink(output.Fd());
         console.BeginProgress();
         ConversionResult result =
-            Convert(window, parsed.dataStart, *plan, sink,
+            Convert(window, parsed, *plan, sink,
                     [&](uint64_t done, uint64_t total) { console.Progress(done, total); });
         console.EndProgress();
         for (const auto& line : OutcomeLines(*plan, result, command.mode, window.Size()))

@@ -7,10 +7,10 @@
 
 namespace quorpel {
 
-ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPlan& plan,
-                         rmff::Sink& out, const ProgressFn& progress) {
+ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
+                         const StreamPlan& plan, rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
-    rmff::PacketWalker walker(input, dataStart, plan.packetStreams);
+    rmff::PacketWalker walker(input, header.dataStart, plan.packetStreams);
     // Packets are written from the input's buffer: they must be out before it is refilled.
     input.BeforeRefill([&out] { out.Flush(); });
     struct StopFlushing {
@@ -25,6 +25,7 @@ ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPl
     if (writer.Packets() == 0) throw rmff::InputError("no intact packets to write");
     writer.WriteIndex();
     ConversionResult result;
+    result.headerEvents = header.events;
     result.walk = walker.Summary();
     result.trailer = rmff::ReadTrailer(input, result.walk);
     if (const auto& tail = result.trailer.metadata) {

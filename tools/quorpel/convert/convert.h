@@ -3,6 +3,7 @@
 #include "tools/quorpel/convert/stream_plan.h"
 #include "tools/rmff/io/sink.h"
 #include "tools/rmff/io/window.h"
+#include "tools/rmff/read/header_reader.h"
 #include "tools/rmff/read/packet_walker.h"
 #include "tools/rmff/read/trailer.h"
 
@@ -11,6 +12,7 @@
 namespace quorpel {
 
 struct ConversionResult {
+    std::vector<rmff::WalkEvent> headerEvents; // what reading the header mended or left out
     rmff::WalkSummary walk;
     rmff::Trailer trailer;
     uint32_t packets = 0;
@@ -20,9 +22,10 @@ struct ConversionResult {
 
 using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
-// Streams the intact packets of the planned streams, walked from `dataStart`, into `out`, then the
-// rebuilt index and a complete metadata tail. Throws InputError when nothing can be written.
-ConversionResult Convert(rmff::Window& input, uint64_t dataStart, const StreamPlan& plan,
-                         rmff::Sink& out, const ProgressFn& progress);
+// Streams the intact packets of the planned streams, walked from the start of the data, into
+// `out`, then the rebuilt index and a complete metadata tail. Throws InputError when nothing can
+// be written.
+ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
+                         const StreamPlan& plan, rmff::Sink& out, const ProgressFn& progress);
 
 } // namespace quorpel

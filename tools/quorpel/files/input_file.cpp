@@ -12,7 +12,8 @@
 namespace quorpel {
 
 InputFile::InputFile(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer; it is refused below.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw rmff::InputError(std::string("cannot open: ") + std::strerror(errno));
     struct stat status {};
     if (fstat(fd_, &status) != 0) {
@@ -32,6 +33,7 @@ InputFile::InputFile(const std::string& path) {
         close(fd_);
         throw rmff::InputError(problem);
     }
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     identity_ = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
     source_.emplace(fd_, static_cast<uint64_t>(status.st_size));
 }

@@ -38,9 +38,31 @@ void UnguardTemp() {
     tempPathToRemove[0] = '\0';
 }
 
+// Where a symbolic link leads, followed as cp does: the file it names is the one replaced.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) throw rmff::OutputError(Reason("cannot follow the link"));
+        target.resize(static_cast<size_t>(n));
+        if (target.empty() || target[0] != '/') {
+            size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        struct stat to {};
+        if (stat(target.c_str(), &to) != 0 && errno == ENOENT && lstat(target.c_str(), &to) != 0)
+            throw rmff::OutputError("is a symbolic link to a missing file; not writing through it");
+        path = target;
+    }
+    throw rmff::OutputError("is a symbolic link in a loop");
+}
+
 } // namespace
 
-SafeOutput::SafeOutput(const std::string& path, Temp temp) {
+SafeOutput::SafeOutput(const std::string& named, Temp temp) {
+    std::string path = FollowLinks(named);
     size_t slash = path.rfind('/');
     dir_ = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -52,6 +74,9 @@ SafeOutput::SafeOutput(const std::string& path, Temp temp) {
         struct stat st {};
         if (fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode))
             throw rmff::OutputError("is a folder, not a file");
+        // A device or a FIFO is never replaced by a file.
+        if (fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            throw rmff::OutputError("is not a regular file");
         if (temp == Temp::Unnamed) {
             fd_ = openat(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
             if (fd_ >= 0) return;

@@ -11,7 +11,9 @@ class SafeOutput {
 public:
     enum class Temp { Unnamed, Named };
 
-    // Throws OutputError when the folder cannot take the file. `temp` Named skips O_TMPFILE.
+    // Throws OutputError when the folder cannot take the file, or `path` names something other
+    // than a regular file (a folder, a device, a FIFO). A symbolic link is followed: the file it
+    // names is written, in that file's folder, and the link stays. `temp` Named skips O_TMPFILE.
     explicit SafeOutput(const std::string& path, Temp temp = Temp::Unnamed);
     ~SafeOutput();
     SafeOutput(const SafeOutput&) = delete;

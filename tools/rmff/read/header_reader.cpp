@@ -3,111 +3,508 @@
 #include "tools/rmff/errors.h"
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
+#include "tools/rmff/format/stream_kind.h"
 
 #include <algorithm>
+#include <bit>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace rmff {
 namespace {
 
-// Header objects are held in memory; anything larger is not a real header.
-constexpr uint64_t kMaxHeaderBytes = uint64_t{16} << 20;
-
-std::vector<uint8_t> ReadBytes(Window& window, uint64_t offset, uint64_t size) {
-    std::vector<uint8_t> out;
-    out.reserve(size);
-    while (out.size() < size) {
-        auto chunk = window.At(offset + out.size(), static_cast<size_t>(std::min<uint64_t>(
-                                                        window.Capacity(), size - out.size())));
-        out.insert(out.end(), chunk.begin(), chunk.end());
-    }
-    return out;
-}
-
-std::vector<uint8_t> ReadFileHeader(Window& window) {
-    if (window.Size() == 0) throw InputError("the file is empty");
-    auto prefix = window.At(0, kObjectPrefixSize);
-    if (!HasId(prefix, kFileId)) throw InputError("not a RealMedia file");
-    if (prefix.size() < kObjectPrefixSize) throw InputError("cut off inside the headers");
-    uint32_t size = GetU32(prefix.data() + 4);
-    // num_headers is the last field: at 12 in the rare 16-byte form, at 14 in the usual one.
-    if (size != 16 && size != 18) throw InputError("damaged file header");
-    if (window.Size() < size) throw InputError("cut off inside the headers");
-    return ReadBytes(window, 0, size);
-}
-
-// Object ids are four printable ASCII characters.
-bool IsObjectId(std::span<const uint8_t> prefix) {
-    return std::all_of(prefix.begin(), prefix.begin() + 4,
-                       [](uint8_t c) { return c >= 0x20 && c < 0x7f; });
-}
+constexpr size_t kPropertiesSize = 50;
+constexpr size_t kMediaFixedSize = 46;
+constexpr size_t kScanChunk = 64 * 1024;
+// Packets looked at to learn which stream numbers the data uses.
+constexpr int kSurveyPackets = 4096;
+constexpr uint64_t kSurveyBytes = uint64_t{8} << 20;
+constexpr uint64_t kSurveyGap = 64 * 1024;
 
 std::string AtOffset(uint64_t offset) {
     return " at offset " + std::to_string(offset);
 }
 
+std::string Id(std::span<const uint8_t> prefix) {
+    std::string id;
+    for (size_t i = 0; i < 4 && i < prefix.size(); ++i)
+        id += prefix[i] >= 0x20 && prefix[i] < 0x7f ? static_cast<char>(prefix[i]) : '?';
+    return id;
+}
+
+// Object ids are four printable ASCII characters.
+bool IsObjectId(std::span<const uint8_t> prefix) {
+    return prefix.size() >= 4 && std::all_of(prefix.begin(), prefix.begin() + 4,
+                                             [](uint8_t c) { return c >= 0x20 && c < 0x7f; });
+}
+
+class Reader {
+public:
+    explicit Reader(Window& window) : w_(window), size_(window.Size()) {}
+
+    ParsedHeader Read() {
+        ReadFileHeader();
+        uint64_t pos = out_.header.fileHeader.size();
+        for (;;) {
+            if (pos >= size_) throw InputError("cut off before the media data");
+            auto prefix = w_.At(pos, kObjectPrefixSize);
+            if (HasId(prefix, kDataId)) {
+                if (size_ - pos < kDataHeaderSize)
+                    throw InputError("cut off at the start of the media data");
+                out_.dataStart = pos + kDataHeaderSize;
+                break;
+            }
+            if (prefix.size() < kObjectPrefixSize)
+                throw InputError("cut off before the media data");
+            uint64_t declared = GetU32(prefix.data() + 4);
+            bool printable = IsObjectId(prefix);
+            if (!Known(prefix) && DamagedDataAt(pos)) {
+                Mended(pos, kDataHeaderSize,
+                       "DATA header id \"" + Id(prefix) + "\", its packets follow");
+                out_.dataStart = pos + kDataHeaderSize;
+                break;
+            }
+            // Known objects are taken when their content agrees with their size, others when
+            // what follows them starts something.
+            if (printable && Fits(pos, declared) && Parses(pos, declared) &&
+                (Known(prefix) || StartsSomething(pos + declared))) {
+                Take(pos, declared);
+                pos += declared;
+                continue;
+            }
+            if (auto size = ContentSize(pos); size && *size != declared && Fits(pos, *size) &&
+                                              Parses(pos, *size) && StartsSomething(pos + *size)) {
+                Mended(pos, *size,
+                       Id(prefix) + " size " + std::to_string(declared) + ", set to " +
+                           std::to_string(*size) + " from its content");
+                Take(pos, *size);
+                pos += *size;
+                continue;
+            }
+            if (printable && Fits(pos, declared) && HasId(prefix, kMediaId) &&
+                StartsSomething(pos + declared)) {
+                if (TakeMediaMended(pos, declared)) {
+                    pos += declared;
+                    continue;
+                }
+            }
+            if (auto resume = Resync(pos + 1)) {
+                Dropped(pos, resume->first - pos,
+                        resume->second ? "no DATA header before the packets"
+                                       : "damaged header object \"" + Id(prefix) + "\"");
+                pos = resume->first;
+                if (resume->second) {
+                    out_.dataStart = pos;
+                    break;
+                }
+                continue;
+            }
+            if (printable && declared >= kObjectPrefixSize && pos + declared > size_)
+                throw InputError("cut off inside the headers");
+            if (!streams_.empty()) {
+                // Damage where the next object should be: the packet walk skips it.
+                out_.dataStart = pos;
+                break;
+            }
+            throw InputError("damaged header object" + AtOffset(pos));
+        }
+        if (streams_.empty()) throw InputError("no stream headers");
+        MatchStreamNumbers();
+        if (!properties_) {
+            // Saving allowed and perfect play, as ffmpeg writes.
+            FileProperties rebuilt;
+            rebuilt.flags = 3;
+            out_.header.objects.insert(out_.header.objects.begin(), std::move(rebuilt));
+            Mended(out_.header.fileHeader.size(), 0, "file properties rebuilt");
+        }
+        if (skippedObjects_ > 0)
+            Dropped(skippedAt_, skippedBytes_,
+                    std::to_string(skippedObjects_) +
+                        " header objects past what is held in memory (" +
+                        std::to_string(kMaxHeaderObjects) + " objects, " +
+                        std::to_string(kMaxHeaderBytes >> 20) + " MiB)");
+        std::stable_sort(
+            out_.events.begin(), out_.events.end(),
+            [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
+        return std::move(out_);
+    }
+
+private:
+    void ReadFileHeader() {
+        if (size_ == 0) throw InputError("the file is empty");
+        auto prefix = w_.At(0, kObjectPrefixSize);
+        if (!HasId(prefix, kFileId)) throw InputError("not a RealMedia file");
+        if (prefix.size() < kObjectPrefixSize) throw InputError("cut off inside the headers");
+        uint32_t size = GetU32(prefix.data() + 4);
+        // num_headers is the last field: at 12 in the rare 16-byte form, at 14 in the usual one.
+        if (size != 16 && size != 18) {
+            if (size_ < 18 || !StartsSomething(18)) throw InputError("damaged file header");
+            Mended(0, 18, ".RMF size " + std::to_string(size) + ", set to 18");
+            size = 18;
+        }
+        if (size_ < size) throw InputError("cut off inside the headers");
+        out_.header.fileHeader = ReadBytes(0, size);
+    }
+
+    std::vector<uint8_t> ReadBytes(uint64_t offset, uint64_t size) {
+        std::vector<uint8_t> out;
+        out.reserve(size);
+        while (out.size() < size) {
+            auto chunk =
+                w_.At(offset + out.size(),
+                      static_cast<size_t>(std::min<uint64_t>(w_.Capacity(), size - out.size())));
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        }
+        return out;
+    }
+
+    bool Fits(uint64_t pos, uint64_t size) const {
+        return size >= kObjectPrefixSize && pos + size <= size_;
+    }
+
+    // The object's content agrees with its size. Known objects are read; others are taken as
+    // they are.
+    bool Parses(uint64_t pos, uint64_t size) {
+        auto prefix = w_.At(pos, kObjectPrefixSize);
+        if (HasId(prefix, kPropertiesId)) {
+            if (size < kPropertiesSize || size > kMaxHeaderObjectBytes) return false;
+            // Version 0 has exactly the known fields.
+            if (GetU16(prefix.data() + 8) == 0 && size != kPropertiesSize) return false;
+            FileProperties p;
+            return ParseFileProperties(ReadBytes(pos, size), p);
+        }
+        if (HasId(prefix, kMediaId)) return ContentSize(pos) == size;
+        if (HasId(prefix, "CONT")) return ContentSize(pos) == size;
+        return true;
+    }
+
+    // The size an object's own fields give: PROP (version 0), MDPR and CONT.
+    std::optional<uint64_t> ContentSize(uint64_t pos) {
+        auto prefix = w_.At(pos, kObjectPrefixSize);
+        if (HasId(prefix, kPropertiesId))
+            return GetU16(prefix.data() + 8) == 0 ? std::optional<uint64_t>(kPropertiesSize)
+                                                  : std::nullopt;
+        if (HasId(prefix, kMediaId)) {
+            uint64_t at = pos + 40;
+            auto name = w_.At(at, 1);
+            if (name.empty()) return std::nullopt;
+            at += 1 + name[0];
+            auto mime = w_.At(at, 1);
+            if (mime.empty()) return std::nullopt;
+            at += 1 + mime[0];
+            auto tsd = w_.At(at, 4);
+            if (tsd.size() < 4) return std::nullopt;
+            return at + 4 + GetU32(tsd.data()) - pos;
+        }
+        if (HasId(prefix, "CONT")) {
+            uint64_t at = pos + kObjectPrefixSize;
+            for (int i = 0; i < 4; ++i) {
+                auto n = w_.At(at, 2);
+                if (n.size() < 2) return std::nullopt;
+                at += 2 + GetU16(n.data());
+            }
+            return at - pos;
+        }
+        return std::nullopt;
+    }
+
+    static bool Known(std::span<const uint8_t> prefix) {
+        return HasId(prefix, kPropertiesId) || HasId(prefix, kMediaId) || HasId(prefix, "CONT");
+    }
+
+    // Something an object can be followed by: the end of the file, another object (a known one
+    // perhaps cut off by the end), the DATA header or packets.
+    bool StartsSomething(uint64_t pos) {
+        if (pos >= size_) return pos == size_;
+        auto prefix = w_.At(pos, kObjectPrefixSize);
+        if (HasId(prefix, kDataId)) return true;
+        if (prefix.size() < kObjectPrefixSize) return Known(prefix) || HasId(prefix, kIndexId);
+        uint64_t size = GetU32(prefix.data() + 4);
+        if ((Known(prefix) || HasId(prefix, kIndexId)) && size >= kObjectPrefixSize) return true;
+        if (IsObjectId(prefix) && Fits(pos, size)) return true;
+        return !streams_.empty() && PacketChainAt(pos, 3);
+    }
+
+    // A plausible packet header of any stream.
+    std::optional<uint16_t> PacketAt(uint64_t pos) {
+        auto b = w_.At(pos, 13);
+        if (b.size() < 12) return std::nullopt;
+        uint16_t version = GetU16(b.data());
+        if (version > 1) return std::nullopt;
+        uint16_t length = GetU16(b.data() + 2);
+        if (length < PacketHeaderSize(version) || pos + length > size_) return std::nullopt;
+        if (version == 0 && (b[11] & ~0x03) != 0) return std::nullopt;
+        return length;
+    }
+
+    bool PacketChainAt(uint64_t pos, int links) {
+        for (int k = 0; k < links; ++k) {
+            if (pos == size_) return k > 0;
+            auto id = w_.At(pos, 4);
+            if (k > 0 && (HasId(id, kIndexId) || HasId(id, kDataId))) return true;
+            auto length = PacketAt(pos);
+            if (!length) return false;
+            pos += *length;
+        }
+        return true;
+    }
+
+    // A DATA header with one byte of its id damaged, and packets behind it.
+    bool DamagedDataAt(uint64_t pos) {
+        auto b = w_.At(pos, kDataHeaderSize);
+        if (b.size() < kDataHeaderSize || GetU16(b.data() + 8) != 0) return false;
+        int same = 0;
+        for (int i = 0; i < 4; ++i)
+            same += b[static_cast<size_t>(i)] == static_cast<uint8_t>(kDataId[i]);
+        return same >= 3 && PacketChainAt(pos + kDataHeaderSize, 3);
+    }
+
+    // The next object that checks out (first) or packets (second true) after damage.
+    std::optional<std::pair<uint64_t, bool>> Resync(uint64_t from) {
+        for (uint64_t pos = from; pos < size_;) {
+            auto chunk = w_.At(pos, kScanChunk);
+            for (size_t i = 0; i < chunk.size(); ++i) {
+                uint8_t c = chunk[i];
+                if (c != 'P' && c != 'M' && c != 'C' && c != 'D' && c != 0) continue;
+                uint64_t at = pos + i;
+                auto prefix = w_.At(at, kObjectPrefixSize);
+                bool known = HasId(prefix, kPropertiesId) || HasId(prefix, kMediaId) ||
+                             HasId(prefix, "CONT");
+                std::optional<std::pair<uint64_t, bool>> found;
+                if (HasId(prefix, kDataId)) {
+                    auto b = w_.At(at, kDataHeaderSize);
+                    if (b.size() == kDataHeaderSize && GetU16(b.data() + 8) == 0 &&
+                        (at + kDataHeaderSize == size_ || PacketChainAt(at + kDataHeaderSize, 2)))
+                        found = std::pair{at, false};
+                } else if (known && prefix.size() == kObjectPrefixSize) {
+                    uint64_t size = GetU32(prefix.data() + 4);
+                    if (Fits(at, size) && Parses(at, size) && StartsSomething(at + size))
+                        found = std::pair{at, false};
+                } else if (c == 0 && !streams_.empty() && PacketChainAt(at, 3)) {
+                    found = std::pair{at, true};
+                }
+                if (found) return found;
+                chunk = w_.At(pos, kScanChunk); // the checks may have moved the window
+            }
+            pos += chunk.size();
+        }
+        return std::nullopt;
+    }
+
+    void Take(uint64_t pos, uint64_t size) {
+        auto prefix = w_.At(pos, kObjectPrefixSize);
+        if (HasId(prefix, kIndexId)) return;
+        if (HasId(prefix, kMediaId)) {
+            if (streams_.size() >= kMaxStreams)
+                throw InputError("more than " + std::to_string(kMaxStreams) + " stream headers");
+            if (size > kMaxHeaderObjectBytes)
+                throw InputError("stream header too large" + AtOffset(pos));
+            MediaProperties m;
+            if (!ParseMediaProperties(ReadBytes(pos, size), m))
+                throw InputError("damaged stream header" + AtOffset(pos));
+            AddStream(pos, std::move(m));
+            return;
+        }
+        if (HasId(prefix, kPropertiesId)) {
+            FileProperties p;
+            if (properties_ || !ParseFileProperties(ReadBytes(pos, size), p)) {
+                Dropped(pos, size, "a second file properties object");
+                return;
+            }
+            properties_ = pos;
+            out_.header.objects.emplace_back(std::move(p));
+            return;
+        }
+        // Objects copied as they are: only so many are held.
+        if (size > kMaxHeaderObjectBytes || kept_ + size > kMaxHeaderBytes ||
+            out_.header.objects.size() >= kMaxHeaderObjects) {
+            if (skippedObjects_++ == 0) skippedAt_ = pos;
+            skippedBytes_ += size;
+            return;
+        }
+        kept_ += size;
+        std::vector<uint8_t> bytes = ReadBytes(pos, size);
+        PutU32(bytes.data() + 4, static_cast<uint32_t>(size)); // where the size was mended
+        out_.header.objects.emplace_back(RawObject{std::move(bytes)});
+    }
+
+    // A stream header whose size is right and whose type-specific length is not: the length
+    // the size leaves.
+    bool TakeMediaMended(uint64_t pos, uint64_t size) {
+        if (size > kMaxHeaderObjectBytes || streams_.size() >= kMaxStreams) return false;
+        std::vector<uint8_t> bytes = ReadBytes(pos, size);
+        if (bytes.size() < kMediaFixedSize) return false;
+        size_t at = 40;
+        size_t name = bytes[at];
+        if (at + 1 + name >= bytes.size()) return false;
+        at += 1 + name;
+        size_t mime = bytes[at];
+        if (at + 1 + mime + 4 > bytes.size()) return false;
+        at += 1 + mime;
+        uint32_t stored = GetU32(&bytes[at]);
+        uint32_t left = static_cast<uint32_t>(bytes.size() - at - 4);
+        PutU32(&bytes[at], left);
+        MediaProperties m;
+        if (!ParseMediaProperties(bytes, m) || !m.trailing.empty()) return false;
+        Mended(pos, size,
+               "stream header type-specific length " + std::to_string(stored) + ", set to " +
+                   std::to_string(left) + " from its size");
+        AddStream(pos, std::move(m));
+        return true;
+    }
+
+    void AddStream(uint64_t pos, MediaProperties m) {
+        streams_.push_back({pos, out_.header.objects.size()});
+        out_.header.objects.emplace_back(std::move(m));
+    }
+
+    MediaProperties& Stream(size_t i) {
+        return std::get<MediaProperties>(out_.header.objects[streams_[i].object]);
+    }
+
+    // Stream headers whose number no packet uses, or that share one, take the numbers that
+    // packets use and no header has: one a flipped bit away, else the one whose packets are of
+    // the size the header gives.
+    void MatchStreamNumbers() {
+        struct Usage {
+            uint64_t packets = 0, payload = 0;
+        };
+        std::map<uint16_t, Usage> used;
+        Survey([&](uint16_t stream, uint32_t payload) {
+            auto& u = used[stream];
+            ++u.packets;
+            u.payload += payload;
+        });
+        std::map<uint16_t, std::vector<size_t>> byNumber;
+        std::vector<size_t> physical;
+        for (size_t i = 0; i < streams_.size(); ++i) {
+            if (!IsPhysical(Classify(Stream(i)))) continue;
+            physical.push_back(i);
+            byNumber[Stream(i).streamNumber].push_back(i);
+        }
+        std::vector<uint16_t> unclaimed;
+        for (const auto& [number, u] : used)
+            if (u.packets >= 2 && !byNumber.count(number)) unclaimed.push_back(number);
+        if (unclaimed.empty()) {
+            for (const auto& [number, list] : byNumber)
+                if (list.size() > 1)
+                    throw InputError("two stream headers use number " + std::to_string(number));
+            return;
+        }
+        auto average = [&](uint16_t number) {
+            const Usage& u = used[number];
+            return u.packets ? double(u.payload) / double(u.packets) : 0.0;
+        };
+        // Headers that may have lost their number: unused ones, and all that share one.
+        std::vector<size_t> open;
+        for (size_t i : physical) {
+            uint16_t n = Stream(i).streamNumber;
+            if (!used.count(n) || used[n].packets < 2 || byNumber[n].size() > 1) open.push_back(i);
+        }
+        for (uint16_t number : unclaimed) {
+            std::optional<size_t> best;
+            double bestScore = 0;
+            for (size_t i : open) {
+                const MediaProperties& m = Stream(i);
+                double score = std::popcount(unsigned{m.streamNumber} ^ number) == 1 ? 1.0 : 0.0;
+                if (m.avgPacketSize > 0) {
+                    double a = average(number), b = m.avgPacketSize;
+                    score += 1.0 - std::min(1.0, std::abs(a - b) / std::max(a, b));
+                }
+                // A header that shares its number with one whose packets fit it better stays.
+                if (byNumber[m.streamNumber].size() > 1 && used.count(m.streamNumber) &&
+                    m.avgPacketSize > 0) {
+                    double own = average(m.streamNumber), b = m.avgPacketSize;
+                    score -= 1.0 - std::min(1.0, std::abs(own - b) / std::max(own, b));
+                }
+                if (!best || score > bestScore) {
+                    best = i;
+                    bestScore = score;
+                }
+            }
+            if (!best) break;
+            MediaProperties& m = Stream(*best);
+            Mended(streams_[*best].offset, 0,
+                   "stream number " + std::to_string(m.streamNumber) + ", set to " +
+                       std::to_string(number) + ", the number its packets use");
+            auto& list = byNumber[m.streamNumber];
+            list.erase(std::find(list.begin(), list.end(), *best));
+            m.streamNumber = number;
+            byNumber[number].push_back(*best);
+            open.erase(std::find(open.begin(), open.end(), *best));
+        }
+        for (const auto& [number, list] : byNumber)
+            if (list.size() > 1)
+                throw InputError("two stream headers use number " + std::to_string(number));
+    }
+
+    // Walks the first packets, whatever their stream numbers.
+    template <typename Fn> void Survey(Fn&& record) {
+        uint64_t pos = out_.dataStart;
+        uint64_t end = std::min(size_, pos + kSurveyBytes);
+        for (int n = 0; n < kSurveyPackets && pos < end;) {
+            auto id = w_.At(pos, kDataHeaderSize);
+            if (HasId(id, kDataId) && id.size() == kDataHeaderSize) {
+                pos += kDataHeaderSize;
+                continue;
+            }
+            if (HasId(id, kIndexId)) return;
+            auto length = PacketAt(pos);
+            if (length && PacketChainAt(pos, 2)) {
+                auto b = w_.At(pos, 13);
+                uint16_t version = GetU16(b.data());
+                record(GetU16(b.data() + 4),
+                       static_cast<uint32_t>(*length - PacketHeaderSize(version)));
+                pos += *length;
+                ++n;
+                continue;
+            }
+            uint64_t limit = std::min(end, pos + kSurveyGap);
+            uint64_t next = pos + 1;
+            while (next < limit && !PacketChainAt(next, 3))
+                ++next;
+            if (next >= limit) return;
+            pos = next;
+        }
+    }
+
+    void Mended(uint64_t offset, uint64_t size, std::string what) {
+        out_.events.push_back(
+            {WalkEvent::Kind::HeaderMended, offset, size, false, std::move(what)});
+    }
+
+    void Dropped(uint64_t offset, uint64_t size, std::string what) {
+        bool zeros = true;
+        for (uint64_t at = offset; at < offset + size && zeros;) {
+            auto chunk =
+                w_.At(at, static_cast<size_t>(std::min<uint64_t>(kScanChunk, offset + size - at)));
+            if (chunk.empty()) break;
+            zeros = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
+            at += chunk.size();
+        }
+        out_.events.push_back({WalkEvent::Kind::HeaderRange, offset, size, zeros, std::move(what)});
+    }
+
+    struct StreamAt {
+        uint64_t offset;
+        size_t object;
+    };
+
+    Window& w_;
+    uint64_t size_;
+    ParsedHeader out_;
+    std::optional<uint64_t> properties_;
+    std::vector<StreamAt> streams_;
+    uint64_t kept_ = 0;
+    size_t skippedObjects_ = 0;
+    uint64_t skippedAt_ = 0, skippedBytes_ = 0;
+};
+
 } // namespace
 
 ParsedHeader ReadHeader(Window& window) {
-    ParsedHeader parsed;
-    parsed.header.fileHeader = ReadFileHeader(window);
-    std::optional<FileProperties> properties;
-    std::set<uint16_t> streamNumbers;
-    auto complete = [&] {
-        return properties && !streamNumbers.empty() &&
-               streamNumbers.size() >= properties->numStreams;
-    };
-    uint64_t pos = parsed.header.fileHeader.size();
-    for (;;) {
-        auto prefix = window.At(pos, kObjectPrefixSize);
-        if (HasId(prefix, kDataId)) {
-            if (window.Size() - pos < kDataHeaderSize)
-                throw InputError("cut off at the start of the media data");
-            parsed.dataStart = pos + kDataHeaderSize;
-            break;
-        }
-        if (prefix.size() < kObjectPrefixSize) throw InputError("cut off before the media data");
-        uint32_t size = GetU32(prefix.data() + 4);
-        bool damaged = size < kObjectPrefixSize || !IsObjectId(prefix);
-        bool cut = pos + size > window.Size();
-        bool tooLarge = pos + size > kMaxHeaderBytes;
-        if ((damaged || cut || tooLarge) && complete()) {
-            parsed.dataStart = pos;
-            break;
-        }
-        if (damaged) throw InputError("damaged header object" + AtOffset(pos));
-        if (cut) throw InputError("cut off inside the headers");
-        if (tooLarge) throw InputError("header objects too large" + AtOffset(pos));
-        bool isIndex = HasId(prefix, kIndexId);
-        bool isProperties = HasId(prefix, kPropertiesId);
-        bool isMedia = HasId(prefix, kMediaId);
-        if (!isIndex) {
-            auto bytes = ReadBytes(window, pos, size);
-            if (isProperties) {
-                FileProperties p;
-                if (properties || !ParseFileProperties(bytes, p))
-                    throw InputError("damaged file properties" + AtOffset(pos));
-                properties = p;
-                parsed.header.objects.emplace_back(std::move(p));
-            } else if (isMedia) {
-                MediaProperties m;
-                if (!ParseMediaProperties(bytes, m))
-                    throw InputError("damaged stream header" + AtOffset(pos));
-                if (!streamNumbers.insert(m.streamNumber).second)
-                    throw InputError("two stream headers use number " +
-                                     std::to_string(m.streamNumber));
-                parsed.header.objects.emplace_back(std::move(m));
-            } else {
-                parsed.header.objects.emplace_back(RawObject{std::move(bytes)});
-            }
-        }
-        pos += size;
-    }
-    if (!properties) throw InputError("no file properties header");
-    if (streamNumbers.empty()) throw InputError("no stream headers");
-    return parsed;
+    return Reader(window).Read();
 }
 
 } // namespace rmff

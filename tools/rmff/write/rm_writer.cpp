@@ -36,7 +36,14 @@ RmWriter::RmWriter(Sink& sink, Header header) : sink_(sink), header_(std::move(h
 void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
                            std::span<const uint8_t> bytes) {
     stats_.at(stream).Add(packet, static_cast<uint32_t>(size_), packets_);
-    if (stream == packet.stream) {
+    if (packet.mended) {
+        // The header as mended, then the payload as read.
+        size_t headerSize = PacketHeaderSize(packet.version);
+        std::array<uint8_t, 13> header = packet.header;
+        PutU16(&header[4], stream);
+        Append(std::span(header).first(headerSize));
+        Append(bytes.subspan(headerSize), Kept::Yes);
+    } else if (stream == packet.stream) {
         Append(bytes, Kept::Yes);
     } else {
         uint8_t number[2];

@@ -19,7 +19,8 @@ public:
     // `header` lists the objects to write with their final stream numbers.
     RmWriter(Sink& sink, Header header);
 
-    // `bytes` is the whole packet as read; its stream number is replaced by `stream`. The bytes
+    // `bytes` is the whole packet as read; its stream number is replaced by `stream`, and the
+    // header of a mended packet is written from `packet.header`. The bytes
     // must stay alive and unchanged until Finish(): they are written from where they are.
     void WritePacket(const PacketInfo& packet, uint16_t stream, std::span<const uint8_t> bytes);
     // Ends the data and writes the rebuilt index.

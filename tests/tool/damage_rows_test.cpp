@@ -1,0 +1,352 @@
+// The damage reported in issue 13, one case per row of its table: what the repair keeps, mends,
+// drops and reports. Conversions run in the test process; the rows about files run the tool.
+#include "tests/support/param_name.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tool/support/ffmpeg.h"
+#include "tests/tool/support/files.h"
+#include "tests/tool/support/fixtures.h"
+#include "tests/tool/support/in_process.h"
+#include "tests/tool/support/rm_builder.h"
+#include "tests/tool/support/rm_checker.h"
+#include "tests/tool/support/tool.h"
+#include "tools/rmff/io/source.h"
+#include "tools/rmff/read/header_reader.h"
+
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tooltest {
+namespace {
+
+using quorpel::Mode;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+// What a row expects of the repair of its damaged file.
+struct Expected {
+    std::vector<size_t> kept;       // clean packets written, in order
+    std::vector<std::string> lines; // each a substring of some output line
+    bool ffmpegNoWorse = true;      // ffmpeg reads the repair with no more errors
+};
+
+struct Row {
+    const char* name;
+    const char* fixture;
+    std::function<std::vector<uint8_t>(std::vector<uint8_t>, const Layout&, Expected&)> damage;
+    friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+};
+
+std::vector<size_t> AllBut(const Layout& l, std::vector<size_t> left) {
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < l.packets.size(); ++i)
+        if (std::find(left.begin(), left.end(), i) == left.end()) kept.push_back(i);
+    return kept;
+}
+
+// The packet in the middle of the file of the given stream.
+size_t MiddleOf(const Layout& l, uint16_t stream) {
+    size_t i = l.packets.size() / 2;
+    while (l.packets[i].stream != stream)
+        ++i;
+    return i;
+}
+
+std::string At(uint64_t offset) {
+    return "at offset " + std::to_string(offset);
+}
+
+void FlipBit(std::vector<uint8_t>& b, uint64_t at, int bit) {
+    b.at(at) ^= static_cast<uint8_t>(1u << bit);
+}
+
+std::vector<uint8_t> Insert(std::vector<uint8_t> b, uint64_t at, const std::string& s) {
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), s.begin(), s.end());
+    return b;
+}
+
+// A packet header field damaged by one flipped bit: the packet is mended or it alone is lost.
+Row HeaderBit(const char* name, uint64_t byte, int bit, bool mended) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                size_t k = MiddleOf(l, 1);
+                FlipBit(b, l.packets[k].offset + byte, bit);
+                e.kept = mended ? AllBut(l, {}) : AllBut(l, {k});
+                e.lines = {std::string(mended ? "mended: " : "dropped: ") + "packet of 430 bytes " +
+                           At(l.packets[k].offset)};
+                if (!mended) e.lines = {At(l.packets[k].offset)};
+                return b;
+            }};
+}
+
+Row EndMarker(const char* name, std::string id) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                size_t k = MiddleOf(l, 0);
+                e.kept = AllBut(l, {});
+                e.lines = {"dropped: " + std::to_string(id.size()) + " damaged bytes " +
+                           At(l.packets[k].offset) + ": \"" + id + "\" that starts no object"};
+                return Insert(b, l.packets[k].offset, id);
+            }};
+}
+
+// Audio whose payloads are mostly zeros, with what looks like a chain of packet headers of
+// time 0 inside each: the row 13 file.
+std::vector<uint8_t> ZeroHeavyAudio() {
+    Layout a = ReadLayout(ReadFile(Fixture("ac3_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    for (uint32_t i = 0; i < 90; ++i) {
+        FileRecipe::Packet p;
+        p.stream = 0;
+        p.timestamp = i * 34;
+        p.flags = 2;
+        p.payload.assign(400, 0);
+        p.payload[0] = static_cast<uint8_t>(i + 1);
+        for (size_t at : {100u, 148u, 244u, 292u}) {
+            p.payload[at + 3] = at == 148 ? 96 : 48;
+        }
+        p.payload[399] = 0x55;
+        recipe.packets.push_back(p);
+    }
+    return BuildRm(recipe);
+}
+
+const Row kRows[] = {
+    // 1: one flipped bit in one packet header.
+    HeaderBit("Row1VersionBit", 0, 0, true),
+    HeaderBit("Row1StreamBitNamingNoStream", 5, 6, true),
+    HeaderBit("Row1LengthBit", 2, 0, false),
+    HeaderBit("Row1FlagsBit", 11, 5, true),
+    // 2: one flipped bit in a timestamp, far out of the stream's sequence.
+    {"Row2TimestampBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 1);
+         FlipBit(b, l.packets[k].offset + 8, 4); // + 4096 ms
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of 430 bytes " + At(l.packets[k].offset) + ": timestamp " +
+                    std::to_string(l.packets[k].timestamp + 4096) +
+                    " out of its stream's sequence, set to " +
+                    std::to_string(l.packets[k].timestamp)};
+         return b;
+     }},
+    // 3: a stream number flipped to the other stream's, both ways.
+    {"Row3AudioPacketNamingVideo", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 1);
+         FlipBit(b, l.packets[k].offset + 5, 0);
+         e.kept = AllBut(l, {});
+         e.lines = {"stream number 0, set to 1"};
+         return b;
+     }},
+    {"Row3VideoPacketNamingAudio", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         FlipBit(b, l.packets[k].offset + 5, 0);
+         e.kept = AllBut(l, {});
+         e.lines = {"stream number 1, set to 0"};
+         return b;
+     }},
+    // 4: an end marker between two packets.
+    EndMarker("Row4Index", "INDX"),
+    EndMarker("Row4Tag", "TAG"),
+    EndMarker("Row4Metadata", "RMMD"),
+    EndMarker("Row4MetadataEnd", "RMJE"),
+    // 5: one byte of the DATA id, its size right.
+    {"Row5DataId", "rich_reference.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         b.at(l.dataObjects[0] + 2) = 'X';
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: header " + At(l.dataObjects[0]) + ": DATA header id \"DAXA\""};
+         return b;
+     }},
+    // 6: one byte of a stream header's stream number.
+    {"Row6StreamHeaderNumber", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         b.at(l.streams[1].offset + 11) = 0x41;
+         e.kept = AllBut(l, {});
+         e.lines = {"stream number 65, set to 1, the number its packets use"};
+         return b;
+     }},
+    {"Row6StreamHeaderNumberTakenTwice", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         b.at(l.streams[1].offset + 11) = 0;
+         e.kept = AllBut(l, {});
+         e.lines = {"stream number 0, set to 1, the number its packets use"};
+         return b;
+     }},
+    // 7: one byte of the PROP size.
+    {"Row7PropertiesSize", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         b.at(l.headerObjects[0].offset + 7) = 0x33;
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: header " + At(18) + ": PROP size 51, set to 50 from its content"};
+         return b;
+     }},
+    {"Row7PropertiesLost", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::fill_n(b.begin() + 18, 50, 0xEE);
+         e.kept = AllBut(l, {});
+         e.lines = {"file properties rebuilt", "dropped: 50 header bytes " + At(18)};
+         return b;
+     }},
+    // 11: a length set huge.
+    {"Row11LengthHuge", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         PutU16(b, l.packets[k].offset + 2, 0xFFF0);
+         e.kept = AllBut(l, {k});
+         e.lines = {"dropped: " + std::to_string(l.packets[k].length) + " damaged bytes " +
+                    At(l.packets[k].offset)};
+         return b;
+     }},
+    // 12: a range of the file written twice.
+    {"Row12DuplicatedRange", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         uint64_t from = l.packets[k].offset, to = l.packets[k + 6].offset;
+         std::vector<uint8_t> copy(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   b.begin() + static_cast<std::ptrdiff_t>(to));
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), copy.begin(), copy.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of " + std::to_string(l.packets[k].length) + " bytes " +
+                        At(to) + ": copy of the packet " + At(from),
+                    "6 copies left out"};
+         return b;
+     }},
+    // 13: bytes deleted inside the last packet of a zero-heavy audio file.
+    {"Row13DeletedInLastPacketOfZeroHeavyAudio", nullptr,
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& last = l.packets.back();
+         b.erase(b.begin() + static_cast<std::ptrdiff_t>(last.offset + 40),
+                 b.begin() + static_cast<std::ptrdiff_t>(last.offset + 60));
+         e.kept = AllBut(l, {l.packets.size() - 1});
+         e.lines = {"dropped: cut-off packet"};
+         e.ffmpegNoWorse = false; // its payloads are no audio
+         return b;
+     }},
+};
+
+class DamageRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
+    const Row& row = GetParam();
+    std::vector<uint8_t> clean = row.fixture ? ReadFile(Fixture(row.fixture)) : ZeroHeavyAudio();
+    Layout layout = ReadLayout(clean);
+    Expected expected;
+    std::vector<uint8_t> damaged = row.damage(clean, layout, expected);
+
+    InProcess run = ConvertBytes(damaged, Mode::Repair);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    std::string lines = Joined(run.lines);
+    for (const auto& line : expected.lines)
+        EXPECT_THAT(lines, HasSubstr(line));
+    Checked checked = CheckWritten(run.output);
+    ASSERT_THAT(checked.problems, IsEmpty()) << lines;
+    const auto& out = checked.layout.packets;
+    ASSERT_EQ(out.size(), expected.kept.size()) << lines;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const LPacket& want = layout.packets[expected.kept[i]];
+        EXPECT_EQ(layout.streams[out[i].stream].number, want.stream) << i;
+        EXPECT_EQ(out[i].timestamp, want.timestamp) << i;
+        EXPECT_EQ(out[i].flags, want.flags) << i;
+        EXPECT_EQ(out[i].payload, want.payload) << i;
+    }
+    // Demux walks the same way.
+    for (Mode mode : {Mode::Audio, Mode::Video}) {
+        InProcess demux = ConvertBytes(damaged, mode);
+        if (demux.exitCode != 0) continue; // the file has no stream of that kind
+        EXPECT_THAT(CheckWritten(demux.output).problems, IsEmpty());
+    }
+
+    // 14: the repair reads no worse in ffmpeg than the damaged file, and losses are reported.
+    if (expected.kept.size() < layout.packets.size()) {
+        EXPECT_THAT(lines, HasSubstr("dropped: "));
+    }
+    if (expected.ffmpegNoWorse) {
+        testsupport::TempDir dir;
+        WriteFile(dir / "damaged.rm", damaged);
+        WriteFile(dir / "repaired.rm", run.output);
+        auto count = [](const std::string& errors) {
+            return std::count(errors.begin(), errors.end(), '\n');
+        };
+        EXPECT_LE(count(DecodeErrors(dir / "repaired.rm")),
+                  count(DecodeErrors(dir / "damaged.rm")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Issue13, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
+
+// 8: hostile header areas are held within the limits, with what is left out reported.
+std::vector<uint8_t> WithHeaderObjects(const std::vector<uint8_t>& clean,
+                                       const std::vector<std::vector<uint8_t>>& objects) {
+    Layout l = ReadLayout(clean);
+    uint64_t at = l.headerObjects.back().offset + l.headerObjects.back().bytes.size();
+    std::vector<uint8_t> b(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at));
+    for (const auto& o : objects)
+        b.insert(b.end(), o.begin(), o.end());
+    b.insert(b.end(), clean.begin() + static_cast<std::ptrdiff_t>(at), clean.end());
+    return b;
+}
+
+struct HostileHeader {
+    const char* name;
+    std::vector<std::vector<uint8_t>> (*objects)();
+    friend void PrintTo(const HostileHeader& h, std::ostream* os) { *os << h.name; }
+};
+
+const HostileHeader kHostile[] = {
+    {"Row8TinyObjects",
+     [] { return std::vector<std::vector<uint8_t>>(1'600'000, Object("QXYZ", {})); }},
+    {"Row8OneHugeObject",
+     [] {
+         return std::vector<std::vector<uint8_t>>{
+             Object("QXYZ", std::vector<uint8_t>(15 << 20, 7))};
+     }},
+};
+
+class HostileHeaderTest : public ::testing::TestWithParam<HostileHeader> {};
+
+TEST_P(HostileHeaderTest, IsHeldWithinTheLimits) {
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    std::vector<uint8_t> hostile = WithHeaderObjects(clean, GetParam().objects());
+    InProcess run = ConvertBytes(hostile, Mode::Repair);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_THAT(Joined(run.lines), HasSubstr("past what is held in memory"));
+    Checked checked = CheckWritten(run.output);
+    ASSERT_THAT(checked.problems, IsEmpty());
+    EXPECT_EQ(checked.layout.packets.size(), ReadLayout(clean).packets.size());
+    uint64_t header = checked.layout.dataObjects[0];
+    EXPECT_LE(header, rmff::kMaxHeaderBytes + 4096);
+
+    // What is held: no more objects and bytes than the limits (the writer copies them whole).
+    rmff::MemorySource source(hostile);
+    rmff::Window window(source);
+    rmff::ParsedHeader parsed = rmff::ReadHeader(window);
+    EXPECT_LE(parsed.header.objects.size(), rmff::kMaxHeaderObjects + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Issue13, HostileHeaderTest, ::testing::ValuesIn(kHostile),
+                         testsupport::RowName());
+
+TEST(HostileHeader, TooManyStreamHeadersIsAClearError) {
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(clean);
+    std::vector<std::vector<uint8_t>> streams;
+    for (size_t i = 0; i <= rmff::kMaxStreams; ++i) {
+        std::vector<uint8_t> m = l.headerObjects.back().bytes;
+        PutU16(m, 10, static_cast<uint16_t>(100 + i));
+        streams.push_back(m);
+    }
+    InProcess run = ConvertBytes(WithHeaderObjects(clean, streams), Mode::Repair);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.error, HasSubstr("more than 1024 stream headers"));
+}
+
+} // namespace
+} // namespace tooltest
