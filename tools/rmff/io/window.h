@@ -12,10 +12,11 @@ namespace rmff {
 // A large read buffer over a source so that walking packets costs one read per window.
 class Window {
 public:
-    static constexpr size_t kDefaultCapacity = size_t{1} << 20;
-    // A refill keeps this much before the asked offset, so that looking one packet ahead
-    // (packets are at most 64 KiB) does not make the current one read again.
-    static constexpr size_t kKeptBehind = size_t{64} << 10;
+    static constexpr size_t kDefaultCapacity = size_t{2} << 20;
+    // A refill keeps this much before the asked offset, so that the packet walk's look ahead
+    // (up to 48 KiB of packets, then two more headers of packets of up to 64 KiB) does not make
+    // the packet being written read again.
+    static constexpr size_t kKeptBehind = size_t{192} << 10;
 
     explicit Window(ByteSource& source, size_t capacity = kDefaultCapacity);
 
