@@ -1,4 +1,4 @@
-# Row 6: what a reader gets back of a damaged file. Over the tool tests' damage corpus (the same
+# Row 7: what a reader gets back of a damaged file. Over the tool tests' damage corpus (the same
 # generator and seed, 8 copies of every kind of damage for each of the tests' ffmpeg-written
 # files), ffmpeg reads each damaged copy directly and quorpel's repair of it. Frames are the
 # packets ffmpeg's demuxer returns (-c copy -f framecrc), matched to the clean file's by size and
@@ -101,7 +101,7 @@ repair_row() {
     shareDirect=$(awk -v a="$4" -v b="$3" 'BEGIN {print 100 * a / b}')
     local refusedNote=""
     [ "$8" -gt 0 ] && refusedNote=", $8 refused"
-    row 6 "frames of the clean file ffmpeg reads: $1 ($2 damaged copies)" \
+    row 7 "frames of the clean file ffmpeg reads: $1 ($2 damaged copies)" \
         "quorpel +u= then ffmpeg: $(fixed "$share" 1) %, $7 errors$refusedNote" \
         "ffmpeg on the damaged file: $(fixed "$shareDirect" 1) %, $6 errors" \
         "$(fixed "$(ratio "$share" "$shareDirect")" 3)" "≥ 1, errors ≤" \

@@ -215,13 +215,13 @@ const BadCase kBadCases[] = {
      },
      3, "is a folder"},
     // A FIFO with no writer: opening it must not wait.
-    {"Row9InputIsFifo", "+u=",
+    {"InputIsFifo", "+u=",
      [](testsupport::TempDir& d) {
          mkfifo((d / "in.rm").c_str(), 0600);
          return InputCase(d, d / "in.rm");
      },
      1, "is not a regular file"},
-    {"Row10OutputIsFifo", "+u=",
+    {"OutputIsFifo", "+u=",
      [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "out.rm");
          mkfifo(p.output.c_str(), 0600);
@@ -229,7 +229,7 @@ const BadCase kBadCases[] = {
      },
      3, "is not a regular file"},
     // A device node made in the test's folder (as root; a FIFO stands in otherwise).
-    {"Row10OutputIsDeviceNode", "+u=y",
+    {"OutputIsDeviceNode", "+u=y",
      [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "null");
          if (mknod(p.output.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -237,7 +237,7 @@ const BadCase kBadCases[] = {
          return p;
      },
      3, "is not a regular file"},
-    {"Row10OutputIsLinkToDeviceNode", "+u=q",
+    {"OutputIsLinkToDeviceNode", "+u=q",
      [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "link.rm");
          std::string node = d / "null";
@@ -246,7 +246,7 @@ const BadCase kBadCases[] = {
          return p;
      },
      3, "is not a regular file"},
-    {"Row10OutputIsDanglingLink", "+u=",
+    {"OutputIsDanglingLink", "+u=",
      [](testsupport::TempDir& d) {
          Paths p = OutputCase(d, d / "link.rm");
          std::filesystem::create_symlink(d / "missing.rm", p.output);
@@ -317,7 +317,7 @@ TEST(BadInputOutput, OutputFolderNotWritableKeepsOldFile) {
 
 // OUTPUT a symbolic link, as cp takes it: the file it names is replaced, in its own folder, and
 // the link stays a link.
-TEST(OutputLink, Row10WritesTheLinkedFileAndKeepsTheLink) {
+TEST(OutputLink, WritesTheLinkedFileAndKeepsTheLink) {
     testsupport::TempDir dir, elsewhere;
     std::string in = Copy(dir, FfmpegFixture("rv10_ac3.rm"));
     WriteFile(elsewhere / "target.rm", Bytes("previous content"));

@@ -1,4 +1,4 @@
-// The damage reported in issue 13, one case per row of its table: what the repair keeps, mends,
+// Damage of every kind a repair must see through, one case each: what the repair keeps, mends,
 // drops and reports. Conversions run in the test process; the rows about files run the tool.
 #include "tests/support/param_name.h"
 #include "tests/support/temp_dir.h"
@@ -119,12 +119,12 @@ std::vector<uint8_t> ZeroHeavyAudio() {
 
 const Row kRows[] = {
     // 1: one flipped bit in one packet header.
-    HeaderBit("Row1VersionBit", 0, 0, true),
-    HeaderBit("Row1StreamBitNamingNoStream", 5, 6, true),
-    HeaderBit("Row1LengthBit", 2, 0, false),
-    HeaderBit("Row1FlagsBit", 11, 5, true),
+    HeaderBit("VersionBit", 0, 0, true),
+    HeaderBit("StreamBitNamingNoStream", 5, 6, true),
+    HeaderBit("LengthBit", 2, 0, false),
+    HeaderBit("FlagsBit", 11, 5, true),
     // 2: one flipped bit in a timestamp, far out of the stream's sequence.
-    {"Row2TimestampBit", "rv10_ac3.rm",
+    {"TimestampBit", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          size_t k = MiddleOf(l, 1);
          FlipBit(b, l.packets[k].offset + 8, 4); // + 4096 ms
@@ -136,7 +136,7 @@ const Row kRows[] = {
          return b;
      }},
     // 3: a stream number flipped to the other stream's, both ways.
-    {"Row3AudioPacketNamingVideo", "rv10_ac3.rm",
+    {"AudioPacketNamingVideo", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          size_t k = MiddleOf(l, 1);
          FlipBit(b, l.packets[k].offset + 5, 0);
@@ -144,7 +144,7 @@ const Row kRows[] = {
          e.lines = {"stream number 0, set to 1"};
          return b;
      }},
-    {"Row3VideoPacketNamingAudio", "rv10_ac3.rm",
+    {"VideoPacketNamingAudio", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          size_t k = MiddleOf(l, 0);
          FlipBit(b, l.packets[k].offset + 5, 0);
@@ -153,12 +153,12 @@ const Row kRows[] = {
          return b;
      }},
     // 4: an end marker between two packets.
-    EndMarker("Row4Index", "INDX"),
-    EndMarker("Row4Tag", "TAG"),
-    EndMarker("Row4Metadata", "RMMD"),
-    EndMarker("Row4MetadataEnd", "RMJE"),
+    EndMarker("Index", "INDX"),
+    EndMarker("Tag", "TAG"),
+    EndMarker("Metadata", "RMMD"),
+    EndMarker("MetadataEnd", "RMJE"),
     // 5: one byte of the DATA id, its size right.
-    {"Row5DataId", "rich_reference.rm",
+    {"DataId", "rich_reference.rm",
      [](auto b, const Layout& l, Expected& e) {
          b.at(l.dataObjects[0] + 2) = 'X';
          e.kept = AllBut(l, {});
@@ -166,14 +166,14 @@ const Row kRows[] = {
          return b;
      }},
     // 6: one byte of a stream header's stream number.
-    {"Row6StreamHeaderNumber", "rv10_ac3.rm",
+    {"StreamHeaderNumber", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          b.at(l.streams[1].offset + 11) = 0x41;
          e.kept = AllBut(l, {});
          e.lines = {"stream number 65, set to 1, the number its packets use"};
          return b;
      }},
-    {"Row6StreamHeaderNumberTakenTwice", "rv10_ac3.rm",
+    {"StreamHeaderNumberTakenTwice", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          b.at(l.streams[1].offset + 11) = 0;
          e.kept = AllBut(l, {});
@@ -181,14 +181,14 @@ const Row kRows[] = {
          return b;
      }},
     // 7: one byte of the PROP size.
-    {"Row7PropertiesSize", "rv10_ac3.rm",
+    {"PropertiesSize", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          b.at(l.headerObjects[0].offset + 7) = 0x33;
          e.kept = AllBut(l, {});
          e.lines = {"mended: header " + At(18) + ": PROP size 51, set to 50 from its content"};
          return b;
      }},
-    {"Row7PropertiesLost", "rv10_ac3.rm",
+    {"PropertiesLost", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          std::fill_n(b.begin() + 18, 50, 0xEE);
          e.kept = AllBut(l, {});
@@ -196,7 +196,7 @@ const Row kRows[] = {
          return b;
      }},
     // 11: a length set huge.
-    {"Row11LengthHuge", "rv10_ac3.rm",
+    {"LengthHuge", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          size_t k = MiddleOf(l, 0);
          PutU16(b, l.packets[k].offset + 2, 0xFFF0);
@@ -206,7 +206,7 @@ const Row kRows[] = {
          return b;
      }},
     // 12: a range of the file written twice.
-    {"Row12DuplicatedRange", "rv10_ac3.rm",
+    {"DuplicatedRange", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
          size_t k = MiddleOf(l, 0);
          uint64_t from = l.packets[k].offset, to = l.packets[k + 6].offset;
@@ -220,7 +220,7 @@ const Row kRows[] = {
          return b;
      }},
     // 13: bytes deleted inside the last packet of a zero-heavy audio file.
-    {"Row13DeletedInLastPacketOfZeroHeavyAudio", nullptr,
+    {"DeletedInLastPacketOfZeroHeavyAudio", nullptr,
      [](auto b, const Layout& l, Expected& e) {
          const LPacket& last = l.packets.back();
          b.erase(b.begin() + static_cast<std::ptrdiff_t>(last.offset + 40),
@@ -280,7 +280,7 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Issue13, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
+INSTANTIATE_TEST_SUITE_P(Damage, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
 
 // 8: hostile header areas are held within the limits, with what is left out reported.
 std::vector<uint8_t> WithHeaderObjects(const std::vector<uint8_t>& clean,
@@ -301,9 +301,9 @@ struct HostileHeader {
 };
 
 const HostileHeader kHostile[] = {
-    {"Row8TinyObjects",
+    {"TinyObjects",
      [] { return std::vector<std::vector<uint8_t>>(1'600'000, Object("QXYZ", {})); }},
-    {"Row8OneHugeObject",
+    {"OneHugeObject",
      [] {
          return std::vector<std::vector<uint8_t>>{
              Object("QXYZ", std::vector<uint8_t>(15 << 20, 7))};
@@ -331,7 +331,7 @@ TEST_P(HostileHeaderTest, IsHeldWithinTheLimits) {
     EXPECT_LE(parsed.header.objects.size(), rmff::kMaxHeaderObjects + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Issue13, HostileHeaderTest, ::testing::ValuesIn(kHostile),
+INSTANTIATE_TEST_SUITE_P(HostileHeaders, HostileHeaderTest, ::testing::ValuesIn(kHostile),
                          testsupport::RowName());
 
 TEST(HostileHeader, TooManyStreamHeadersIsAClearError) {
