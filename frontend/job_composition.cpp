@@ -3,7 +3,7 @@
 #include "platform/winapi/command_line.h"
 
 #include "platform/winapi/winapi.h"
-#include "tools/quorpel/convert/mode.h"
+#include "tools/quorpel/modes/mode.h"
 
 namespace {
 constexpr std::string_view RepairExtension = ".tmp";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/quorpel/convert/mode.h"
+#include "tools/quorpel/modes/mode.h"
 
 #include <span>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tools/quorpel/convert/convert.h"
-#include "tools/quorpel/convert/mode.h"
 #include "tools/quorpel/convert/stream_plan.h"
+#include "tools/quorpel/modes/mode.h"
 #include "tools/rmff/format/objects.h"
 
 #include <string>

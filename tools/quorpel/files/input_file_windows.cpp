@@ -1,6 +1,6 @@
 #include "tools/quorpel/files/input_file.h"
 
-#include "tools/quorpel/files/windows_file_identity.h"
+#include "tools/quorpel/files/file_identity_windows.h"
 #include "tools/rmff/errors.h"
 #include "tools/rmff/io/system_error_text.h"
 

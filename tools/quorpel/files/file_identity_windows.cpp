@@ -1,4 +1,4 @@
-#include "tools/quorpel/files/windows_file_identity.h"
+#include "tools/quorpel/files/file_identity_windows.h"
 
 namespace quorpel {
 
