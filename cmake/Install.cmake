@@ -11,10 +11,16 @@ if(TARGET quorpel-gui)
     file(CREATE_LINK ../${QUORPEL_PROGRAM_DIR}/quorpel-gui ${launcher} SYMBOLIC)
     install(FILES ${launcher} DESTINATION bin)
     install(FILES ${CMAKE_SOURCE_DIR}/app/quorpel.desktop DESTINATION share/applications)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/quorpel.svg
+            DESTINATION share/icons/hicolor/scalable/apps)
 endif()
 
 if(TARGET quorpel)
     install(TARGETS quorpel RUNTIME DESTINATION ${QUORPEL_PROGRAM_DIR})
+    set(tool_launcher ${CMAKE_BINARY_DIR}/launcher/quorpel)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+    file(CREATE_LINK ../${QUORPEL_PROGRAM_DIR}/quorpel ${tool_launcher} SYMBOLIC)
+    install(FILES ${tool_launcher} DESTINATION bin)
 endif()
 
 set(CPACK_GENERATOR DEB)

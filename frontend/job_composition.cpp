@@ -8,6 +8,10 @@
 namespace {
 constexpr std::string_view RepairExtension = ".tmp";
 
+bool SourceIsGone(DWORD renameError) {
+    return renameError == ERROR_FILE_NOT_FOUND || renameError == ERROR_PATH_NOT_FOUND;
+}
+
 } // namespace
 
 bool IsRepairInput(std::string_view path, const TPathRules& rules) {
@@ -48,8 +52,10 @@ std::string PrepareJob(std::string_view inputText, std::string_view outputText, 
     std::string inputPath(inputText);
     if (IsRepairInput(inputText, rules)) {
         std::string newName = ReplaceExtension(inputText, ".rm", rules);
-        RenameSource(inputPath, newName);
-        inputPath = newName;
+        // A source that is gone was renamed by an earlier "GO"; one that stays (a name taken by
+        // another file, a read-only folder) is repaired under its own name, so the job never
+        // touches a file the user did not pick.
+        if (RenameSource(inputPath, newName) || SourceIsGone(GetLastError())) inputPath = newName;
         option = quorpel::OptionOf(quorpel::Mode::Repair);
     }
     return ComposeCommandLine(toolPath, option, inputPath, outputText);

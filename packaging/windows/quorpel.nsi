@@ -1,13 +1,22 @@
 ; The Windows installer: the three programs in a folder under Program Files, a Start-menu entry,
-; an entry in the system's list of programs, and an uninstaller. /S installs silently, and
-; /D=FOLDER (last, unquoted) chooses the folder. Built by scripts/package-windows, which passes
-; VERSION, PROGRAMS (the folder holding the programs) and OUTFILE.
+; an entry in the system's list of programs, and an uninstaller; on request (off by default) the
+; folder is added to the user's PATH, so that quorpel and conrun run from any console. /S
+; installs silently, /ADDTOPATH adds the folder to the PATH there too, and /D=FOLDER (last,
+; unquoted) chooses the folder. Built by scripts/package-windows, which passes VERSION, PROGRAMS
+; (the folder holding the programs) and OUTFILE.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !include x64.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+!include MUI2.nsh
+!include FileFunc.nsh
+!include StrFunc.nsh
+${StrStr}
+${UnStrRep}
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorpel"
 
@@ -15,22 +24,27 @@ Name "Quorpel ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Quorpel"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "../icons/quorpel.ico"
+!define MUI_UNICON "../icons/quorpel.ico"
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\quorpel-gui.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Run Quorpel"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
-Function .onInit
-    SetRegView 64
-    SetShellVarContext all
-FunctionEnd
 
 Function un.onInit
     SetRegView 64
     SetShellVarContext all
 FunctionEnd
 
-Section "Quorpel"
+Section "Quorpel" SecPrograms
+    SectionIn RO
     SetOutPath "$INSTDIR"
     File "${PROGRAMS}\quorpel-gui.exe"
     File "${PROGRAMS}\quorpel.exe"
@@ -51,8 +65,44 @@ Section "Quorpel"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+Section /o "Add the folder to my PATH" SecPath
+    ReadRegStr $0 HKCU "Environment" "Path"
+    ${StrStr} $1 ";$0;" ";$INSTDIR;"
+    ${If} $1 == ""
+        ${If} $0 == ""
+            WriteRegExpandStr HKCU "Environment" "Path" "$INSTDIR"
+        ${Else}
+            WriteRegExpandStr HKCU "Environment" "Path" "$0;$INSTDIR"
+        ${EndIf}
+        WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedToPath" 1
+        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
+SectionEnd
+
+; The sections are defined above, so /ADDTOPATH can select one.
+Function .onInit
+    SetRegView 64
+    SetShellVarContext all
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/ADDTOPATH" $1
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${SecPath}
+    ${EndIf}
+FunctionEnd
+
 ; Only what the installer put there goes: a file the user left in the folder keeps it.
 Section "Uninstall"
+    ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedToPath"
+    ${If} $0 == 1
+        ReadRegStr $1 HKCU "Environment" "Path"
+        ${UnStrRep} $1 ";$1;" ";$INSTDIR;" ";"
+        ; Drop the separators the wrapping added.
+        StrCpy $1 $1 "" 1
+        StrCpy $1 $1 -1
+        WriteRegExpandStr HKCU "Environment" "Path" "$1"
+        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
     Delete "$INSTDIR\quorpel-gui.exe"
     Delete "$INSTDIR\quorpel.exe"
     Delete "$INSTDIR\conrun.exe"

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -175,14 +179,44 @@ TEST_F(RenameTest, RepairInputIsRenamedOnceAndTheLineStaysTheSame) {
     EXPECT_EQ(Read(rm), "data");
 }
 
-TEST_F(RenameTest, AnExistingRmIsNeverReplaced) {
+TEST_F(RenameTest, ATakenRmNameLeavesThatFileAloneAndRepairsTheTmpItself) {
     auto tmp = Make("clip.tmp", "new");
     auto rm = Make("clip.rm", "old");
     EXPECT_FALSE(RenameSource(tmp, rm));
-    auto line = PrepareJob(tmp, "out", 0, "/x/gui");
-    EXPECT_NE(line.find("+u= \"" + rm + "\""), std::string::npos);
+    const auto expected = "\"/x/quorpel\" +u= \"" + tmp + "\" -W \"out\"";
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, "/x/gui"), expected);
+    EXPECT_EQ(PrepareJob(tmp, "out", 1, "/x/gui"), expected);
     EXPECT_EQ(Read(rm), "old");
     EXPECT_EQ(Read(tmp), "new");
+}
+
+// A folder nobody may write into, root included (root ignores permission bits, not the
+// immutable flag); false where the file system has no such flag.
+bool SetReadOnly(const fs::path& folder, bool readOnly) {
+    if (geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_write,
+                        readOnly ? fs::perm_options::remove : fs::perm_options::add);
+        return true;
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
+TEST_F(RenameTest, ARefusedRenameInAReadOnlyFolderRepairsTheTmpItself) {
+    auto tmp = Make("dl.tmp", "data");
+    if (!SetReadOnly(Folder, true))
+        GTEST_SKIP() << "this file system cannot make a folder read-only for root";
+    const auto line = PrepareJob(tmp, "out", 0, "/x/gui");
+    ASSERT_TRUE(SetReadOnly(Folder, false));
+    EXPECT_EQ(line, "\"/x/quorpel\" +u= \"" + tmp + "\" -W \"out\"");
+    EXPECT_FALSE(fs::exists(Folder / "dl.rm"));
+    EXPECT_EQ(Read(tmp), "data");
 }
 
 TEST_F(RenameTest, OnlyAnExactTmpExtensionIsRenamed) {

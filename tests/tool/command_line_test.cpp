@@ -7,6 +7,7 @@
 #include "tests/tool/support/rm_layout.h"
 #include "tests/tool/support/tool.h"
 #include "tools/quorpel/cli/run.h"
+#include "tools/quorpel/modes/mode.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -29,27 +30,51 @@ std::vector<uint8_t> Bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
-TEST(Arguments, AnythingButTheFourFormsIsAUsageError) {
+TEST(Arguments, AnythingButTheFormsIsAUsageErrorThatSaysWhatIsWrong) {
     testsupport::TempDir dir;
     std::string in = FfmpegFixture("rv10_ac3.rm"), out = dir / "out.rm";
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--bogus"},
-        {"+u=x", in, "-W", out},
-        {"+u=y", in, "-o", out},
-        {"+u=y", in},
-        {"+u=y", in, "-W", out, "extra"},
-        {"--help", "--version"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
     };
-    for (const auto& args : cases) {
+    const std::vector<Case> cases = {
+        {{}, "quorpel: no mode, INPUT and OUTPUT given"},
+        {{"--bogus"}, "quorpel: unknown option '--bogus'"},
+        {{"-h"}, "quorpel: unknown option '-h'"},
+        {{"+u=x", in, "-W", out}, "quorpel: unknown option '+u=x'"},
+        {{in, "-W", out}, "quorpel: no mode before '" + in + "'"},
+        {{"+u=y"}, "quorpel: no INPUT after '+u=y'"},
+        {{"+u=y", in}, "quorpel: no -W OUTPUT after INPUT"},
+        {{"+u=y", in, "-o", out}, "quorpel: expected -W OUTPUT after INPUT, not '-o'"},
+        {{"--audio", in, "-W"}, "quorpel: no OUTPUT after -W"},
+        {{"+u=y", in, "-W", out, "extra"}, "quorpel: unexpected argument 'extra'"},
+        {{"--help", "--version"}, "quorpel: unexpected argument '--version'"},
+    };
+    for (const auto& [args, problem] : cases) {
         std::vector<std::string> argv = {QUORPEL_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessResult r = RunProcess(argv);
         EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
-        EXPECT_THAT(r.err, StartsWith("usage: quorpel +u=y INPUT -W OUTPUT"));
+        EXPECT_THAT(r.err, StartsWith(problem + "\nusage: quorpel +u=y INPUT -W OUTPUT"))
+            << ::testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
     }
     EXPECT_THAT(dir.List(), ::testing::IsEmpty());
+}
+
+TEST(Arguments, TheLongModeNamesWriteWhatTheShortOnesWrite) {
+    testsupport::TempDir dir;
+    const std::string in = FfmpegFixture("rv10_ac3.rm");
+    for (const auto& m : quorpel::kModeOptions) {
+        const std::string viaShort = dir / "short.rm", viaLong = dir / "long.rm";
+        ASSERT_EQ(RunProcess({QUORPEL_PATH, std::string(m.option), in, "-W", viaShort}).exitCode,
+                  0);
+        ASSERT_EQ(RunProcess({QUORPEL_PATH, std::string(m.longOption), in, "-W", viaLong}).exitCode,
+                  0);
+        EXPECT_EQ(ReadFile(viaShort), ReadFile(viaLong)) << m.longOption;
+        std::filesystem::remove(viaShort);
+        std::filesystem::remove(viaLong);
+    }
 }
 
 TEST(Arguments, HelpAndVersion) {

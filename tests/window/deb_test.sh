@@ -14,13 +14,18 @@ deb=$(find "$work" -maxdepth 1 -name 'quorpel_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "no quorpel_*.deb"
 
 contents=$(dpkg-deb -c "$deb")
-entries="./usr/lib/quorpel/quorpel-gui ./usr/share/applications/quorpel.desktop"
+entries="./usr/lib/quorpel/quorpel-gui ./usr/share/applications/quorpel.desktop
+./usr/share/icons/hicolor/scalable/apps/quorpel.svg"
 [ "$tool_built" = 1 ] && entries="$entries ./usr/lib/quorpel/quorpel"
 for entry in $entries; do
     printf '%s\n' "$contents" | grep -q " $entry\$" || fail "the package lacks $entry"
 done
 printf '%s\n' "$contents" | grep -q " ./usr/bin/quorpel-gui -> ../lib/quorpel/quorpel-gui\$" ||
     fail "the package lacks the launcher link"
+if [ "$tool_built" = 1 ]; then
+    printf '%s\n' "$contents" | grep -q " ./usr/bin/quorpel -> ../lib/quorpel/quorpel\$" ||
+        fail "the package lacks the tool's link on the PATH"
+fi
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt's widgets"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 echo "1 passed, 0 failed"

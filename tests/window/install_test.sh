@@ -17,6 +17,7 @@ programs=$prefix/lib/quorpel
 if [ "$tool_built" = 1 ]; then
     [ -x "$programs/quorpel" ] || fail "the tool is not installed beside the window"
     "$programs/quorpel" --version | grep -q '^quorpel ' || fail "the installed tool does not run"
+    PATH="$prefix/bin" quorpel --version | grep -q '^quorpel ' || fail "the tool is not on the PATH"
 else
     printf '#!/bin/sh\n' >"$programs/quorpel"
     chmod +x "$programs/quorpel"
@@ -32,6 +33,8 @@ real=$(readlink -f "$launcher")
 desktop=$prefix/share/applications/quorpel.desktop
 grep -qx 'Exec=quorpel-gui' "$desktop" || fail "the desktop entry does not start quorpel-gui"
 grep -qx 'Type=Application' "$desktop" || fail "the desktop entry is not an application"
+grep -qx 'Icon=quorpel' "$desktop" || fail "the desktop entry names no icon"
+[ -s "$prefix/share/icons/hicolor/scalable/apps/quorpel.svg" ] || fail "the icon is not installed"
 
 shot=$prefix/shot.png
 PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen QUORPEL_SCREENSHOT="$shot" quorpel-gui ||

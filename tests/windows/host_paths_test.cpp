@@ -46,4 +46,23 @@ TEST(WindowsHostPaths, GoRenamesARepairInputOnDisk) {
     DeleteFileA(rm.c_str());
 }
 
+TEST(WindowsHostPaths, ATakenRmNameLeavesThatFileAloneAndRepairsTheTmpItself) {
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    std::string base =
+        std::string(folder) + "quorpel-taken-" + std::to_string(GetCurrentProcessId());
+    std::string tmp = base + ".tmp";
+    std::string rm = base + ".rm";
+    std::ofstream(tmp, std::ios::binary) << "new";
+    std::ofstream(rm, std::ios::binary) << "old";
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, "C:\\x\\quorpel-gui.exe"),
+              "\"C:\\x\\quorpel.exe\" +u= \"" + tmp + "\" -W \"out\"");
+    std::string kept;
+    std::getline(std::ifstream(rm, std::ios::binary), kept);
+    EXPECT_EQ(kept, "old");
+    EXPECT_NE(GetFileAttributesA(tmp.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(tmp.c_str());
+    DeleteFileA(rm.c_str());
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installer as a user's silent install would run it under Wine: into a folder of our choosing
-# (with a space in its name), with a Start-menu entry and an entry in the list of programs; the
-# installed tool converts a fixture exactly as the Linux tool does; the uninstaller then leaves
-# nothing behind.
+# (with a space in its name), with a Start-menu entry and an entry in the list of programs, the
+# user's PATH untouched unless asked; the installed tool converts a fixture exactly as the Linux
+# tool does; the uninstaller then leaves nothing behind, on the PATH neither.
 # Usage: installer_test.sh SETUP LINUX_QUORPEL FIXTURE_FOLDER WINE
 set -euo pipefail
 setup=$1 linux_tool=$2 fixtures=$3 wine=$4
@@ -25,6 +25,21 @@ for f in quorpel-gui.exe quorpel.exe conrun.exe README.txt uninstall.exe; do
 done
 [ -n "$(start_menu_entry)" ] || fail "no Start-menu entry"
 "$wine" reg query "$key" >/dev/null 2>&1 || fail "no entry in the list of programs"
+# The user's own PATH; empty while it has none.
+user_path() {
+    { "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null || true; } |
+        tr -d '\r' | sed -n 's/.*REG_EXPAND_SZ *//p; s/.*REG_SZ *//p'
+}
+path_before=$(user_path)
+on_path() { printf '%s' "$1" | tr ';' '\n' | grep -cxF "$(winpath "$target")" || true; }
+[ "$(on_path "$path_before")" -eq 0 ] || fail "the PATH was changed unasked: $path_before"
+
+# Asked for, the folder joins the user's PATH, once however often the installer runs.
+"$wine" cmd /c "$(winpath "$setup") /S /ADDTOPATH /D=$(winpath "$target")"
+"$wine" cmd /c "$(winpath "$setup") /S /ADDTOPATH /D=$(winpath "$target")"
+path_with=$(user_path)
+[ "$(on_path "$path_with")" -eq 1 ] ||
+    fail "the folder is not on the PATH once: $path_with"
 
 "$linux_tool" +u=q "$fixtures/rv20_ac3.rmvb" -W "$work/linux.rmvb" >/dev/null
 "$wine" "$target/quorpel.exe" +u=q "$(winpath "$fixtures/rv20_ac3.rmvb")" -W "$(winpath "$work/windows.rmvb")" >/dev/null
@@ -41,4 +56,5 @@ done
 [ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name Quorpel -type d)" ] ||
     fail "the Start-menu folder is left"
 ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the entry in the list of programs is left"
+[ "$(user_path)" = "$path_before" ] || fail "the PATH kept the folder: $(user_path)"
 echo "1 passed, 0 failed"

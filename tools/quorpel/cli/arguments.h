@@ -13,9 +13,11 @@ struct Command {
     Mode mode = Mode::Repair;
     std::string input;
     std::string output;
+    std::string problem; // for Action::Usage: what is wrong, one line without its end
 };
 
-// Accepts exactly: +u=y|+u=q|+u= INPUT -W OUTPUT, --help, --version.
+// Accepts exactly: MODE INPUT -W OUTPUT (MODE one of +u=y, +u=q, +u= or its long synonym
+// --audio, --video, --repair), --help, --version.
 Command ParseArguments(std::span<const char* const> args);
 
 // The forms above, one per line, each with what it does.

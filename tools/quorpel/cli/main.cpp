@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::printf("quorpel %s\n", QUORPEL_VERSION);
         return kExitOk;
     case Command::Action::Usage:
-        std::fputs(Usage().c_str(), stderr);
+        std::fprintf(stderr, "%s\n%s", command.problem.c_str(), Usage().c_str());
         return kExitUsage;
     case Command::Action::Convert:
         break;
