@@ -4,6 +4,7 @@
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
 #include "tools/rmff/format/stream_kind.h"
+#include "tools/rmff/read/packet_info.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 
 #include "tools/rmff/format/objects.h"
 #include "tools/rmff/io/window.h"
-#include "tools/rmff/read/packet_walker.h"
+#include "tools/rmff/read/walk_summary.h"
 
 #include <vector>
 

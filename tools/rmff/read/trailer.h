@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/rmff/io/window.h"
-#include "tools/rmff/read/packet_walker.h"
+#include "tools/rmff/read/walk_summary.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "tools/rmff/format/objects.h"
 #include "tools/rmff/io/sink.h"
-#include "tools/rmff/read/packet_walker.h"
+#include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/write/stream_stats.h"
 
 #include <cstdint>

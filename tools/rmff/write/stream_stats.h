@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/rmff/read/packet_walker.h"
+#include "tools/rmff/read/packet_info.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,104 @@
+#include "tools/rmff/read/copy_finder.h"
+
+#include <algorithm>
+
+namespace rmff {
+namespace {
+
+// Recently kept packets remembered to find exact copies: buckets of kWays.
+constexpr size_t kSeenBuckets = 2048;
+constexpr size_t kWays = 4;
+// Bytes after the header that a packet must share with a kept one to be taken for its copy.
+constexpr size_t kCopyPrefix = 4;
+
+uint64_t Mix(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return key;
+}
+
+uint64_t Key(uint16_t stream, uint32_t timestamp, uint16_t length) {
+    return uint64_t{stream} << 48 | uint64_t{timestamp} << 16 | length;
+}
+
+} // namespace
+
+CopyFinder::CopyFinder(Window& window, const StreamTable& streams)
+    : window_(window), streams_(streams), seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {
+}
+
+std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c) {
+    // A packet later than any kept of its stream copies none of them.
+    if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
+        s && (!s->seen || c.timestamp > s->maxTs))
+        return std::nullopt;
+    uint64_t key = Key(c.stream, c.timestamp, c.length);
+    size_t bucket = Mix(key) & (kSeenBuckets - 1);
+    for (size_t w = 0; w < kWays; ++w) {
+        const Seen& e = seen_[bucket * kWays + w];
+        if (e.offset == UINT64_MAX || e.key != key || e.offset == c.offset) continue;
+        // A mended packet is compared as written: its mended header, its payload as read.
+        const MendedHeader* mended = e.mended ? &mendedHeaders_[e.mended - 1] : nullptr;
+        size_t from = mended ? mended->size : 0;
+        auto a = window_.At(e.offset + from, c.length - from);
+        compare_.assign(a.begin(), a.end());
+        auto b = window_.At(c.offset, c.length);
+        if (b.size() < from ||
+            (mended && !std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   mended->bytes.begin())))
+            continue;
+        if (std::equal(b.begin() + from, b.end(), compare_.begin(), compare_.end()))
+            return e.offset;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
+                                                  const std::deque<PacketCandidate>& ahead) {
+    uint64_t key = Key(c.stream, c.timestamp, c.length);
+    size_t bucket = Mix(key) & (kSeenBuckets - 1);
+    size_t prefix = std::min<size_t>(c.length, kPacketHeaderV0 + kCopyPrefix);
+    auto samePrefix = [&](uint64_t other) {
+        auto a = window_.At(other, prefix);
+        compare_.assign(a.begin(), a.end());
+        auto b = window_.At(c.offset, prefix);
+        return std::equal(b.begin(), b.end(), compare_.begin(), compare_.end());
+    };
+    for (size_t w = 0; w < kWays; ++w) {
+        const Seen& e = seen_[bucket * kWays + w];
+        if (e.offset != UINT64_MAX && e.key == key && e.offset != c.offset && samePrefix(e.offset))
+            return e.offset;
+    }
+    // One ahead that is the same to the last byte is a copy of this one, left out in its turn.
+    for (const PacketCandidate& other : ahead) {
+        if (other.stream != c.stream || other.timestamp != c.timestamp ||
+            other.length != c.length || !samePrefix(other.offset))
+            continue;
+        auto a = window_.At(other.offset, c.length);
+        compare_.assign(a.begin(), a.end());
+        auto b = window_.At(c.offset, c.length);
+        if (!std::equal(b.begin(), b.end(), compare_.begin(), compare_.end())) return other.offset;
+    }
+    return std::nullopt;
+}
+
+void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept) {
+    auto add = [this](uint64_t key, Seen seen) {
+        size_t bucket = Mix(key) & (kSeenBuckets - 1);
+        seen.key = key;
+        seen_[bucket * kWays + seenNext_[bucket]++ % kWays] = seen;
+    };
+    add(Key(c.stream, c.timestamp, c.length), Seen{0, c.offset});
+    if (kept.mended) {
+        // Mended headers are few: a small ring holds them.
+        Seen seen{0, c.offset};
+        seen.mended = static_cast<uint16_t>(1 + nextMended_ % mendedHeaders_.size());
+        mendedHeaders_[seen.mended - 1] = {kept.header,
+                                           static_cast<uint8_t>(PacketHeaderSize(kept.version))};
+        ++nextMended_;
+        add(Key(kept.stream, kept.timestamp, c.length), seen);
+    }
+}
+
+} // namespace rmff

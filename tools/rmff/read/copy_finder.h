@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tools/rmff/io/window.h"
+#include "tools/rmff/read/packet_candidate.h"
+#include "tools/rmff/read/packet_info.h"
+#include "tools/rmff/read/stream_timing.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace rmff {
+
+// Finds packets that copy one already kept (a range written twice, a restarted download), by
+// stream, time and bytes, among the recently kept. Memory is fixed whatever the input.
+class CopyFinder {
+public:
+    CopyFinder(Window& window, const StreamTable& streams);
+
+    // The offset of a kept packet this one equals byte for byte (a mended packet compared as
+    // written).
+    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c);
+    // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
+    // header and first bytes it shares: it is the front of a copy run on into other data.
+    std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c,
+                                          const std::deque<PacketCandidate>& ahead);
+    // A packet kept, as read and, when mended, as written.
+    void Remember(const PacketCandidate& c, const PacketInfo& kept);
+
+private:
+    struct Seen {
+        uint64_t key = 0;
+        uint64_t offset = UINT64_MAX;
+        uint16_t mended = 0; // 1 + its slot in mendedHeaders_: compared as mended
+    };
+    struct MendedHeader {
+        std::array<uint8_t, 13> bytes{};
+        uint8_t size = 0;
+    };
+
+    Window& window_;
+    const StreamTable& streams_;
+    std::array<MendedHeader, 256> mendedHeaders_{};
+    uint32_t nextMended_ = 0;
+    std::vector<Seen> seen_;
+    std::vector<uint8_t> seenNext_;
+    std::vector<uint8_t> compare_;
+};
+
+} // namespace rmff

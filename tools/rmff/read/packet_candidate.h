@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rmff {
+
+// Where a packet's length leads: inside the data, past its end, or nowhere a packet can end.
+enum class Fit { Good, PastEnd, Bad };
+
+// A packet header as read, with what is wrong with it.
+struct PacketCandidate {
+    uint64_t offset = 0;
+    uint16_t version = 0;
+    uint16_t length = 0;
+    uint16_t stream = 0;
+    uint32_t timestamp = 0;
+    uint8_t byte10 = 0, byte11 = 0, byte12 = 0;
+    bool versionOk = false, lengthOk = false, streamOk = false, flagsOk = false;
+    bool damageFollows = false; // its length leads to damage
+    int8_t copy = -1;           // 1: found to be a copy of a packet kept
+    Fit fit = Fit::Bad;
+    int BadFields() const { return !versionOk + !streamOk + !flagsOk; }
+    bool Strict() const { return lengthOk && BadFields() == 0; }
+};
+
+} // namespace rmff

@@ -1,0 +1,381 @@
+#include "tools/rmff/read/packet_segmenter.h"
+
+#include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/format/object_id.h"
+#include "tools/rmff/read/packet_info.h"
+#include "tools/rmff/read/zero_tail.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace rmff {
+namespace {
+
+// Zero runs too short to hold a packet header are padding (ffmpeg ends files with 8 zero bytes).
+constexpr uint64_t kPadding = kPacketHeaderV0;
+// A packet may end in this many zero bytes where a zero-filled tail starts; more, and it is
+// taken for a packet that the zero fill cut off.
+constexpr uint64_t kTrailingZeros = 8;
+// After damage, a stream's packets are not looked for further back than this behind the last
+// one kept: what lies further back is a copy of earlier data, or junk.
+constexpr int64_t kResyncBackMs = 2'000;
+// Consecutive plausible headers needed to trust a position after damage.
+constexpr int kChainLength = 3;
+constexpr size_t kScanChunk = 64 * 1024;
+
+const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, kId3Id};
+constexpr uint64_t kId3Size = 128;
+constexpr uint64_t kMetadataEndSize = 12;
+// Consecutive INDX objects checked behind a first one; a longer run is taken as it is.
+constexpr int kIndexObjectsChecked = 256;
+
+} // namespace
+
+PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const StreamTable& streams,
+                                 WalkSummary& summary)
+    : window_(window), streams_(streams), summary_(summary), fileEnd_(window.Size()),
+      zeroStart_(EndBeforeZeros(window)), pos_(dataStart) {
+    // The packets the first DATA header announces, when it is there.
+    if (dataStart >= kDataHeaderSize) {
+        auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
+        if (b.size() == kDataHeaderSize && HasId(b, kDataId))
+            summary_.announced = GetU32(b.data() + 10);
+    }
+}
+
+PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
+    PacketCandidate c;
+    c.offset = pos;
+    c.versionOk = c.lengthOk = c.streamOk = c.flagsOk = true;
+    auto b = window_.At(pos, 13);
+    size_t n = b.size();
+    auto cut = [&c] {
+        c.fit = c.Strict() ? Fit::PastEnd : Fit::Bad;
+        return c;
+    };
+    if (n < 2) {
+        c.fit = n == 0 || b[0] == 0 ? Fit::PastEnd : Fit::Bad;
+        return c;
+    }
+    c.version = GetU16(b.data());
+    c.versionOk = c.version <= 1;
+    size_t headerSize = c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0;
+    if (n < 4) return cut();
+    c.length = GetU16(b.data() + 2);
+    c.lengthOk = c.length >= headerSize;
+    if (n < 6) return cut();
+    c.stream = GetU16(b.data() + 4);
+    c.streamOk = streams_.Has(c.stream);
+    if (n < 10) return cut();
+    c.timestamp = GetU32(b.data() + 6);
+    if (n < headerSize) return cut();
+    c.byte10 = b[10];
+    c.byte11 = b[11];
+    c.byte12 = n > 12 ? b[12] : 0;
+    // A header whose version is damaged is read as version 0, the common one.
+    c.flagsOk = c.version == 1 || (c.byte11 & ~0x03) == 0;
+    c.fit = !c.lengthOk ? Fit::Bad : Fits(pos, c.length) ? Fit::Good : Fit::PastEnd;
+    return c;
+}
+
+bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
+    uint64_t end = pos + length;
+    if (end <= zeroStart_) return true;
+    return end <= fileEnd_ && (end - zeroStart_ < kTrailingZeros || fileEnd_ - end < kPadding);
+}
+
+std::optional<PacketCandidate> PacketSegmenter::Next() {
+    while (!done_) {
+        if (pos_ >= zeroStart_) {
+            Finish(DataEnd::EndOfFile);
+            break;
+        }
+        auto id = window_.At(pos_, 4);
+        if (HasId(id, kDataId) && DataObjectAt(pos_)) {
+            pos_ += kDataHeaderSize;
+            ++summary_.dataChunks;
+            summary_.announced += lastAnnounced_;
+            confirmed_ = true;
+            continue;
+        }
+        if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
+            Finish(DataEnd::Index);
+            break;
+        }
+        if ((HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id)) &&
+            TailObjectAt(pos_)) {
+            Finish(DataEnd::Metadata);
+            break;
+        }
+        PacketCandidate c = Parse(pos_);
+        bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
+        if (usable) {
+            uint64_t next = pos_ + c.length;
+            if (Links(next)) {
+                pos_ = next;
+                confirmed_ = true;
+                return c;
+            }
+            // Damage follows. The packet is whole unless its own length is what is wrong: the
+            // next packets then start inside it, or where a changed bit of the length leads.
+            // Where damage already began, a header that leads to more damage is taken for part
+            // of it.
+            if (c.Strict() && confirmed_) {
+                auto resume = Resync(pos_ + 1);
+                bool tooLong = resume && *resume < next;
+                if (!tooLong && resume && LengthDamaged(c, *resume)) {
+                    Drop(pos_, *resume, "damaged packet length");
+                    pos_ = *resume;
+                    confirmed_ = true;
+                    continue;
+                }
+                // A packet that ends in zeros running on into the damage was zero-filled too.
+                bool zeroFilled = next >= kTrailingZeros && AllZero(next - kTrailingZeros, next) &&
+                                  AllZero(next, std::min(next + kPacketHeaderV0, zeroStart_));
+                if (!tooLong && zeroFilled) {
+                    Drop(pos_, next);
+                    pos_ = next;
+                    confirmed_ = false;
+                    continue;
+                }
+                if (!tooLong) {
+                    // A header there whose length reaches the resumption is where damage
+                    // begins inside a packet; any other is part of the damage.
+                    PacketCandidate after = Parse(next);
+                    bool nextReal = Links(next, 1) &&
+                                    (!resume || *resume == next || *resume >= next + after.length);
+                    c.damageFollows = !nextReal;
+                    pos_ = next;
+                    confirmed_ = nextReal;
+                    return c;
+                }
+            }
+        }
+        if (auto resume = Resync(pos_ + 1)) {
+            Drop(pos_, *resume);
+            pos_ = *resume;
+            confirmed_ = true;
+            continue;
+        }
+        if (c.fit == Fit::PastEnd && c.Strict()) {
+            FlushDropped();
+            summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
+        } else {
+            Drop(pos_, zeroStart_);
+        }
+        Finish(DataEnd::EndOfFile);
+    }
+    return std::nullopt;
+}
+
+// What a packet's length leads to parses: the end of the data, an object that checks out, the
+// packet cut off by the end of the file, or a header (plausible, or with one damaged field) whose
+// own length leads on to a plausible one. One plausible header alone is not enough: a payload
+// that ends in zeros makes one a few bytes before the real next header.
+bool PacketSegmenter::Links(uint64_t pos, int depth) {
+    if (pos >= zeroStart_ || EndsAt(pos, false)) return true;
+    PacketCandidate c = Parse(pos);
+    if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
+    if (c.fit != Fit::Good) return false;
+    if (depth <= 1) return c.Strict();
+    return (c.Strict() || Near(c)) && Links(pos + c.length, depth - 1);
+}
+
+// A header with one damaged field: a version a flipped bit away from 0 or 1, a stream number
+// that names no stream, or flags with bits no packet has.
+bool PacketSegmenter::Near(const PacketCandidate& c) const {
+    if (!c.lengthOk || c.BadFields() != 1) return false;
+    return c.versionOk || std::popcount(unsigned{c.version}) == 1 ||
+           std::popcount(unsigned{c.version} ^ 1u) == 1;
+}
+
+bool PacketSegmenter::EndsAt(uint64_t pos, bool deep) {
+    auto id = window_.At(pos, 4);
+    if (HasId(id, kDataId)) {
+        if (pos + kDataHeaderSize > fileEnd_) return true; // cut inside the DATA header
+        return deep ? DataObjectAt(pos) : GetU16(window_.At(pos + 8, 2).data()) == 0;
+    }
+    if (HasId(id, kIndexId)) return IndexObjectAt(pos);
+    if (HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id))
+        return TailObjectAt(pos);
+    return false;
+}
+
+// A DATA header followed by a plausible packet header (or an end).
+bool PacketSegmenter::DataObjectAt(uint64_t pos) {
+    auto b = window_.At(pos, kDataHeaderSize);
+    if (b.size() < kDataHeaderSize || !HasId(b, kDataId) || GetU16(b.data() + 8) != 0) return false;
+    uint32_t announced = GetU32(b.data() + 10);
+    uint64_t after = pos + kDataHeaderSize;
+    if (!Links(after, 2) && !(Parse(after).Strict() && Parse(after).fit == Fit::Good)) return false;
+    lastAnnounced_ = announced;
+    return true;
+}
+
+// An INDX object of the right size and version whose first record is plausible, followed by
+// another index object, a metadata tail or the end of the file; or one cut off by the end.
+bool PacketSegmenter::IndexObjectAt(uint64_t pos) {
+    for (int checked = 0; checked < kIndexObjectsChecked; ++checked) {
+        auto b = window_.At(pos, kIndexHeaderSize + 2);
+        if (!HasId(b, kIndexId)) return false;
+        if (b.size() < kIndexHeaderSize) return pos + b.size() >= fileEnd_;
+        uint64_t size = GetU32(b.data() + 4);
+        uint64_t records = GetU32(b.data() + 10);
+        if (GetU16(b.data() + 8) != 0 || size != kIndexHeaderSize + records * kIndexRecordSize)
+            return false;
+        if (records > 0 && b.size() >= kIndexHeaderSize + 2 &&
+            GetU16(b.data() + kIndexHeaderSize) != 0)
+            return false;
+        uint64_t end = pos + size;
+        if (end >= zeroStart_) return true;
+        auto next = window_.At(end, 4);
+        if (!HasId(next, kIndexId)) return TailObjectAt(end) || EndsAt(end, false);
+        pos = end;
+    }
+    return true;
+}
+
+// RMMD with its RJMD tag (followed by RMJE, an ID3v1 tag or the end), RMJE (followed by a tag
+// or the end) or a TAG that ends the file.
+bool PacketSegmenter::TailObjectAt(uint64_t pos) {
+    auto b = window_.At(pos, 16);
+    if (HasId(b, kId3Id)) return zeroStart_ - std::min(zeroStart_, pos) <= kId3Size;
+    if (HasId(b, kMetadataEndId)) {
+        if (b.size() < kMetadataEndSize) return pos + b.size() >= fileEnd_;
+        uint64_t end = pos + kMetadataEndSize;
+        return GetU32(b.data() + 8) <= pos &&
+               (end >= zeroStart_ || HasId(window_.At(end, 3), kId3Id));
+    }
+    if (!HasId(b, kMetadataId)) return false;
+    if (b.size() < 16) return pos + b.size() >= fileEnd_;
+    uint64_t size = GetU32(b.data() + 4);
+    if (size < 16 || !HasId(b.subspan(8), "RJMD")) return false;
+    uint64_t end = pos + size;
+    if (end >= zeroStart_) return true;
+    auto next = window_.At(end, 4);
+    return HasId(next, kMetadataEndId) || HasId(next, kId3Id);
+}
+
+bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
+                                      std::optional<uint32_t> previous) const {
+    if (previous && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return false;
+    const StreamState* s = streams_.Find(c.stream);
+    return !(s && s->seen && int64_t{c.timestamp} + kResyncBackMs < int64_t{s->lastTs});
+}
+
+bool PacketSegmenter::ChainAt(uint64_t pos) {
+    PacketCandidate c = Parse(pos);
+    if (!c.Strict() || c.fit != Fit::Good || !ResyncPlausible(c, std::nullopt)) return false;
+    for (int k = 1; k < kChainLength; ++k) {
+        uint64_t next = c.offset + c.length;
+        if (next >= zeroStart_ || EndsAt(next, false)) return true;
+        uint32_t previous = c.timestamp;
+        c = Parse(next);
+        if (!c.Strict() || !ResyncPlausible(c, previous)) return false;
+        if (c.fit == Fit::PastEnd) return true;
+    }
+    return true;
+}
+
+bool PacketSegmenter::ResumesAt(uint64_t pos) {
+    auto id = window_.At(pos, 4);
+    if (HasId(id, kDataId)) return DataObjectAt(pos);
+    if (HasId(id, kIndexId)) return IndexObjectAt(pos);
+    if (HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id))
+        return TailObjectAt(pos);
+    return ChainAt(pos);
+}
+
+std::optional<uint64_t> PacketSegmenter::Resync(uint64_t from) {
+    if (resyncFrom_ && *resyncFrom_ <= from && (!resyncAt_ || from <= *resyncAt_)) return resyncAt_;
+    resyncFrom_ = from;
+    resyncAt_.reset();
+    uint64_t pos = from;
+    while (pos < zeroStart_) {
+        auto chunk = window_.At(pos, kScanChunk);
+        size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), zeroStart_ - pos));
+        size_t i = 0;
+        bool candidate = false;
+        for (; i < n && !candidate; ++i) {
+            uint8_t c = chunk[i];
+            if (c == 0)
+                candidate = i + 4 > n || (chunk[i + 1] <= 1 && GetU16(&chunk[i + 2]) >= kPacketHeaderV0);
+            else
+                candidate = c == 'D' || c == 'I' || c == 'R' || c == 'T';
+        }
+        if (!candidate) {
+            pos += n;
+            continue;
+        }
+        uint64_t at = pos + i - 1;
+        if (ResumesAt(at)) {
+            resyncAt_ = at;
+            return at;
+        }
+        pos = at + 1;
+    }
+    return std::nullopt;
+}
+
+// The header's length is what damage changed: the next packets start where the stream's
+// constant size, a single flipped bit of the length or one byte of it zeroed would have led.
+bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
+    uint64_t real = resume - c.offset;
+    if (real > UINT16_MAX || real < PacketHeaderSize(c.version)) return false;
+    // An object id there is an end marker that starts nothing: the packet before it is whole.
+    auto id = window_.At(c.offset + c.length, 4);
+    for (const char* end : kEndIds)
+        if (HasId(id, end)) return false;
+    if (const StreamState* s = streams_.Find(c.stream); s && s->constant)
+        return !Sized(*s, c.length) && Sized(*s, real);
+    // One flipped bit, or one byte of the length zeroed.
+    uint64_t changed = real ^ c.length;
+    if (std::popcount(changed) == 1) return true;
+    return ((changed & 0xFF00) == 0 && (c.length & 0x00FF) == 0) ||
+           ((changed & 0x00FF) == 0 && (c.length & 0xFF00) == 0);
+}
+
+bool PacketSegmenter::AllZero(uint64_t from, uint64_t to) {
+    for (uint64_t pos = from; pos < to;) {
+        auto chunk = window_.At(pos, static_cast<size_t>(std::min<uint64_t>(kScanChunk, to - pos)));
+        if (chunk.empty()) return true;
+        if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; })) return false;
+        pos += chunk.size();
+    }
+    return true;
+}
+
+void PacketSegmenter::Drop(uint64_t from, uint64_t to, std::string reason) {
+    if (to <= from) return;
+    bool zeros = AllZero(from, to);
+    if (pendingDrop_ && pendingDrop_->offset + pendingDrop_->size == from && reason.empty()) {
+        pendingDrop_->size += to - from;
+        pendingDrop_->zeros = pendingDrop_->zeros && zeros;
+        return;
+    }
+    FlushDropped();
+    if (reason.empty()) {
+        auto id = window_.At(from, 4);
+        for (const char* end : kEndIds)
+            if (HasId(id, end))
+                reason = std::string("\"") + end + "\" that starts no object that checks out";
+    }
+    pendingDrop_ = WalkEvent{WalkEvent::Kind::Range, from, to - from, zeros, std::move(reason)};
+}
+
+void PacketSegmenter::FlushDropped() {
+    if (!pendingDrop_) return;
+    summary_.Record(std::move(*pendingDrop_));
+    pendingDrop_.reset();
+}
+
+void PacketSegmenter::Finish(DataEnd end) {
+    FlushDropped();
+    done_ = true;
+    summary_.end = end;
+    summary_.endOffset = pos_;
+    if (end == DataEnd::EndOfFile && fileEnd_ - zeroStart_ >= kPadding)
+        summary_.zeroTail = fileEnd_ - zeroStart_;
+}
+
+} // namespace rmff

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tools/rmff/io/window.h"
+#include "tools/rmff/read/packet_candidate.h"
+#include "tools/rmff/read/stream_timing.h"
+#include "tools/rmff/read/walk_summary.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rmff {
+
+// Finds packet boundaries in the DATA objects and re-synchronises after damage.
+//
+// A packet is taken when its header is plausible and its length leads to something that parses
+// (another header, a DATA, INDX or metadata object whose content checks out, or the end of the
+// data); when it leads to damage, the packet is still taken unless the damage shows that its own
+// length is wrong. After damage the walk re-synchronises on a chain of plausible headers. Bytes
+// that hold no packet, the cut-off last packet and where the data ends go to the summary.
+class PacketSegmenter {
+public:
+    // `streams` is read for what is known of each stream's timing and sizes.
+    PacketSegmenter(Window& window, uint64_t dataStart, const StreamTable& streams,
+                    WalkSummary& summary);
+
+    // The next packet found, or nullopt once the data has ended.
+    std::optional<PacketCandidate> Next();
+    bool Done() const { return done_; }
+    // Where the data can end at the latest (the file less its zero-filled tail).
+    uint64_t Limit() const { return zeroStart_; }
+
+private:
+    PacketCandidate Parse(uint64_t pos);
+    bool Fits(uint64_t pos, uint64_t length) const;
+    bool Links(uint64_t pos, int depth = 2);
+    bool Near(const PacketCandidate& c) const;
+    bool EndsAt(uint64_t pos, bool deep);
+    bool DataObjectAt(uint64_t pos);
+    bool IndexObjectAt(uint64_t pos);
+    bool TailObjectAt(uint64_t pos);
+    bool ChainAt(uint64_t pos);
+    bool ResumesAt(uint64_t pos);
+    bool ResyncPlausible(const PacketCandidate& c, std::optional<uint32_t> previous) const;
+    std::optional<uint64_t> Resync(uint64_t from);
+    bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
+    bool AllZero(uint64_t from, uint64_t to);
+    void Drop(uint64_t from, uint64_t to, std::string reason = {});
+    void FlushDropped();
+    void Finish(DataEnd end);
+
+    Window& window_;
+    const StreamTable& streams_;
+    WalkSummary& summary_;
+    uint64_t fileEnd_;
+    uint64_t zeroStart_;
+    uint64_t pos_;
+    bool confirmed_ = true; // pos_ was reached by a trusted length or a re-synchronisation
+    bool done_ = false;
+    uint32_t lastAnnounced_ = 0;
+    std::optional<uint64_t> resyncFrom_, resyncAt_; // the last re-synchronisation, reused
+    std::optional<WalkEvent> pendingDrop_;
+};
+
+} // namespace rmff

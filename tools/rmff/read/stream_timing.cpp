@@ -1,0 +1,123 @@
+#include "tools/rmff/read/stream_timing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace rmff {
+namespace {
+
+// A stream whose first packets never stepped back in time is held to its own step after this
+// many; until then (and for streams that do step back) a wide margin applies.
+constexpr uint32_t kLearnPackets = 32;
+// After that, what a stream's timing and sizes are is looked at again every so many packets.
+constexpr uint32_t kLearnEvery = 8;
+constexpr uint32_t kWideMarginMs = 500;
+constexpr uint32_t kMaxLearnedBackMs = 10'000;
+
+// What is learnt of a stream's timing and sizes: its typical step (the median of the last
+// forward steps, once there are four), and whether its last packets all had one of at most two
+// lengths (constant bit rate audio).
+void Learn(StreamState& s) {
+    size_t n = std::min<size_t>(s.stepCount, s.steps.size());
+    if (n >= 4) {
+        std::array<uint32_t, 8> sorted = s.steps;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                         sorted.begin() + static_cast<std::ptrdiff_t>(n));
+        s.typicalStep = sorted[n / 2];
+    }
+    s.constant = false;
+    if (s.packets < s.lengths.size()) return;
+    uint16_t first = s.lengths[0], second = first;
+    for (uint16_t l : s.lengths) {
+        if (l == first || l == second) continue;
+        if (second != first) return;
+        second = l;
+    }
+    s.constant = true;
+    s.sizes = {first, second};
+}
+
+} // namespace
+
+void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uint8_t group,
+             uint16_t length) {
+    if (s.seen) {
+        if (ts < s.lastTs) {
+            s.backSeen = true;
+            s.maxBack = std::min(kMaxLearnedBackMs, std::max(s.maxBack, s.lastTs - ts));
+        } else if (ts > s.lastTs) {
+            s.steps[s.stepCount++ % s.steps.size()] = ts - s.lastTs;
+        }
+    }
+    s.maxTs = s.seen ? std::max({s.maxTs, ts, readTs}) : std::max(ts, readTs);
+    s.seen = true;
+    s.lastTs = ts;
+    s.version = version;
+    if (version == 0 && group != 0) s.groupsZero = false;
+    s.lengths[s.packets % s.lengths.size()] = length;
+    ++s.packets;
+    if (s.packets % kLearnEvery == 0 || s.packets < kLearnPackets) Learn(s);
+}
+
+bool Sized(const StreamState& s, uint16_t length) {
+    return s.constant && (length == s.sizes[0] || length == s.sizes[1]);
+}
+
+uint32_t Margin(const StreamState& s) {
+    if (s.packets >= kLearnPackets && !s.backSeen) return s.typicalStep;
+    return std::max(kWideMarginMs, 2 * s.maxBack);
+}
+
+bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) {
+    uint64_t m = Margin(s);
+    // Only neighbours that agree with each other show where the sequence is.
+    if (s.seen && ahead.low &&
+        std::max(s.lastTs, *ahead.low) - std::min(s.lastTs, *ahead.low) > kMaxBackStepMs)
+        return false;
+    if (s.seen && ahead.low) {
+        if (ts > std::max(s.lastTs, *ahead.low) + m) return true;
+        return ts + m < s.lastTs && *ahead.high + m >= s.lastTs;
+    }
+    if (!s.seen && ahead.low) return ts > *ahead.low + m;
+    return false;
+}
+
+std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead) {
+    if (!ahead.low) return std::nullopt;
+    uint64_t m = Margin(s);
+    uint64_t lo = 0, hi = *ahead.low + m;
+    if (s.seen) {
+        uint64_t low = std::min(s.lastTs, *ahead.low);
+        lo = low > m ? low - m : 0;
+        hi = std::max(s.lastTs, *ahead.low) + m;
+    }
+    std::optional<uint32_t> found;
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t x = ts ^ (uint32_t{1} << bit);
+        if (x < lo || x > hi || OutOfSequence(x, s, ahead)) continue;
+        if (found) return std::nullopt;
+        found = x;
+    }
+    return found;
+}
+
+StreamTable::StreamTable(std::span<const uint16_t> streams) {
+    for (uint16_t s : streams) {
+        if (numbers_.test(s)) continue;
+        numbers_.set(s);
+        list_.push_back(s);
+    }
+    states_.resize(list_.size());
+}
+
+const StreamState* StreamTable::Find(uint16_t stream) const {
+    if (!numbers_.test(stream)) return nullptr;
+    auto at = std::find(list_.begin(), list_.end(), stream);
+    return &states_[static_cast<size_t>(at - list_.begin())];
+}
+
+StreamState* StreamTable::Find(uint16_t stream) {
+    return const_cast<StreamState*>(std::as_const(*this).Find(stream));
+}
+
+} // namespace rmff

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rmff {
+
+// Timestamps may step back (B-frames, interleaved audio) but not by more than this between the
+// packets of a chain. Forward jumps are not limited: packets that follow a long hole become
+// neighbours once repaired, and a repaired file must read back the same.
+inline constexpr int64_t kMaxBackStepMs = 10'000;
+
+// What the walk has learnt of one stream from the packets it kept.
+struct StreamState {
+    bool seen = false;
+    uint32_t lastTs = 0;
+    uint32_t maxTs = 0; // of the packets kept, as read and as mended
+    uint16_t version = 0;
+    bool groupsZero = true;
+    std::array<uint16_t, 16> lengths{}; // of the last packets
+    bool constant = false;              // they have one or two lengths: `sizes`
+    std::array<uint16_t, 2> sizes{};
+    uint32_t typicalStep = 0;
+    uint32_t packets = 0;
+    uint32_t maxBack = 0;
+    bool backSeen = false;
+    std::array<uint32_t, 8> steps{}; // last forward steps between timestamps
+    uint32_t stepCount = 0;
+    uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
+};
+
+// The lowest and highest of the next timestamps of a stream ahead.
+struct Ahead {
+    std::optional<uint32_t> low, high;
+};
+
+// Records a packet kept: `ts` as written, `readTs` as read.
+void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uint8_t group,
+             uint16_t length);
+
+// The stream has a constant size and `length` is one of its sizes.
+bool Sized(const StreamState& s, uint16_t length);
+
+// How far a timestamp may stray from its neighbours: the stream's own step once it has shown
+// one, else a wide margin.
+uint32_t Margin(const StreamState& s);
+
+// A timestamp that leaves its stream's sequence: far past both the last one kept and the packets
+// ahead, or far behind the last one while the packets ahead return to it.
+bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead);
+
+// The one value a single flipped bit away that puts the timestamp back in its sequence.
+std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead);
+
+// The streams that carry packets, in the order first given, each with what is learnt of it.
+class StreamTable {
+public:
+    explicit StreamTable(std::span<const uint16_t> streams);
+
+    bool Has(uint16_t stream) const { return numbers_.test(stream); }
+    // nullptr for a number that names no stream.
+    StreamState* Find(uint16_t stream);
+    const StreamState* Find(uint16_t stream) const;
+
+    size_t Count() const { return list_.size(); }
+    uint16_t Number(size_t i) const { return list_[i]; }
+    StreamState& At(size_t i) { return states_[i]; }
+    const StreamState& At(size_t i) const { return states_[i]; }
+
+private:
+    std::bitset<65536> numbers_;
+    std::vector<uint16_t> list_;
+    std::vector<StreamState> states_; // in the order of list_
+};
+
+} // namespace rmff

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rmff {
+
+struct ByteRange {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    bool zeros = false; // every byte of the range is zero
+};
+
+// One thing the walk left out or mended, for the report.
+struct WalkEvent {
+    enum class Kind {
+        Range,        // bytes that hold no usable packet
+        Packet,       // a packet dropped for what its header says (reason given)
+        Mended,       // a packet kept with damaged header fields mended (reason given)
+        HeaderRange,  // header bytes left out (reason given)
+        HeaderMended, // a header object or field mended (reason given)
+    };
+    Kind kind = Kind::Range;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    bool zeros = false;
+    std::string reason;
+};
+
+enum class DataEnd { EndOfFile, Index, Metadata };
+
+struct WalkSummary {
+    static constexpr size_t kMaxListed = 1000;
+
+    DataEnd end = DataEnd::EndOfFile;
+    uint64_t endOffset = 0;
+    uint64_t zeroTail = 0;              // zero-filled bytes at the end of the file
+    std::optional<ByteRange> cutPacket; // the last packet, cut off by the end of the file
+    std::vector<WalkEvent> events;      // the first kMaxListed, in file order
+    uint64_t droppedRanges = 0;         // ranges and packets left out, listed or not
+    uint64_t droppedBytes = 0;
+    uint64_t duplicates = 0; // packets left out as exact copies of one already kept
+    uint64_t mended = 0;
+    uint64_t unlistedDrops = 0; // past kMaxListed
+    uint64_t unlistedDroppedBytes = 0;
+    uint64_t unlistedMends = 0;
+    uint32_t dataChunks = 1;
+    uint64_t announced = 0; // packets the DATA headers passed say they hold
+    uint64_t found = 0;     // packet headers found, kept or not
+
+    // Counts a drop or a mend; lists it while fewer than kMaxListed are.
+    void Record(WalkEvent event);
+};
+
+} // namespace rmff
