@@ -193,10 +193,11 @@ TEST_P(PipeFailureTest, FailsTheRunShowsTheBoxAndLeaksNothing) {
     EXPECT_EQ(Runner->RunState(), rsPipesFailed);
     EXPECT_EQ(Runner->ResultCode(), ERROR_TOO_MANY_OPEN_FILES);
     ASSERT_TRUE(PumpUntil([this] { return Events().size() == 3; }));
-    EXPECT_EQ(Events(), (std::vector<std::string>{
-                            "terminated:0", "terminated:" + std::to_string(ERROR_TOO_MANY_OPEN_FILES),
-                            "box:quorpel|Could not create the " + row.Pipe + " pipe for " +
-                                Runner->CommandLine}));
+    EXPECT_EQ(
+        Events(),
+        (std::vector<std::string>{
+            "terminated:0", "terminated:" + std::to_string(ERROR_TOO_MANY_OPEN_FILES),
+            "box:quorpel|Could not create the " + row.Pipe + " pipe for " + Runner->CommandLine}));
     EXPECT_EQ(Target.Count(), 0);
     EXPECT_EQ(OpenDescriptors(), before);
 }
