@@ -57,7 +57,7 @@ void TConsoleRunner::Start() {
     if (!FWatchdog) FWatchdog = new TRunWatchdog(this);
     FCollectedLines->Clear();
 
-    auto link = std::make_shared<TRunLink>();
+    auto link = std::make_shared<TRunLink>(this, &FResults);
     FRuns.push_back(link);
     FCurrent = link;
     new TRunnerThread(this, link);

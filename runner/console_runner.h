@@ -6,6 +6,7 @@
 #include "platform/toolkit/core/component.h"
 #include "platform/toolkit/core/rw_lock.h"
 #include "platform/toolkit/core/string_list.h"
+#include "runner/run_results.h"
 #include "runner/run_watchdog.h"
 #include "runner/runner_types.h"
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 struct TRunLink;
-class TRunnerThread;
 
 class TConsoleRunner : public TComponent {
 public:
@@ -43,9 +43,9 @@ public:
     void SetTargetLines(TStrings* lines);
 
     // Results of the current or latest run; written by its worker, readable from any thread.
-    TRunState RunState() const { return FRunState.load(); }
-    DWORD ResultCode() const { return FResultCode.load(); }
-    TReturnCode OutputReturnCode() const { return FOutputReturnCode.load(); }
+    TRunState RunState() const { return FResults.RunState.load(); }
+    DWORD ResultCode() const { return FResults.ResultCode.load(); }
+    TReturnCode OutputReturnCode() const { return FResults.OutputReturnCode.load(); }
 
     TStringList* CollectedLines() const { return FCollectedLines.get(); }
     TStringList* PendingInput() const { return FPendingInput.get(); }
@@ -61,8 +61,6 @@ public:
     bool Running() const;
 
 private:
-    friend class TRunnerThread;
-
     // Declared so that they are freed in the order lock, PendingInput, CollectedLines.
     std::unique_ptr<TStringList> FCollectedLines;
     std::unique_ptr<TStringList> FPendingInput;
@@ -70,9 +68,8 @@ private:
     TRunWatchdog* FWatchdog = nullptr;
     TStrings* FTargetLines = nullptr;
 
-    std::atomic<TRunState> FRunState{rsStarting};
-    std::atomic<DWORD> FResultCode{0};
-    std::atomic<TReturnCode> FOutputReturnCode{rcCRLF};
+    // Written by the runs through their links.
+    TRunResults FResults;
 
     std::shared_ptr<TRunLink> FCurrent;
     // Every run whose worker has not ended yet, the current one included.

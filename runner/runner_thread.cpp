@@ -2,9 +2,10 @@
 
 #include "platform/support/scope_exit.h"
 #include "platform/toolkit/core/application_core.h"
-#include "runner/run_link.h"
+#include "runner/console_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <new>
 #include <utility>
@@ -12,6 +13,8 @@
 namespace {
 constexpr std::size_t InitialBufferSize = 1024;
 constexpr DWORD PollPauseMs = 1;
+// How often a worker waiting for the main thread looks at its stop request and time limits.
+constexpr auto HandOverCheckEvery = std::chrono::milliseconds(20);
 
 // A run that has ended, or never began, shows how it ended; any other state is a stage.
 bool IsFinalState(TRunState state) {
@@ -20,13 +23,22 @@ bool IsFinalState(TRunState state) {
 } // namespace
 
 TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
-    : FRunner(runner), FLink(std::move(link)), FCommandLine(runner->CommandLine),
-      FOnNewLine(runner->OnNewLine), FOnTerminated(runner->OnTerminated),
-      FWatchdog(runner->FWatchdog), FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
+    : FLink(std::move(link)), FCommandLine(runner->CommandLine),
+      FOnTerminated(runner->OnTerminated), FWatchdog(runner->Watchdog()),
+      FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
       FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
-      FCreationFlag(runner->CreationFlag), FCollectLines(runner->CollectLines) {
-    runner->FPendingInput->Clear();
+      FCreationFlag(runner->CreationFlag),
+      FLines(
+          *FLink, runner->OnNewLine, runner->CollectLines, FWatchdog,
+          [this](const std::function<void()>& call) {
+              Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
+          },
+          [this] { return Terminated() || FEndedAs != rsRunning; }),
+      FInput(
+          *FLink, [this] { return Terminated(); },
+          [this](const std::string& item) { FLines.Echo(item); }) {
+    runner->PendingInput()->Clear();
     FLink->Worker = this;
     Start();
 }
@@ -39,19 +51,19 @@ TRunnerThread::~TRunnerThread() {
 
 void TRunnerThread::SetRunState(TRunState state) {
     FRunState = state;
-    WithComponent([&] { FRunner->FRunState = state; });
+    FLink->WithComponent([&] { FLink->Results->RunState = state; });
 }
 
 void TRunnerThread::SetResultCode(DWORD code) {
-    WithComponent([&] { FRunner->FResultCode = code; });
+    FLink->WithComponent([&] { FLink->Results->ResultCode = code; });
 }
 
 void TRunnerThread::Execute() {
     if (Terminated()) {
         // No run at all; but a component left showing a stage of a run that never ended would
         // read as a run still starting.
-        WithComponent([this] {
-            if (!IsFinalState(FRunner->FRunState)) FRunner->FRunState = rsStopped;
+        FLink->WithComponent([this] {
+            if (!IsFinalState(FLink->Results->RunState)) FLink->Results->RunState = rsStopped;
         });
         return;
     }
@@ -76,25 +88,24 @@ void TRunnerThread::RunChild() {
 
         SetRunState(rsCreatingPipes);
         HANDLE inputRead = nullptr;
+        HANDLE inputWrite = nullptr;
         HANDLE outputWrite = nullptr;
-        if (!CreatePipe(&inputRead, &FInputWrite, &security, 0))
+        if (!CreatePipe(&inputRead, &inputWrite, &security, 0))
             Fail(TCreatePipeError("Could not create the input pipe for " + FCommandLine));
         if (!CreatePipe(&FOutputRead, &outputWrite, &security, 0)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
-            CloseHandle(FInputWrite);
+            CloseHandle(inputWrite);
             if (GetLastError() != failure) SetLastError(failure);
             Fail(TCreatePipeError("Could not create the output pipe for " + FCommandLine));
         }
+        FInput.Attach(inputWrite);
         ScopeExit pipes([&] {
             CloseHandle(inputRead);
             CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
-            if (FInputWrite) CloseHandle(FInputWrite);
+            FInput.Close();
         });
-        // A child that never reads its input must not be able to block the worker.
-        DWORD noWait = PIPE_NOWAIT;
-        SetNamedPipeHandleState(FInputWrite, &noWait, nullptr, nullptr);
 
         SetRunState(rsCreatingProcess);
         // A stop that came during the start-up: no child is started for a run already stopped.
@@ -132,19 +143,18 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
     FProcess = process.hProcess;
     ScopeExit processStage([&] {
         if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
-        WithComponent([this] { FWatchdog->StopCounting(); });
+        FLink->WithComponent([this] { FWatchdog->StopCounting(); });
         FProcess = nullptr;
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     });
 
-    WithComponent([this] { FWatchdog->StartCounting(); });
+    FLink->WithComponent([this] { FWatchdog->StartCounting(); });
     FExitCode = STILL_ACTIVE;
     SetRunState(rsRunning);
-    FAssembler.Reset();
-    FLastWasPartial = false;
+    FLines.Reset();
     PollLoop();
-    if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+    FLines.DeliverOpenLine();
 }
 
 void TRunnerThread::PollLoop() {
@@ -152,7 +162,7 @@ void TRunnerThread::PollLoop() {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
         ReadOutput(childEnded);
-        if (!childEnded) FeedInput();
+        if (!childEnded) FInput.Feed();
         Sleep(PollPauseMs);
 
         if (FEndedAs != rsRunning) {
@@ -199,13 +209,13 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
     DWORD read = 0;
     ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read, nullptr);
     got = read;
-    AssembleChunk(std::string_view(FBuffer.data(), read));
+    FLines.AssembleChunk(std::string_view(FBuffer.data(), read));
     return read > 0;
 }
 
 bool TRunnerThread::LimitExceeded() {
     bool exceeded = false;
-    WithComponent([&] {
+    FLink->WithComponent([&] {
         exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
     });
     return exceeded;
@@ -235,7 +245,7 @@ void TRunnerThread::FinalStage() {
         // A failing handler must not keep the run from recording how it ended.
         if (componentAlive) {
             try {
-                FOnTerminated(FRunner, exitCode);
+                FOnTerminated(FLink->Runner, exitCode);
             } catch (...) {
             }
         }

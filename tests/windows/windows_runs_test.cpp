@@ -1,7 +1,10 @@
 // Runs of a real TConsoleRunner on Windows against the Windows child helper, pumped from the
-// test's main thread: how runs end, input, "GO" while running and destroying mid-run.
+// test's main thread: how runs end, input, "GO" while running, destroying mid-run, and what the
+// child is started with. For the last, this program is its own child: started with
+// StartReportArgument it prints how it was started and exits.
 #include "platform/toolkit/core/application_core.h"
 #include "runner/console_runner.h"
+#include "tests/support/param_name.h"
 #include "tests/windows/windows_child.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +12,33 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::WinChild;
 
 namespace {
+
+constexpr std::string_view StartReportArgument = "--report-start";
+
+// The start-up record's flags and show command, the priority class, and whether a console is
+// attached.
+int ReportStart() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    const DWORD priority = GetPriorityClass(GetCurrentProcess());
+    const int console = GetConsoleCP() != 0 ? 1 : 0;
+    const std::string report = "flags " + std::to_string(startup.dwFlags) + " show " +
+                               std::to_string(startup.wShowWindow) + " priority " +
+                               std::to_string(priority) + " console " + std::to_string(console) +
+                               "\n";
+    DWORD written = 0;
+    WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), report.data(), static_cast<DWORD>(report.size()),
+              &written, nullptr);
+    return 0;
+}
 
 class WindowsRunsTest : public ::testing::Test {
 protected:
@@ -171,4 +195,59 @@ TEST_F(WindowsRunsTest, DestroyingTheComponentMidRunEndsTheChild) {
     Runner.reset();
 }
 
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+struct TStartRow {
+    std::string Name;
+    TShowWindow Show;
+    TCreationFlag Flag;
+    DWORD Priority;
+    // What the child reads: its show command and whether it has a console.
+    int ShowNumber;
+    int Console;
+};
+
+void PrintTo(const TStartRow& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class ChildStartTest : public WindowsRunsTest, public ::testing::WithParamInterface<TStartRow> {};
+
+TEST_P(ChildStartTest, TheSettingsReachTheChild) {
+    const auto& row = GetParam();
+    Runner->ShowWindow = row.Show;
+    Runner->CreationFlag = row.Flag;
+    Runner->PriorityClass = row.Priority;
+    char self[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    Start("\"" + std::string(self) + "\" " + std::string(StartReportArgument));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    // Wine (8) starts every child at normal priority, whatever class its creation flags name;
+    // Windows gives it that class.
+    const DWORD priority = UnderWine() ? NORMAL_PRIORITY_CLASS : row.Priority;
+    EXPECT_EQ(Target.ToVector(),
+              std::vector<std::string>{"flags 257 show " + std::to_string(row.ShowNumber) +
+                                       " priority " + std::to_string(priority) + " console " +
+                                       std::to_string(row.Console)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChildStartTest,
+    ::testing::Values(TStartRow{"defaults", swHIDE, fCREATE_NEW_CONSOLE, NORMAL_PRIORITY_CLASS, 0,
+                                1},
+                      TStartRow{"minimized idle", swSHOWMINNOACTIVE, fCREATE_NEW_CONSOLE,
+                                IDLE_PRIORITY_CLASS, 7, 1},
+                      TStartRow{"maximized detached below normal", swMAXIMIZE, fDETACHED_PROCESS,
+                                BELOW_NORMAL_PRIORITY_CLASS, 3, 0}),
+    testsupport::RowName());
+
 } // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1] == StartReportArgument) return ReportStart();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

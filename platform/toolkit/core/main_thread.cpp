@@ -1,7 +1,6 @@
 #include "platform/toolkit/core/main_thread.h"
 
-#include "platform/toolkit/core/timer.h"
-
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,7 +126,7 @@ bool TMainThread::RunCalls() {
 }
 
 bool TMainThread::RunDueTimers() {
-    std::vector<TTimer*> due;
+    std::vector<std::pair<TTimerId, std::function<void()>>> due;
     {
         std::lock_guard guard(FLock);
         auto now = Clock::now();
@@ -136,13 +135,13 @@ bool TMainThread::RunDueTimers() {
             state.Due += std::chrono::milliseconds(state.Interval);
             // A main thread that was busy for long runs a late timer once, not once per interval.
             if (state.Due <= now) state.Due = now + std::chrono::milliseconds(state.Interval);
-            due.push_back(const_cast<TTimer*>(timer));
+            due.emplace_back(timer, state.Fire);
         }
     }
-    for (TTimer* timer : due) {
+    for (const auto& [timer, fire] : due) {
         // An earlier handler of this pass may have stopped or freed this timer.
         if (!TimerEnabled(timer)) continue;
-        timer->Fire();
+        fire();
     }
     return !due.empty();
 }
@@ -199,17 +198,19 @@ std::optional<TMainThread::Clock::time_point> TMainThread::NextTimerDue() const 
     return next;
 }
 
-void TMainThread::AddTimer(TTimer* timer) {
+TMainThread::TTimerId TMainThread::AddTimer(std::function<void()> fire) {
     std::lock_guard guard(FLock);
-    FTimers.emplace(timer, TimerState{});
+    const TTimerId timer = FNextTimerId++;
+    FTimers.emplace(timer, TimerState{std::move(fire)});
+    return timer;
 }
 
-void TMainThread::RemoveTimer(TTimer* timer) {
+void TMainThread::RemoveTimer(TTimerId timer) {
     std::lock_guard guard(FLock);
     FTimers.erase(timer);
 }
 
-void TMainThread::SetTimer(TTimer* timer, std::optional<bool> enabled,
+void TMainThread::SetTimer(TTimerId timer, std::optional<bool> enabled,
                            std::optional<std::uint32_t> interval) {
     std::function<void()> wake;
     {
@@ -229,13 +230,13 @@ void TMainThread::SetTimer(TTimer* timer, std::optional<bool> enabled,
     if (wake) wake();
 }
 
-bool TMainThread::TimerEnabled(const TTimer* timer) const {
+bool TMainThread::TimerEnabled(TTimerId timer) const {
     std::lock_guard guard(FLock);
     auto it = FTimers.find(timer);
     return it != FTimers.end() && it->second.Enabled;
 }
 
-std::uint32_t TMainThread::TimerInterval(const TTimer* timer) const {
+std::uint32_t TMainThread::TimerInterval(TTimerId timer) const {
     std::lock_guard guard(FLock);
     auto it = FTimers.find(timer);
     return it == FTimers.end() ? 0 : it->second.Interval;

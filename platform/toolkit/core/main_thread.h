@@ -1,4 +1,4 @@
-// The main thread's queue: calls handed over from other threads and the interval timers, both run
+// The main thread's queue: calls handed over from other threads and interval callbacks, both run
 // on the main thread. A window's event loop drives it through the wake handler; programs without a
 // window pump it with ProcessMessages or RunUntil.
 #pragma once
@@ -14,11 +14,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-class TTimer;
-
-// A timer's interval until one is set.
-constexpr std::uint32_t DefaultTimerIntervalMs = 1000;
 
 class TMainThread {
 public:
@@ -53,14 +48,16 @@ public:
     void SetWakeHandler(std::function<void()> handler);
     std::optional<Clock::time_point> NextTimerDue() const;
 
-    // Timer registry, used by TTimer. Safe from any thread.
-    void AddTimer(TTimer* timer);
-    void RemoveTimer(TTimer* timer);
+    // Interval callbacks, on which TTimer is built. Safe from any thread. A timer starts disabled,
+    // with no interval; fire runs on the main thread once per interval while it is enabled.
+    using TTimerId = std::uint64_t;
+    TTimerId AddTimer(std::function<void()> fire);
+    void RemoveTimer(TTimerId timer);
     // Changes what is given; an enabled timer starts a fresh interval when either changes.
-    void SetTimer(TTimer* timer, std::optional<bool> enabled,
+    void SetTimer(TTimerId timer, std::optional<bool> enabled,
                   std::optional<std::uint32_t> interval);
-    bool TimerEnabled(const TTimer* timer) const;
-    std::uint32_t TimerInterval(const TTimer* timer) const;
+    bool TimerEnabled(TTimerId timer) const;
+    std::uint32_t TimerInterval(TTimerId timer) const;
 
 private:
     struct Call {
@@ -71,8 +68,9 @@ private:
         std::exception_ptr Error;
     };
     struct TimerState {
+        std::function<void()> Fire;
         bool Enabled = false;
-        std::uint32_t Interval = DefaultTimerIntervalMs;
+        std::uint32_t Interval = 0;
         Clock::time_point Due{};
     };
 
@@ -89,7 +87,8 @@ private:
     // nothing; else a worker allocates what the main thread frees, both taking the heap's lock.
     std::vector<Call*> FCalls;
     std::vector<Call*> FSpareCalls;
-    std::map<const TTimer*, TimerState> FTimers;
+    std::map<TTimerId, TimerState> FTimers;
+    TTimerId FNextTimerId = 1;
     // Written under FLock; read without it by a main thread waiting briefly before it sleeps.
     std::atomic<std::uint64_t> FGeneration{0};
     std::function<void()> FWakeHandler;

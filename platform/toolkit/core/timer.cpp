@@ -2,32 +2,29 @@
 
 #include "platform/toolkit/core/main_thread.h"
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-    auto& mainThread = TMainThread::Instance();
-    mainThread.AddTimer(this);
-    mainThread.SetTimer(this, true, DefaultTimerIntervalMs);
+TTimer::TTimer(TComponent* AOwner)
+    : TComponent(AOwner), FId(TMainThread::Instance().AddTimer([this] {
+          if (OnTimer) OnTimer(this);
+      })) {
+    TMainThread::Instance().SetTimer(FId, true, DefaultIntervalMs);
 }
 
 TTimer::~TTimer() {
-    TMainThread::Instance().RemoveTimer(this);
+    TMainThread::Instance().RemoveTimer(FId);
 }
 
 bool TTimer::Enabled() const {
-    return TMainThread::Instance().TimerEnabled(this);
+    return TMainThread::Instance().TimerEnabled(FId);
 }
 
 void TTimer::SetEnabled(bool enabled) {
-    TMainThread::Instance().SetTimer(this, enabled, std::nullopt);
+    TMainThread::Instance().SetTimer(FId, enabled, std::nullopt);
 }
 
 std::uint32_t TTimer::Interval() const {
-    return TMainThread::Instance().TimerInterval(this);
+    return TMainThread::Instance().TimerInterval(FId);
 }
 
 void TTimer::SetInterval(std::uint32_t interval) {
-    TMainThread::Instance().SetTimer(this, std::nullopt, interval);
-}
-
-void TTimer::Fire() {
-    if (OnTimer) OnTimer(this);
+    TMainThread::Instance().SetTimer(FId, std::nullopt, interval);
 }

@@ -8,6 +8,9 @@
 
 class TTimer : public TComponent {
 public:
+    // A new timer is enabled, with this interval.
+    static constexpr std::uint32_t DefaultIntervalMs = 1000;
+
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;
 
@@ -18,6 +21,7 @@ public:
 
     TNotifyEvent OnTimer;
 
-    // Main thread, from the queue: one tick.
-    void Fire();
+private:
+    // The main-thread queue's name for this timer.
+    std::uint64_t FId;
 };

@@ -1,0 +1,76 @@
+#include "runner/line_delivery.h"
+
+#include "runner/console_runner.h"
+#include "runner/input_items.h"
+#include "runner/run_watchdog.h"
+#include "runner/target_lines.h"
+
+#include <new>
+#include <utility>
+
+TLineDelivery::TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines,
+                             TRunWatchdog* watchdog, THandOver handOver,
+                             TStopRequested stopRequested)
+    : FLink(link), FOnNewLine(std::move(onNewLine)), FCollectLines(collectLines),
+      FWatchdog(watchdog), FHandOver(std::move(handOver)),
+      FStopRequested(std::move(stopRequested)) {}
+
+void TLineDelivery::Reset() {
+    FAssembler.Reset();
+    FLastWasPartial = false;
+}
+
+void TLineDelivery::AssembleChunk(std::string_view chunk) {
+    FAssembler.AssembleChunk(
+        chunk, FStopRequested,
+        [this](TReturnCode code) {
+            FLink.WithComponent([&] { FLink.Results->OutputReturnCode = code; });
+        },
+        [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
+}
+
+void TLineDelivery::Echo(const std::string& item) {
+    auto& partial = FAssembler.PartialLine;
+    if (!FLastWasPartial) partial.clear();
+    partial += item;
+    if (IsCompleteInput(item)) {
+        DeliverLine(partial, otEntireLine);
+        partial.clear();
+    } else {
+        DeliverLine(partial, otBeginningOfLine);
+    }
+}
+
+void TLineDelivery::DeliverOpenLine() {
+    if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
+}
+
+void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
+    try {
+        bool owned = FLink.WithComponent([&] {
+            if (FCollectLines) FLink.Runner->CollectedLines()->Add(text);
+            FWatchdog->ResetIdle();
+        });
+        // A run that lost the component to a newer run or to its destruction shows nothing more.
+        if (!owned) return;
+        FSlotText = &text;
+        FSlotType = type;
+        FHandOver([this] { UpdateTarget(); });
+    } catch (const std::bad_alloc&) {
+        // Output cut short for want of memory is a failed run, not a quietly shorter one.
+        throw;
+    } catch (...) {
+        // A line that cannot be delivered is lost; the run goes on.
+    }
+}
+
+void TLineDelivery::UpdateTarget() {
+    {
+        std::lock_guard guard(FLink.Lock);
+        if (!FLink.OwnsComponent()) return;
+    }
+    if (TStrings* target = FLink.Runner->TargetLines())
+        ApplyLineToTarget(*target, *FSlotText, FSlotType, FLastWasPartial);
+    FLastWasPartial = FSlotType == otBeginningOfLine;
+    if (FOnNewLine) FOnNewLine(FLink.Runner, *FSlotText, FSlotType);
+}
