@@ -63,9 +63,12 @@ TEST_F(ConrunTest, InputIsDecodedAndWrittenWithoutAddedLineEnds) {
 }
 
 TEST_F(ConrunTest, ArgumentsReachTheProgramExactlyAndMinusCPassesALineAsItStands) {
-    auto result = Run(Helper({"argv", "exit", "0", "a b", "q\"x", "back\\", "-t"}));
-    EXPECT_EQ(result.out, std::string("[") + ChildHelperPath() +
-                              "]\n[argv]\n[exit]\n[0]\n[a b]\n[q\"x]\n[back\\]\n[-t]\n");
+    auto result =
+        Run(Helper({"argv", "exit", "0", "a b", "q\"x", "back\\", "-t", "", "t\tab", "in\\\"ner"}));
+    EXPECT_EQ(result.out,
+              std::string("[") + ChildHelperPath() +
+                  "]\n[argv]\n[exit]\n[0]\n[a b]\n[q\"x]\n[back\\]\n[-t]\n[]\n[t\tab]\n["
+                  "in\\\"ner]\n");
     result = Run({"-c", std::string("\"") + ChildHelperPath() + "\" argv \"x \"\"y\"\" z\""});
     EXPECT_EQ(result.out, std::string("[") + ChildHelperPath() + "]\n[argv]\n[x \"y\" z]\n");
 }
@@ -74,13 +77,13 @@ TEST_F(ConrunTest, StartFailuresReportTheErrorBoxText) {
     auto missing = (folder_ / "missing").string();
     auto result = Run({"--", missing, "x"});
     EXPECT_EQ(result.status, 127);
-    EXPECT_EQ(result.err, "\"" + missing + "\" \"x\" doesn't exist.\nNo such file or directory\n");
+    EXPECT_EQ(result.err, missing + " x doesn't exist.\nNo such file or directory\n");
 
     auto notExecutable = folder_ / "plain";
     std::ofstream(notExecutable) << "data";
     result = Run({"--", notExecutable.string()});
     EXPECT_EQ(result.status, 126);
-    EXPECT_EQ(result.err, "\"" + notExecutable.string() + "\" doesn't exist.\nPermission denied\n");
+    EXPECT_EQ(result.err, notExecutable.string() + " doesn't exist.\nPermission denied\n");
 }
 
 TEST_F(ConrunTest, AnInterruptStopsTheRunAndEndsTheChild) {

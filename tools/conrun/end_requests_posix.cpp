@@ -1,4 +1,6 @@
-#include "tools/conrun/signals.h"
+#include "tools/conrun/end_requests.h"
+
+#include "tools/conrun/exit_status.h"
 
 #include <csignal>
 #include <initializer_list>
@@ -14,7 +16,7 @@ void OnEndingSignal(int signal) {
 
 } // namespace
 
-void CatchEndingSignals() {
+void WatchEndRequests() {
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
@@ -26,8 +28,19 @@ void CatchEndingSignals() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int CaughtSignal() {
-    return caught;
+int EndRequestStatus() {
+    switch (caught) {
+    case 0:
+        return 0;
+    case SIGHUP:
+        return kExitHangUp;
+    case SIGQUIT:
+        return kExitQuit;
+    default:
+        return kExitInterrupted;
+    }
 }
+
+void RunEnded() {}
 
 } // namespace conrun
