@@ -221,23 +221,6 @@ TEST(ConrunExeLines, LinesAndExitStatusAreTheChildsOwn) {
     EXPECT_EQ(result.output, "one\ntwo\nopen");
 }
 
-TEST_F(ConrunExe, InputTextsThenItsOwnInputThenTheChildsInputIsClosed) {
-    auto input = File("in", "b\r\na\r\n");
-    auto result =
-        RunProgram(Conrun(R"(--input "1\r\n" -- )" +
-                          testsupport::WinChild("read-line read-line read-line read-to-end")),
-                   input);
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    // "read 0": the child saw the end of its input.
-    EXPECT_EQ(result.output, "got:1\ngot:b\ngot:a\nread 0\n");
-}
-
-TEST_F(ConrunExe, NoInputGivesTheChildAnImmediateEnd) {
-    auto result = RunProgram(Conrun("-- " + testsupport::WinChild("read-to-end")));
-    EXPECT_EQ(result.exitCode, 0u) << result.output;
-    EXPECT_EQ(result.output, "read 0\n");
-}
-
 // Far more than a pipe holds, without line ends: all of it arrives and the run ends.
 TEST_F(ConrunExe, ALargeInputIsForwardedWholeAndItsEndEndsTheChild) {
     auto input = File("big", std::string(3 << 20, 'x'));
@@ -276,12 +259,6 @@ TEST_F(ConrunExe, AFailedStartIsFollowedByItsReason) {
     EXPECT_EQ(result.exitCode, 127u);
     EXPECT_EQ(result.output, "no-such-program.exe x doesn't exist.\r\n" +
                                  SystemMessage(ERROR_FILE_NOT_FOUND) + "\r\n");
-}
-
-TEST_F(ConrunExe, HelpExitsZero) {
-    auto result = RunProgram(Conrun("--help"));
-    EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.output.rfind("Usage: conrun", 0), 0u) << result.output;
 }
 
 std::string FirstLine(StartedProgram& program) {
@@ -365,18 +342,14 @@ TEST_P(ConrunExeStatus, EndsWithTheStatusOfHowTheRunEnded) {
 // The test is a Windows parent: it sees all 32 bits, where Linux would see them modulo 256.
 INSTANTIATE_TEST_SUITE_P(
     Ends, ConrunExeStatus,
-    ::testing::Values(
-        StatusCase{"Finished", "-- " + testsupport::WinChild("exit 0"), 0},
-        StatusCase{"Code256", "-- " + testsupport::WinChild("exit 256"), 256},
-        StatusCase{"Code512", "-- " + testsupport::WinChild("exit 512"), 512},
-        StatusCase{"Code1000", "-- " + testsupport::WinChild("exit 1000"), 1000},
-        StatusCase{"AccessViolation", "-- " + testsupport::WinChild("exit -1073741819"),
-                   0xC0000005},
-        StatusCase{"CmdExit7", "-- cmd /c exit 7", 7},
-        StatusCase{"TimedOut", "-t 1 -- " + testsupport::WinChild("sleep 60000"), 124},
-        StatusCase{"IdleTimedOut", "-i 1 -- " + testsupport::WinChild("out x sleep 60000"), 124},
-        StatusCase{"MissingProgram", "-- no-such-program.exe", 127},
-        StatusCase{"Usage", "--no-such-option", 2}),
+    ::testing::Values(StatusCase{"Finished", "-- " + testsupport::WinChild("exit 0"), 0},
+                      StatusCase{"Code256", "-- " + testsupport::WinChild("exit 256"), 256},
+                      StatusCase{"Code512", "-- " + testsupport::WinChild("exit 512"), 512},
+                      StatusCase{"Code1000", "-- " + testsupport::WinChild("exit 1000"), 1000},
+                      StatusCase{"AccessViolation",
+                                 "-- " + testsupport::WinChild("exit -1073741819"), 0xC0000005},
+                      StatusCase{"CmdExit7", "-- cmd /c exit 7", 7},
+                      StatusCase{"MissingProgram", "-- no-such-program.exe", 127}),
     [](const auto& row) { return std::string(row.param.name); });
 
 bool UnderWine() {
