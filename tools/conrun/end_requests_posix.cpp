@@ -2,16 +2,21 @@
 
 #include "tools/conrun/exit_status.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace conrun {
 namespace {
 
-volatile std::sig_atomic_t caught = 0;
+// The handler runs on whichever thread the signal lands on, the main thread reads it: an atomic,
+// lock-free so that a handler may use it.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnEndingSignal(int signal) {
-    if (caught == 0) caught = signal;
+    int none = 0;
+    caught.compare_exchange_strong(none, signal);
 }
 
 } // namespace
@@ -29,7 +34,7 @@ void WatchEndRequests() {
 }
 
 int EndRequestStatus() {
-    switch (caught) {
+    switch (caught.load()) {
     case 0:
         return 0;
     case SIGHUP:
