@@ -32,13 +32,27 @@ std::string Quoted(const fs::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-class QuorpelExe : public ::testing::Test {
+// A folder of the test's own, removed with what it holds afterwards.
+class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Folder = fs::temp_directory_path() /
                  ("quorpel-win-" + std::to_string(GetCurrentProcessId()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(Folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+
+    fs::path Folder;
+};
+
+class QuorpelExe : public FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
         fs::path fixture = fs::path(QUORPEL_FIXTURE_DIR) / "rv10_ac3.rm";
         ASSERT_TRUE(fs::exists(fixture)) << fixture << ": run the Linux tool tests first";
         Input = Folder / "clip.rm";
@@ -50,8 +64,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(Folder))
             EXPECT_EQ(entry.path().filename().string().find(".quorpel-"), std::string::npos)
                 << entry.path();
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
+        FolderTest::TearDown();
     }
     static testsupport::ProgramResult Tool(const std::string& arguments) {
         return RunProgram(Quoted(QUORPEL_EXE_PATH) + " " + arguments);
@@ -60,7 +73,6 @@ protected:
         return Tool("+u=y " + Quoted(Input) + " -W \"" + output + "\"");
     }
 
-    fs::path Folder;
     fs::path Input;
     std::string InputBytes;
 };
@@ -192,25 +204,13 @@ std::string Conrun(const std::string& arguments) {
     return Quoted(QUORPEL_CONRUN_EXE_PATH) + " " + arguments;
 }
 
-// A folder of the test's own for the files it gives conrun.
-class ConrunExe : public ::testing::Test {
+class ConrunExe : public FolderTest {
 protected:
-    void SetUp() override {
-        Folder = fs::temp_directory_path() /
-                 ("conrun-win-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(Folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
-    }
+    // A file of the folder holding bytes, by its path.
     std::string File(const std::string& name, const std::string& bytes) const {
         std::ofstream(Folder / name, std::ios::binary) << bytes;
         return (Folder / name).string();
     }
-
-    fs::path Folder;
 };
 
 TEST(ConrunExeLines, LinesAndExitStatusAreTheChildsOwn) {
