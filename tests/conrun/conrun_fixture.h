@@ -89,40 +89,45 @@ inline std::string Read(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Starts conrun with these streams; its input, output and error files are in folder.
+inline pid_t SpawnConrun(std::vector<std::string> args, const Streams& streams,
+                         const fs::path& folder) {
+    args.insert(args.begin(), QUORPEL_CONRUN_PATH);
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string in = (folder / "in").string();
+    if (streams.input) std::ofstream(in, std::ios::binary) << *streams.input;
+    const std::string out = streams.outputPath.value_or((folder / "out").string());
+    const std::string err = (folder / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (streams.closeInput)
+        posix_spawn_file_actions_addclose(&actions, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, streams.input ? in.c_str() : "/dev/null",
+                                         O_RDONLY, 0);
+    if (streams.closeOutput)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (streams.outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.outputFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 class ConrunTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(testsupport::NoChildrenLeft()); }
 
     pid_t Spawn(std::vector<std::string> args, const Streams& streams = {}) {
-        args.insert(args.begin(), QUORPEL_CONRUN_PATH);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const std::string in = (folder_ / "in").string();
-        if (streams.input) std::ofstream(in, std::ios::binary) << *streams.input;
-        const std::string out = streams.outputPath.value_or((folder_ / "out").string());
-        const std::string err = (folder_ / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (streams.closeInput)
-            posix_spawn_file_actions_addclose(&actions, 0);
-        else
-            posix_spawn_file_actions_addopen(&actions, 0, streams.input ? in.c_str() : "/dev/null",
-                                             O_RDONLY, 0);
-        if (streams.closeOutput)
-            posix_spawn_file_actions_addclose(&actions, 1);
-        else if (streams.outputFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, streams.outputFd, 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        return SpawnConrun(std::move(args), streams, folder_);
     }
 
     Result Run(std::vector<std::string> args, const Streams& streams = {}) {

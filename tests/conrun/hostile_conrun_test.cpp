@@ -114,7 +114,7 @@ const Behaviour kBehaviours[] = {
      {},
      127,
      "",
-     "FOLDER/no\" doesn't exist.\nNo such file or directory\n"},
+     "FOLDER/no doesn't exist.\nNo such file or directory\n"},
     {"AFolderIsNamedWithTheReason",
      [](const fs::path& folder) {
          fs::create_directory(folder / "dir");
@@ -123,7 +123,7 @@ const Behaviour kBehaviours[] = {
      {},
      126,
      "",
-     "FOLDER/dir\" doesn't exist.\nIs a directory\n"},
+     "FOLDER/dir doesn't exist.\nIs a directory\n"},
     {"AFileWithoutExecuteBitIsNamedWithTheReason",
      [](const fs::path& folder) {
          std::ofstream(folder / "plain") << "data";
@@ -132,7 +132,7 @@ const Behaviour kBehaviours[] = {
      {},
      126,
      "",
-     "FOLDER/plain\" doesn't exist.\nPermission denied\n"},
+     "FOLDER/plain doesn't exist.\nPermission denied\n"},
     {"AScriptWithoutInterpreterLineIsNamedWithTheReason",
      [](const fs::path& folder) {
          std::ofstream(folder / "script") << "echo hi\n";
@@ -142,7 +142,7 @@ const Behaviour kBehaviours[] = {
      {},
      126,
      "",
-     "FOLDER/script\" doesn't exist.\nExec format error\n"},
+     "FOLDER/script doesn't exist.\nExec format error\n"},
 };
 
 class ConrunBehaviourTest : public ConrunTest, public ::testing::WithParamInterface<Behaviour> {};
@@ -157,8 +157,7 @@ TEST_P(ConrunBehaviourTest, Holds) {
         EXPECT_EQ(result.out, behaviour.out);
     }
     std::string err = behaviour.err;
-    if (auto at = err.find("FOLDER"); at != std::string::npos)
-        err.replace(at, 6, "\"" + folder_.string());
+    if (auto at = err.find("FOLDER"); at != std::string::npos) err.replace(at, 6, folder_.string());
     EXPECT_EQ(result.err, err);
 }
 

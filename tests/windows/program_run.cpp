@@ -4,17 +4,18 @@
 
 namespace testsupport {
 
-StartedProgram::StartedProgram(const std::string& commandLine) {
+StartedProgram::StartedProgram(const std::string& commandLine, const std::string& inputPath) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE outputWrite = nullptr;
     EXPECT_TRUE(CreatePipe(&outputRead_, &outputWrite, &inherit, 0));
     SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
+    HANDLE input = CreateFileA(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(input, INVALID_HANDLE_VALUE) << inputPath;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
+    startup.hStdInput = input;
     startup.hStdOutput = outputWrite;
     startup.hStdError = outputWrite;
     std::string line = commandLine;
@@ -22,7 +23,7 @@ StartedProgram::StartedProgram(const std::string& commandLine) {
                                CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process_))
         << line;
     CloseHandle(outputWrite);
-    CloseHandle(nul);
+    CloseHandle(input);
 }
 
 StartedProgram::~StartedProgram() {
@@ -35,7 +36,12 @@ StartedProgram::~StartedProgram() {
         CloseHandle(process_.hThread);
         CloseHandle(process_.hProcess);
     }
+    if (outputRead_ != nullptr) CloseHandle(outputRead_);
+}
+
+void StartedProgram::CloseOutput() {
     CloseHandle(outputRead_);
+    outputRead_ = nullptr;
 }
 
 std::string StartedProgram::WaitForOutput(const std::string& text) {
@@ -54,12 +60,12 @@ DWORD StartedProgram::Wait(DWORD timeoutMs) {
     return code;
 }
 
-ProgramResult RunProgram(const std::string& commandLine, DWORD timeoutMs) {
-    StartedProgram program(commandLine);
+ProgramResult RunProgram(const std::string& commandLine, const std::string& inputPath) {
+    StartedProgram program(commandLine, inputPath);
     ProgramResult result;
     // Reading to the end: every writer is gone once the program and its children are.
-    result.output = program.WaitForOutput(std::string(1, '\0'));
-    result.exitCode = program.Wait(timeoutMs);
+    result.output = program.ReadToEnd();
+    result.exitCode = program.Wait(60000);
     EXPECT_NE(result.exitCode, STILL_ACTIVE) << commandLine;
     return result;
 }

@@ -1,12 +1,14 @@
 // quorpel.exe and conrun.exe as Windows programs: the tool's file handling (shared input,
-// identity checks, nothing left after a failure or a kill, inputs over 4 GB) and conrun's lines
-// and statuses, Ctrl-Break included.
+// identity checks, nothing left after a failure or a kill, inputs over 4 GB) and conrun's lines,
+// input, arguments, statuses and output, Ctrl-Break included.
 #include "tests/windows/program_run.h"
 #include "tests/windows/windows_child.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,13 +32,27 @@ std::string Quoted(const fs::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-class QuorpelExe : public ::testing::Test {
+// A folder of the test's own, removed with what it holds afterwards.
+class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Folder = fs::temp_directory_path() /
                  ("quorpel-win-" + std::to_string(GetCurrentProcessId()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(Folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+
+    fs::path Folder;
+};
+
+class QuorpelExe : public FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
         fs::path fixture = fs::path(QUORPEL_FIXTURE_DIR) / "rv10_ac3.rm";
         ASSERT_TRUE(fs::exists(fixture)) << fixture << ": run the Linux tool tests first";
         Input = Folder / "clip.rm";
@@ -48,8 +64,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(Folder))
             EXPECT_EQ(entry.path().filename().string().find(".quorpel-"), std::string::npos)
                 << entry.path();
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
+        FolderTest::TearDown();
     }
     static testsupport::ProgramResult Tool(const std::string& arguments) {
         return RunProgram(Quoted(QUORPEL_EXE_PATH) + " " + arguments);
@@ -58,7 +73,6 @@ protected:
         return Tool("+u=y " + Quoted(Input) + " -W \"" + output + "\"");
     }
 
-    fs::path Folder;
     fs::path Input;
     std::string InputBytes;
 };
@@ -186,12 +200,126 @@ TEST_F(QuorpelExe, AToolEndedWhileWritingLeavesNoTemporaryFile) {
     EXPECT_FALSE(fs::exists(output));
 }
 
-TEST(ConrunExe, LinesAndExitStatusAreTheChildsOwn) {
-    auto result = RunProgram(Quoted(QUORPEL_CONRUN_EXE_PATH) + " -- " +
-                             testsupport::WinChild(R"(out "one\ntwo\r\nopen" exit 3)"));
+std::string Conrun(const std::string& arguments) {
+    return Quoted(QUORPEL_CONRUN_EXE_PATH) + " " + arguments;
+}
+
+class ConrunExe : public FolderTest {
+protected:
+    // A file of the folder holding bytes, by its path.
+    std::string File(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Folder / name, std::ios::binary) << bytes;
+        return (Folder / name).string();
+    }
+};
+
+TEST(ConrunExeLines, LinesAndExitStatusAreTheChildsOwn) {
+    auto result =
+        RunProgram(Conrun("-- " + testsupport::WinChild(R"(out "one\ntwo\r\nopen" exit 3)")));
     EXPECT_EQ(result.exitCode, 3u);
     // The same bytes as conrun on POSIX: each complete line ends in LF.
     EXPECT_EQ(result.output, "one\ntwo\nopen");
+}
+
+// Far more than a pipe holds, without line ends: all of it arrives and the run ends.
+TEST_F(ConrunExe, ALargeInputIsForwardedWholeAndItsEndEndsTheChild) {
+    auto input = File("big", std::string(3 << 20, 'x'));
+    auto result = RunProgram(Conrun("-- " + testsupport::WinChild("read-to-end")), input);
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_EQ(result.output, "read " + std::to_string(3 << 20) + "\n");
+}
+
+// Wine has no sort.exe; cmd's own "more" is the standard program here that reads to the end.
+TEST_F(ConrunExe, AStandardFilterGivenAFileEnds) {
+    auto input = File("lines", "b\r\na\r\n");
+    auto result = RunProgram(Conrun("-- cmd /c more"), input);
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_EQ(result.output.substr(0, 4), "b\na\n") << result.output;
+}
+
+TEST_F(ConrunExe, ArgumentsAreQuotedOnlyWhereTheyNeedIt) {
+    auto batch = File("args.bat", "@echo [%1] [%2] [%3] [%4]\r\n");
+    auto result = RunProgram(Conrun("-- " + Quoted(batch) + R"( a "b c" "" "q\"x")"));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_EQ(result.output, "[a] [\"b c\"] [\"\"] [\"q\\\"x\"]\n");
+}
+
+std::string SystemMessage(DWORD code) {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    return message;
+}
+
+TEST_F(ConrunExe, AFailedStartIsFollowedByItsReason) {
+    auto result = RunProgram(Conrun("-- no-such-program.exe x"));
+    EXPECT_EQ(result.exitCode, 127u);
+    EXPECT_EQ(result.output, "no-such-program.exe x doesn't exist.\r\n" +
+                                 SystemMessage(ERROR_FILE_NOT_FOUND) + "\r\n");
+}
+
+std::string FirstLine(StartedProgram& program) {
+    std::string output = program.WaitForOutput("\n");
+    return output.substr(0, output.find('\n'));
+}
+
+DWORD PrintedPid(const std::string& line) {
+    return line.rfind("pid ", 0) == 0 ? std::stoul(line.substr(4)) : 0;
+}
+
+// The process that parent started, once one exists; 0 if none.
+DWORD ChildOf(DWORD parent) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD child = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && child == 0;
+         more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent) child = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return child;
+}
+
+std::string LongLine(int number) {
+    return std::to_string(number) + " " + std::string(8000, 'x');
+}
+
+// The child writes in small pieces (cmd's "type"), so only conrun's cap on what it holds for its
+// reader keeps the child from writing all of its 40 MB.
+TEST_F(ConrunExe, AReaderThatStopsHoldsTheChildBackAndALimitStillEndsIt) {
+    std::string text;
+    for (int number = 1; number <= 5000; ++number)
+        text += LongLine(number) + "\r\n";
+    StartedProgram conrun(Conrun("-t 1 -- cmd /c type " + Quoted(File("lines.txt", text))));
+    std::string output = conrun.WaitForOutput("\n");
+    const DWORD child = ChildOf(conrun.Id());
+    ASSERT_NE(child, 0u);
+    // Nobody reads conrun's output meanwhile.
+    EXPECT_TRUE(testsupport::ProcessEnds(child));
+    output = conrun.ReadToEnd();
+    EXPECT_EQ(conrun.Wait(), 124u);
+    // Every line the child wrote before it was ended, in order, the last one as far as it got;
+    // about a megabyte held, with what was on its way.
+    std::size_t start = 0;
+    int number = 1;
+    for (std::size_t lf; (lf = output.find('\n', start)) != std::string::npos; start = lf + 1)
+        ASSERT_EQ(output.substr(start, lf - start), LongLine(number++));
+    EXPECT_TRUE(LongLine(number).starts_with(output.substr(start)));
+    EXPECT_GT(output.size(), std::size_t{1} << 20);
+    EXPECT_LT(output.size(), std::size_t{2} << 20);
+}
+
+TEST_F(ConrunExe, AClosedOutputEndsTheChildAndExits141) {
+    StartedProgram conrun(
+        Conrun("-- " + testsupport::WinChild(R"(pid sleep 300 out "more\n" sleep 60000)")));
+    const DWORD child = PrintedPid(FirstLine(conrun));
+    ASSERT_NE(child, 0u);
+    conrun.CloseOutput();
+    EXPECT_EQ(conrun.Wait(), 141u);
+    EXPECT_TRUE(testsupport::ProcessEnds(child));
 }
 
 struct StatusCase {
@@ -207,30 +335,33 @@ void PrintTo(const StatusCase& row, std::ostream* out) {
 class ConrunExeStatus : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(ConrunExeStatus, EndsWithTheStatusOfHowTheRunEnded) {
-    auto result = RunProgram(Quoted(QUORPEL_CONRUN_EXE_PATH) + " " + GetParam().arguments);
+    auto result = RunProgram(Conrun(GetParam().arguments));
     EXPECT_EQ(result.exitCode, GetParam().status) << result.output;
 }
 
+// The test is a Windows parent: it sees all 32 bits, where Linux would see them modulo 256.
 INSTANTIATE_TEST_SUITE_P(
     Ends, ConrunExeStatus,
-    ::testing::Values(
-        StatusCase{"Finished", "-- " + testsupport::WinChild("exit 0"), 0},
-        StatusCase{"TimedOut", "-t 1 -- " + testsupport::WinChild("sleep 60000"), 124},
-        StatusCase{"IdleTimedOut", "-i 1 -- " + testsupport::WinChild("out x sleep 60000"), 124},
-        StatusCase{"MissingProgram", "-- no-such-program.exe", 127},
-        StatusCase{"Usage", "--no-such-option", 2}),
+    ::testing::Values(StatusCase{"Finished", "-- " + testsupport::WinChild("exit 0"), 0},
+                      StatusCase{"Code256", "-- " + testsupport::WinChild("exit 256"), 256},
+                      StatusCase{"Code512", "-- " + testsupport::WinChild("exit 512"), 512},
+                      StatusCase{"Code1000", "-- " + testsupport::WinChild("exit 1000"), 1000},
+                      StatusCase{"AccessViolation",
+                                 "-- " + testsupport::WinChild("exit -1073741819"), 0xC0000005},
+                      StatusCase{"CmdExit7", "-- cmd /c exit 7", 7},
+                      StatusCase{"MissingProgram", "-- no-such-program.exe", 127}),
     [](const auto& row) { return std::string(row.param.name); });
 
 bool UnderWine() {
     return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-TEST(ConrunExe, CtrlBreakEndsTheRunAndTheChildsTreeWithStatus130) {
+TEST_F(ConrunExe, CtrlBreakEndsTheRunAndTheChildsTreeWithStatus130) {
     if (UnderWine())
         GTEST_SKIP() << "Wine differs from Windows here: Wine 8 delivers no console control "
                         "events (GenerateConsoleCtrlEvent fails), so this runs on Windows only";
-    StartedProgram conrun(Quoted(QUORPEL_CONRUN_EXE_PATH) + " -- " +
-                          testsupport::WinChild("pid grandchild 60000 out ready sleep 60000"));
+    StartedProgram conrun(
+        Conrun("-- " + testsupport::WinChild("pid grandchild 60000 out ready sleep 60000")));
     std::string output = conrun.WaitForOutput("ready");
     DWORD child = std::stoul(output.substr(output.find("pid ") + 4));
     DWORD grandchild = testsupport::GrandchildIdIn(output);

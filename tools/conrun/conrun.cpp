@@ -1,16 +1,16 @@
-// conrun: the console runner as a command. Runs on the toolkit core's pump, without a window.
+// conrun: the console runner as a command, on POSIX and Windows alike. Runs on the toolkit core's
+// pump, without a window.
 #include "platform/support/standard_descriptors.h"
 #include "platform/toolkit/core/application_core.h"
 #include "runner/console_runner.h"
 #include "tools/conrun/conrun_options.h"
+#include "tools/conrun/end_requests.h"
 #include "tools/conrun/exit_status.h"
 #include "tools/conrun/input_forwarder.h"
 #include "tools/conrun/line_printer.h"
 #include "tools/conrun/output_sink.h"
-#include "tools/conrun/signals.h"
 #include "tools/conrun/system_message.h"
 
-#include <cstring>
 #include <iostream>
 #include <mutex>
 
@@ -18,10 +18,9 @@ using namespace conrun;
 
 namespace {
 
-constexpr int kStdout = 1;
 // Output held for a reader that is behind; beyond it the hand-over waits for the reader.
 constexpr std::size_t kHoldLimit = 1024 * 1024;
-// Signals wake nobody, so the main thread looks at them, and at standard input, this often.
+// End requests wake nobody, so the main thread looks at them, and at standard input, this often.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 
 // Why the child could not be started, taken on the worker thread that met the error.
@@ -44,7 +43,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    CatchEndingSignals();
+    WatchEndRequests();
     OpenMissingStandardDescriptors();
 
     std::string error;
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
     }
 
     TConsoleRunner runner(nullptr);
-    OutputSink sink(kStdout);
+    OutputSink sink;
     LinePrinter printer(sink, options->trace);
     StartFailure startFailure;
 
@@ -84,8 +83,8 @@ int main(int argc, char** argv) {
         if (!stopRequested) runner.Stop();
         stopRequested = true;
     };
-    // A signal or a failed output ends the run.
-    auto mustEnd = [&] { return CaughtSignal() != 0 || sink.Error() != 0; };
+    // A request to end or a failed output ends the run.
+    auto mustEnd = [&] { return EndRequestStatus() != 0 || sink.Failed(); };
     runner.OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
         printer.Print(line, type);
         if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
@@ -109,17 +108,17 @@ int main(int argc, char** argv) {
         sink.Flush();
     }
     Application().ProcessMessages();
+    RunEnded();
 
     printer.PrintEnd(runner.RunState(), runner.ResultCode());
-    // After a signal, only what the output takes at once: conrun was told to end.
+    // After a request to end, only what the output takes at once: conrun was told to end.
     sink.Flush();
-    sink.WaitBelow(0, [] { return CaughtSignal() != 0; });
+    sink.WaitBelow(0, [] { return EndRequestStatus() != 0; });
     if (sink.Broken()) return kExitBrokenPipe;
-    if (sink.Error() != 0) {
-        std::cerr << "conrun: write error: " << std::strerror(sink.Error()) << std::endl;
+    if (sink.Failed()) {
+        std::cerr << "conrun: write error: " << sink.Reason() << std::endl;
         return kExitWriteError;
     }
-    if (CaughtSignal() != 0 && runner.RunState() == rsStopped)
-        return ExitStatusOfSignal(CaughtSignal());
+    if (EndRequestStatus() != 0 && runner.RunState() == rsStopped) return EndRequestStatus();
     return ExitStatusOfRun(runner.RunState(), runner.ResultCode());
 }

@@ -26,32 +26,46 @@ together) line by line, feeds it input and enforces time limits.
   -c COMMANDLINE           run COMMANDLINE as it stands (split by the Windows argument rules)
   -h, --help               show this text
 
-PROGRAM and ARGs are quoted and joined into one command line. A PROGRAM without '/' is looked
-up on PATH.
+PROGRAM and ARGs are joined into one command line, each in double quotes only when it is
+empty or holds a space, a tab or a double quote, so that the program reads back what was
+given. On POSIX a PROGRAM without '/' is looked up on PATH; on Windows the system's search
+for programs applies.
 conrun's own standard input goes to the program after the --input texts; when it ends, the
-program's input is closed (so </dev/null gives the program an immediate end of input).
+program's input is closed (so </dev/null, or <NUL on Windows, gives the program an immediate
+end of input).
 By default every complete line is printed as it arrives, followed by LF; a line still open is
-printed as it grows, exactly as the program wrote it.
+printed as it grows, exactly as the program wrote it. Output that conrun's reader has not
+taken yet is held up to 1 MiB; beyond that the program waits for the reader.
 
 Exit status:
-  N    the program's own exit code, when it ended by itself
+  N    the program's own exit code, when it ended by itself (on Windows all 32 bits of it)
   2    a wrong conrun command line
   124  a time limit ended the program
   125  conrun could not write its output (the reason goes to standard error)
   126  the program could not be started for another reason, or the run failed
   127  the program does not exist
   129  conrun got SIGHUP
-  130  conrun got SIGINT or SIGTERM
+  130  conrun got SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or a closed console
   131  conrun got SIGQUIT
   141  conrun's output was closed by its reader
-A signal or a closed or failing output stops the run and ends the program's process group.
+When the program cannot be started, standard error says which command line and why.
+A request to end or a closed or failing output stops the run and ends the program with
+everything it started (its process group on POSIX, its job on Windows).
 )";
 
 namespace {
+
 bool ParseSeconds(const std::string& text, std::int32_t& value) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
+
+// cmd reads its command line as it stands, so an argument that needs no quotes gets none.
+std::string CommandLineArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    return QuoteArgument(argument);
+}
+
 } // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -100,7 +114,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (i >= args.size()) break;
             for (std::size_t a = i; a < args.size(); ++a) {
                 if (a > i) options.commandLine += ' ';
-                options.commandLine += QuoteArgument(args[a]);
+                options.commandLine += CommandLineArgument(args[a]);
             }
             return options;
         } else {

@@ -15,7 +15,8 @@ struct Options {
     bool echo = false;
     bool trace = false;
     bool help = false;
-    // The child's command line: PROGRAM and ARGs quoted and joined, or -c's text as it stands.
+    // The child's command line: PROGRAM and ARGs joined, quoted where they need it, or -c's text as
+    // it stands.
     std::string commandLine;
 };
 

@@ -1,13 +1,12 @@
 #include "tools/conrun/exit_status.h"
 
-#include <csignal>
-
 namespace conrun {
 
 int ExitStatusOfRun(TRunState state, DWORD resultCode) {
     switch (state) {
     case rsFinished:
-        return static_cast<int>(resultCode & 0xFF);
+        // A negative int returned from main is the same 32 bits to ExitProcess.
+        return static_cast<int>(resultCode);
     case rsTimedOut:
         return kExitTimedOut;
     case rsStopped:
@@ -18,17 +17,6 @@ int ExitStatusOfRun(TRunState state, DWORD resultCode) {
                    : kExitCannotRun;
     default:
         return kExitCannotRun;
-    }
-}
-
-int ExitStatusOfSignal(int signal) {
-    switch (signal) {
-    case SIGHUP:
-        return kExitHangUp;
-    case SIGQUIT:
-        return kExitQuit;
-    default:
-        return kExitInterrupted;
     }
 }
 

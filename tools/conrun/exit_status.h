@@ -1,4 +1,4 @@
-// conrun's exit statuses, and the one a finished run gives.
+// conrun's exit statuses, and the one a run gives.
 #pragma once
 
 #include "runner/runner_types.h"
@@ -18,12 +18,10 @@ enum ExitCode {
     kExitBrokenPipe = 141,
 };
 
-// For a run that ended by itself or by a limit: the child's own code (its low 8 bits),
+// For a run that ended by itself or by a limit: the child's whole exit code (as the system's
+// exit status holds it: all 32 bits on Windows; on POSIX the child's code is 0 to 255 already),
 // kExitTimedOut, kExitNotFound, kExitCannotRun; a stop that conrun did not ask for reads as
 // kExitInterrupted.
 int ExitStatusOfRun(TRunState state, DWORD resultCode);
-
-// For a run that conrun stopped on a signal.
-int ExitStatusOfSignal(int signal);
 
 } // namespace conrun

@@ -1,39 +1,27 @@
 #include "tools/conrun/input_forwarder.h"
 
-#include "platform/support/retry_on_eintr.h"
-
-#include <array>
-#include <cerrno>
-#include <poll.h>
-#include <unistd.h>
-
 namespace conrun {
 namespace {
 
-constexpr int kStdin = 0;
-// Items the run may hold queued before conrun stops reading: at most this many reads of
-// kReadBytes each.
+// Items the run may hold queued before conrun stops reading: at most this many reads.
 constexpr int kQueueLimit = 64;
-constexpr std::size_t kReadBytes = 64 * 1024;
 
 } // namespace
 
-InputForwarder::InputForwarder(TConsoleRunner& runner)
-    : runner_(runner), terminal_(isatty(kStdin) == 1) {}
-
-bool InputForwarder::MayRead() const {
-    return !terminal_ || tcgetpgrp(kStdin) == getpgrp();
-}
+InputForwarder::InputForwarder(TConsoleRunner& runner) : runner_(runner) {}
 
 void InputForwarder::Pump() {
-    std::array<char, kReadBytes> buffer{};
-    while (open_ && runner_.PendingInput()->Count() < kQueueLimit && MayRead()) {
-        pollfd ready{kStdin, POLLIN, 0};
-        if (RetryOnEintr([&] { return poll(&ready, 1, 0); }) <= 0) return;
-        const ssize_t n = RetryOnEintr([&] { return read(kStdin, buffer.data(), buffer.size()); });
-        if (n < 0 && errno == EAGAIN) return;
-        if (n <= 0) return End();
-        Queue(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    std::string data;
+    while (open_ && runner_.PendingInput()->Count() < kQueueLimit) {
+        switch (input_.Read(data)) {
+        case StandardInput::Ready::Nothing:
+            return;
+        case StandardInput::Ready::End:
+            return End();
+        case StandardInput::Ready::Data:
+            Queue(data);
+            break;
+        }
     }
 }
 
@@ -48,7 +36,7 @@ void InputForwarder::Queue(std::string_view data) {
     }
     partial_.append(data.substr(start));
     // Input without line ends still flows, in pieces.
-    if (partial_.size() >= kReadBytes) {
+    if (partial_.size() >= StandardInput::kReadBytes) {
         runner_.PendingInput()->Add(partial_);
         partial_.clear();
     }

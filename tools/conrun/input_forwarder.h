@@ -4,9 +4,30 @@
 
 #include "runner/console_runner.h"
 
+#include <memory>
 #include <string>
 
 namespace conrun {
+
+// The system's side of the standard input (input_forwarder_posix.cpp,
+// input_forwarder_windows.cpp): what it has ready, never waiting for more.
+class StandardInput {
+public:
+    static constexpr std::size_t kReadBytes = 64 * 1024;
+    enum class Ready { Nothing, Data, End };
+
+    StandardInput();
+    ~StandardInput();
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
+
+    // Data: up to kReadBytes bytes are in data.
+    Ready Read(std::string& data);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 class InputForwarder {
 public:
@@ -17,15 +38,12 @@ public:
     void Pump();
 
 private:
-    // A terminal is read only while conrun is in its foreground, as a shell's background job
-    // reading it would be stopped.
-    bool MayRead() const;
     void Queue(std::string_view data);
     void End();
 
     TConsoleRunner& runner_;
+    StandardInput input_;
     bool open_ = true;
-    bool terminal_;
     // A line whose end has not arrived yet.
     std::string partial_;
 };

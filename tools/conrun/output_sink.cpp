@@ -1,14 +1,5 @@
 #include "tools/conrun/output_sink.h"
 
-#include "platform/support/retry_on_eintr.h"
-
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace conrun {
 namespace {
 
@@ -18,18 +9,10 @@ constexpr auto kWaitStep = std::chrono::milliseconds(20);
 // Short lines are gathered into writes of about this size; the caller flushes the rest often.
 constexpr std::size_t kGatherBytes = 64 * 1024;
 
-bool TakesWholeWrites(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return false;
-    return S_ISREG(info.st_mode) || (S_ISCHR(info.st_mode) && !isatty(fd));
-}
-
 } // namespace
 
-OutputSink::OutputSink(int fd) : fd_(fd), inPieces_(!TakesWholeWrites(fd)) {}
-
 void OutputSink::Write(std::string_view text) {
-    if (error_ != 0) return;
+    if (Failed()) return;
     held_.append(text);
     if (Held() >= kGatherBytes) Flush();
 }
@@ -39,39 +22,21 @@ void OutputSink::Flush() {
 }
 
 bool OutputSink::WaitBelow(std::size_t bytes, const std::function<bool()>& giveUp) {
-    while (Held() > bytes && error_ == 0) {
+    while (Held() > bytes && !Failed()) {
         if (giveUp()) return false;
         WriteSome(kWaitStep);
     }
-    return error_ == 0;
-}
-
-bool OutputSink::Broken() const {
-    return error_ == EPIPE;
+    return !Failed();
 }
 
 void OutputSink::WriteSome(std::chrono::milliseconds timeout) {
-    while (Held() > 0 && error_ == 0) {
-        if (inPieces_) {
-            pollfd ready{fd_, POLLOUT, 0};
-            const int polled =
-                RetryOnEintr([&] { return poll(&ready, 1, static_cast<int>(timeout.count())); });
-            if (polled == 0) return;
-            timeout = std::chrono::milliseconds(0);
-        }
-        // Up to PIPE_BUF bytes go into a pipe that polled ready without blocking.
-        const std::size_t piece = inPieces_ ? std::min<std::size_t>(Held(), PIPE_BUF) : Held();
-        const ssize_t n = RetryOnEintr([&] { return write(fd_, held_.data() + written_, piece); });
-        if (n < 0) {
-            if (errno == EAGAIN) return;
-            error_ = errno;
-            held_.clear();
-            written_ = 0;
-            return;
-        }
-        written_ += static_cast<std::size_t>(n);
+    for (;;) {
+        const std::size_t taken = port_.Take(std::string_view(held_).substr(written_), timeout);
+        written_ += taken;
+        timeout = std::chrono::milliseconds(0);
+        if (taken == 0 || written_ == held_.size()) break;
     }
-    if (Held() == 0) {
+    if (Failed() || written_ == held_.size()) {
         held_.clear();
         written_ = 0;
     } else if (written_ > held_.size() / 2) {

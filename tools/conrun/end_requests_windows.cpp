@@ -1,4 +1,6 @@
-#include "tools/conrun/interrupts.h"
+#include "tools/conrun/end_requests.h"
+
+#include "tools/conrun/exit_status.h"
 
 #include <windows.h>
 
@@ -7,14 +9,14 @@
 namespace conrun {
 namespace {
 
-std::atomic<bool> interrupted{false};
+std::atomic<bool> requested{false};
 HANDLE runEnded = nullptr;
 
 // Runs on a thread of its own. The console ends the process when the handler of a close, log-off
 // or shut-down event returns, so that handler first waits (within the system's grace period) for
 // the run and the child's tree to end.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    interrupted = true;
+    requested = true;
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         WaitForSingleObject(runEnded, 4000);
     return TRUE;
@@ -22,13 +24,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 } // namespace
 
-void WatchForInterrupts() {
+void WatchEndRequests() {
     runEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-bool InterruptRequested() {
-    return interrupted;
+int EndRequestStatus() {
+    return requested ? kExitInterrupted : 0;
 }
 
 void RunEnded() {

@@ -1,0 +1,26 @@
+// conrun run to its end from a test, on POSIX or on Windows (conrun_run_posix.cpp,
+// conrun_run_windows.cpp), for the tests that hold on both systems.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace conrun_test {
+
+struct Finished {
+    unsigned long status = 0;
+    std::string out;
+    // Empty on Windows, where standard error is read together with the output.
+    std::string err;
+};
+
+// Runs conrun with these arguments and its standard input from a file holding input (none: the
+// null device), and proves that it and its children ended.
+Finished RunConrun(const std::vector<std::string>& args,
+                   const std::optional<std::string>& input = std::nullopt);
+
+// The test child program of this system; both take the operations out, exit, sleep and read-line.
+std::string ChildPath();
+
+} // namespace conrun_test

@@ -1,0 +1,32 @@
+#include "tests/conrun/conrun_run.h"
+
+#include "platform/winapi/command_line.h"
+#include "tests/windows/program_run.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace conrun_test {
+
+Finished RunConrun(const std::vector<std::string>& args, const std::optional<std::string>& input) {
+    std::string commandLine = QuoteArgument(QUORPEL_CONRUN_EXE_PATH);
+    for (const std::string& arg : args)
+        commandLine += " " + QuoteArgument(arg);
+    std::string inputPath = "NUL";
+    if (input) {
+        inputPath = (std::filesystem::temp_directory_path() /
+                     ("conrun-input-" + std::to_string(GetCurrentProcessId())))
+                        .string();
+        std::ofstream(inputPath, std::ios::binary) << *input;
+    }
+    // RunProgram reads to the end of the output, which every process that could write it holds.
+    const testsupport::ProgramResult result = testsupport::RunProgram(commandLine, inputPath);
+    if (input) std::filesystem::remove(inputPath);
+    return {result.exitCode, result.output, ""};
+}
+
+std::string ChildPath() {
+    return QUORPEL_CONRUN_CHILD_PATH;
+}
+
+} // namespace conrun_test

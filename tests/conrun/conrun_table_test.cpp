@@ -1,0 +1,81 @@
+// conrun's behaviour that holds alike on POSIX and on Windows, one table built for both.
+#include "tests/conrun/conrun_run.h"
+#include "tests/support/param_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace conrun_test;
+
+// The child with these operations, after the options.
+std::vector<std::string> Child(std::vector<std::string> options, std::vector<std::string> ops) {
+    options.push_back("--");
+    options.push_back(ChildPath());
+    options.insert(options.end(), ops.begin(), ops.end());
+    return options;
+}
+
+struct Row {
+    std::string name;
+    std::vector<std::string> args;
+    std::optional<std::string> input;
+    unsigned long status;
+    std::string out;
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConrunBothSystems : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ConrunBothSystems, Holds) {
+    const Finished finished = RunConrun(GetParam().args, GetParam().input);
+    EXPECT_EQ(finished.status, GetParam().status);
+    EXPECT_EQ(finished.out, GetParam().out);
+    EXPECT_EQ(finished.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConrunBothSystems,
+    ::testing::Values(
+        Row{"trace of a growing line",
+            Child({"--trace"}, {"out", "ab", "sleep", "200", "out", R"(c\\d\n)", "exit", "3"}),
+            std::nullopt, 3, "B|ab\nE|abc\\\\d\nstate=rsFinished result=3\n"},
+        Row{"time limit", Child({"--trace", "-t", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
+            std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
+        Row{"idle limit",
+            Child({"--trace", "--max-idle", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
+            std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
+        Row{"echo", Child({"--trace", "--echo", "--input", R"(hi\r\n)"}, {"read-line"}),
+            std::nullopt, 0, "E|hi\\r\\n\nE|got:hi\nstate=rsFinished result=0\n"},
+        Row{"input decoded and written without added line ends",
+            Child({"--input", R"(a\\b)", "--input", R"(c\n)"}, {"read-line"}), std::nullopt, 0,
+            "got:a\\bc\n"},
+        Row{"input texts then standard input then the end of input",
+            Child({"--input", R"(1\n)"}, {"read-line", "read-line", "read-line", "read-line"}),
+            "b\na\n", 0, "got:1\ngot:b\ngot:a\ngot:\n"},
+        Row{"no standard input gives an immediate end", Child({}, {"read-line", "exit", "4"}),
+            std::nullopt, 4, "got:\n"}),
+    testsupport::RowName());
+
+TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"-t"},
+                                                 {"-t", "x", "--", "true"},
+                                                 {"-i", "-1", "true"},
+                                                 {"--bogus"},
+                                                 {"-c"},
+                                                 {"-c", ""},
+                                                 {"--"}}) {
+        const Finished finished = RunConrun(args);
+        EXPECT_EQ(finished.status, 2u);
+        EXPECT_NE((finished.out + finished.err).find("Try 'conrun --help'."), std::string::npos);
+    }
+    const Finished help = RunConrun({"--help"});
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(help.out.rfind("Usage: conrun", 0), 0u);
+}
+
+} // namespace

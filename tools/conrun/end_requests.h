@@ -1,0 +1,19 @@
+// Requests from outside to end conrun's run: SIGINT, SIGTERM, SIGHUP and SIGQUIT on POSIX; Ctrl-C,
+// Ctrl-Break, a closed console, logging off and shutting down on Windows. They are caught so that
+// the child and its tree end with the run instead of outliving conrun.
+#pragma once
+
+namespace conrun {
+
+// From now on a request only records itself. On POSIX SIGPIPE is ignored as well: a closed output
+// is noticed where it is written.
+void WatchEndRequests();
+
+// The exit status the first request calls for, or 0 while none came.
+int EndRequestStatus();
+
+// Tells a request that must not return before the run has ended that it has (Windows' close
+// events end the process as soon as their handler returns).
+void RunEnded();
+
+} // namespace conrun

@@ -1,0 +1,38 @@
+#include "tools/conrun/input_forwarder.h"
+
+#include "platform/support/retry_on_eintr.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace conrun {
+namespace {
+
+constexpr int kStdin = 0;
+
+} // namespace
+
+struct StandardInput::State {
+    bool terminal = isatty(kStdin) == 1;
+};
+
+StandardInput::StandardInput() : state_(std::make_shared<State>()) {}
+
+StandardInput::~StandardInput() = default;
+
+StandardInput::Ready StandardInput::Read(std::string& data) {
+    // A terminal is read only while conrun is in its foreground, as a shell's background job
+    // reading it would be stopped.
+    if (state_->terminal && tcgetpgrp(kStdin) != getpgrp()) return Ready::Nothing;
+    pollfd ready{kStdin, POLLIN, 0};
+    if (RetryOnEintr([&] { return poll(&ready, 1, 0); }) <= 0) return Ready::Nothing;
+    data.resize(kReadBytes);
+    const ssize_t n = RetryOnEintr([&] { return read(kStdin, data.data(), data.size()); });
+    if (n < 0 && errno == EAGAIN) return Ready::Nothing;
+    if (n <= 0) return Ready::End;
+    data.resize(static_cast<std::size_t>(n));
+    return Ready::Data;
+}
+
+} // namespace conrun
