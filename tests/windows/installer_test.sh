@@ -35,8 +35,12 @@ on_path() { printf '%s' "$1" | tr ';' '\n' | grep -cxF "$(winpath "$target")" ||
 [ "$(on_path "$path_before")" -eq 0 ] || fail "the PATH was changed unasked: $path_before"
 
 # Asked for, the folder joins the user's PATH, once however often the installer runs.
-"$wine" cmd /c "$(winpath "$setup") /S /ADDTOPATH /D=$(winpath "$target")"
-"$wine" cmd /c "$(winpath "$setup") /S /ADDTOPATH /D=$(winpath "$target")"
+# Each run from a copy of its own: Wine at times cannot start an installer whose last run is still
+# going away ("Can't recognize").
+for run in 1 2; do
+    cp "$setup" "$work/setup-$run.exe"
+    "$wine" cmd /c "$(winpath "$work/setup-$run.exe") /S /ADDTOPATH /D=$(winpath "$target")"
+done
 path_with=$(user_path)
 [ "$(on_path "$path_with")" -eq 1 ] ||
     fail "the folder is not on the PATH once: $path_with"

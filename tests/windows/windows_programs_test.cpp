@@ -293,7 +293,9 @@ TEST_F(ConrunExe, AReaderThatStopsHoldsTheChildBackAndALimitStillEndsIt) {
     std::string text;
     for (int number = 1; number <= 5000; ++number)
         text += LongLine(number) + "\r\n";
-    StartedProgram conrun(Conrun("-t 1 -- cmd /c type " + Quoted(File("lines.txt", text))));
+    // Time enough for the held output to reach the cap on a loaded machine: Wine delivers the
+    // child's small writes slowly.
+    StartedProgram conrun(Conrun("-t 5 -- cmd /c type " + Quoted(File("lines.txt", text))));
     std::string output = conrun.WaitForOutput("\n");
     const DWORD child = ChildOf(conrun.Id());
     ASSERT_NE(child, 0u);
