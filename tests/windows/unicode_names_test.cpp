@@ -30,7 +30,8 @@ std::set<std::string> NamesIn(const std::string& folder) {
     do {
         std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        int length = WideCharToMultiByte(CP_UTF8, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        int length =
+            WideCharToMultiByte(CP_UTF8, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
         std::string utf8(static_cast<size_t>(length), '\0');
         WideCharToMultiByte(CP_UTF8, 0, name.c_str(), -1, utf8.data(), length, nullptr, nullptr);
         utf8.resize(utf8.size() - 1);
@@ -58,7 +59,7 @@ protected:
 };
 
 const std::string Nihon = "\xE6\x97\xA5\xE6\x9C\xAC"; // 日本
-const std::string Omega = "\xCE\xA9";                  // Ω
+const std::string Omega = "\xCE\xA9";                 // Ω
 
 TEST_F(UnicodeNames, ThisProgramRunsWithUtf8AsItsCodePage) {
     EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
@@ -67,8 +68,7 @@ TEST_F(UnicodeNames, ThisProgramRunsWithUtf8AsItsCodePage) {
 TEST_F(UnicodeNames, TheToolReadsAndWritesExactlyTheNamesItIsGiven) {
     const std::string input = Folder + "\\clip " + Nihon + ".rm";
     const std::string output = Folder + "\\" + Omega + "_out.rm";
-    ASSERT_TRUE(CopyFileA(QUORPEL_FIXTURE_DIR "/rv10_ac3.rm",
-                          input.c_str(), TRUE))
+    ASSERT_TRUE(CopyFileA(QUORPEL_FIXTURE_DIR "/rv10_ac3.rm", input.c_str(), TRUE))
         << GetLastError() << ": run the Linux tool tests first";
     auto result = RunProgram("\"" + std::string(QUORPEL_EXE_PATH) + "\" +u=y \"" + input +
                              "\" -W \"" + output + "\"");
