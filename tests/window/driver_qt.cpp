@@ -177,6 +177,10 @@ bool FormWearsButtonFace(const TForm& form) {
     return palette.color(QPalette::Window) == palette.color(QPalette::Button);
 }
 
+int ScalePercent(const TForm& form) {
+    return static_cast<int>(NativeWindow(form)->devicePixelRatioF() * 100);
+}
+
 TFont ShownFont(const TControl& control) {
     const QFont font = WidgetOf(control)->font();
     return {font.family().toStdString(), -font.pixelSize()};

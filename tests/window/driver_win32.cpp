@@ -244,6 +244,10 @@ bool FormWearsButtonFace(const TForm& form) {
            GetSysColorBrush(COLOR_BTNFACE);
 }
 
+int ScalePercent(const TForm& form) {
+    return NativeScaled(form, 100);
+}
+
 TFont ShownFont(const TControl& control) {
     LOGFONTA font{};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(NativeHandle(control), WM_GETFONT, 0, 0)),
@@ -399,8 +403,8 @@ bool LoopServesEvents() {
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "QuorpelTestReceiver";
         RegisterClassA(&windowClass);
-        return CreateWindowExA(0, "QuorpelTestReceiver", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        return CreateWindowExA(0, "QuorpelTestReceiver", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
     }();
     served = false;
     PostMessageA(receiver, WM_APP, 0, 0);

@@ -6,6 +6,7 @@
 #include "tests/support/param_name.h"
 #include "tests/window/window_fixture.h"
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -114,6 +115,12 @@ TEST_F(WindowTest, TheLabelShowsItsWholeTextBeneathTheModeChoice) {
     EXPECT_EQ(ShownBounds(*Form->Label1), Form->Label1->Bounds());
     EXPECT_TRUE(WholeTextShown(*Form->Label1));
     EXPECT_EQ(NameShownAt(*Form, *Form->Label1), "RadioGroup1");
+}
+
+// The layout holds at every scale; runs at another scale name theirs in QUORPEL_EXPECTED_SCALE.
+TEST_F(WindowTest, DrawsAtTheSystemsScale) {
+    const char* expected = std::getenv("QUORPEL_EXPECTED_SCALE");
+    EXPECT_EQ(ScalePercent(*Form), expected != nullptr ? std::atoi(expected) : 100);
 }
 
 TEST(MainWindowProgramPathTest, IsTheRunningProgramSoTheToolIsLookedForBesideIt) {

@@ -62,6 +62,8 @@ std::string NameShownAt(const TForm& form, const TControl& control);
 bool WholeTextShown(const TControl& label);
 // The form's background is the buttons' face colour.
 bool FormWearsButtonFace(const TForm& form);
+// How large the system draws a layout pixel, in percent.
+int ScalePercent(const TForm& form);
 // The font the control is drawn in, and what the designed font becomes on this system.
 TFont ShownFont(const TControl& control);
 TFont SystemFontFor(const TFont& designed);

@@ -92,7 +92,8 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     // Buttons for the items, none of them checked.
     virtual void SetItems(const std::vector<std::string>& items) = 0;
-    virtual void SetColumns(int columns) = 0;
+    // The items or the columns changed: place the buttons again.
+    virtual void Arrange() = 0;
     // -1: none.
     virtual void SetChecked(int index) = 0;
     virtual void FocusItem(int index) = 0;

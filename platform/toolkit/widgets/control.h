@@ -64,7 +64,7 @@ public:
     bool TabStop() const { return FTabStop; }
     // A tab stop that is shown and enabled.
     bool CanFocus() const;
-    void SetFocus();
+    virtual void SetFocus();
     bool Focused() const;
 
     // A key pressed while the control has the focus; true when the control used it.

@@ -26,7 +26,7 @@ void TRadioGroup::SetItems(const std::vector<std::string>& items) {
 
 void TRadioGroup::SetColumns(int columns) {
     FColumns = std::max(columns, 1);
-    View().SetColumns(FColumns);
+    View().Arrange();
 }
 
 void TRadioGroup::SetItemIndex(int index) {
@@ -35,6 +35,11 @@ void TRadioGroup::SetItemIndex(int index) {
     if (index == FItemIndex) return;
     FItemIndex = index;
     if (index >= 0 && OnClick) OnClick(this);
+}
+
+void TRadioGroup::SetFocus() {
+    if (FItems.empty()) return;
+    View().FocusItem(FItemIndex >= 0 ? FItemIndex : 0);
 }
 
 bool TRadioGroup::KeyDown(TKey key, TShiftState shift) {

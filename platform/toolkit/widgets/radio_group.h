@@ -28,6 +28,8 @@ public:
 
     TNotifyEvent OnClick;
 
+    // The focus goes to the chosen item, else to the first.
+    void SetFocus() override;
     // Arrows choose the previous or next item.
     bool KeyDown(TKey key, TShiftState shift) override;
 

@@ -19,7 +19,13 @@ public:
     std::string Text() const override { return FromQString(Button()->text()); }
     void SetText(const std::string& text) override { Button()->setText(ToQString(text)); }
 };
+} // namespace
 
+std::unique_ptr<TNativeTextControl> CreateNativeButton(TButton& button) {
+    return std::make_unique<TQtButton>(button);
+}
+
+namespace {
 class TQtEdit : public TQtControl<TNativeEdit> {
 public:
     TQtEdit() : TQtControl(new QLineEdit) {}
@@ -28,7 +34,13 @@ public:
     void SetText(const std::string& text) override { Editor()->setText(ToQString(text)); }
     void SelectAll() override { Editor()->selectAll(); }
 };
+} // namespace
 
+std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit&) {
+    return std::make_unique<TQtEdit>();
+}
+
+namespace {
 class TQtLabel : public TQtControl<TNativeLabel> {
 public:
     TQtLabel() : TQtControl(new QLabel) {}
@@ -42,12 +54,6 @@ public:
 };
 } // namespace
 
-std::unique_ptr<TNativeTextControl> CreateNativeButton(TButton& button) {
-    return std::make_unique<TQtButton>(button);
-}
-std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit&) {
-    return std::make_unique<TQtEdit>();
-}
 std::unique_ptr<TNativeLabel> CreateNativeLabel(TLabel&) {
     return std::make_unique<TQtLabel>();
 }

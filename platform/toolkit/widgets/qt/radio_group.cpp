@@ -35,13 +35,13 @@ constexpr int EdgeMargin = 2;
 class TQtRadioGroup : public TQtControl<TNativeRadioGroup> {
 public:
     explicit TQtRadioGroup(TRadioGroup& group)
-        : TQtControl(new TRadioGroupBox([this] { ArrangeButtons(); })), FGroup(group) {}
+        : TQtControl(new TRadioGroupBox([this] { Arrange(); })), FGroup(group) {}
     QGroupBox* Box() const { return static_cast<QGroupBox*>(Widget()); }
 
     std::string Caption() const override { return FromQString(Box()->title()); }
     void SetCaption(const std::string& caption) override {
         Box()->setTitle(ToQString(caption));
-        ArrangeButtons();
+        Arrange();
     }
 
     void SetItems(const std::vector<std::string>& items) override {
@@ -57,12 +57,7 @@ public:
             button->show();
             FButtons.push_back(button);
         }
-        ArrangeButtons();
-    }
-
-    void SetColumns(int columns) override {
-        FColumns = columns;
-        ArrangeButtons();
+        Arrange();
     }
 
     void SetChecked(int index) override {
@@ -78,27 +73,20 @@ public:
         }
     }
 
-    void FocusItem(int index) override {
-        FButtons.at(static_cast<std::size_t>(index))->setFocus(Qt::TabFocusReason);
-    }
-    void SetFocus() override {
-        if (FButtons.empty()) return;
-        const int chosen = FGroup.ItemIndex();
-        FocusItem(chosen >= 0 ? chosen : 0);
-    }
+    void FocusItem(int index) override { Item(index)->setFocus(Qt::TabFocusReason); }
 
     QRadioButton* Item(int index) const { return FButtons.at(static_cast<std::size_t>(index)); }
 
-private:
-    void ArrangeButtons() {
+    void Arrange() override {
         if (FButtons.empty()) return;
         // The title line is kept even when the title is empty, as the VCL group box does.
         const int titleHeight = Box()->fontMetrics().height();
         const QRect area =
             Box()->rect().adjusted(SideMargin, titleHeight, -EdgeMargin, -EdgeMargin);
         const int count = static_cast<int>(FButtons.size());
-        const int rows = (count + FColumns - 1) / FColumns;
-        const int width = area.width() / FColumns;
+        const int columns = FGroup.Columns();
+        const int rows = (count + columns - 1) / columns;
+        const int width = area.width() / columns;
         const int height = area.height() / rows;
         // Items fill the first column top to bottom, then the next.
         for (int i = 0; i < count; ++i)
@@ -106,9 +94,9 @@ private:
                 area.left() + (i / rows) * width, area.top() + (i % rows) * height, width, height);
     }
 
+private:
     TRadioGroup& FGroup;
     std::vector<QRadioButton*> FButtons;
-    int FColumns = 1;
 };
 } // namespace
 

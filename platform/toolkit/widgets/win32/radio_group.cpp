@@ -59,11 +59,6 @@ public:
         FontChanged();
     }
 
-    void SetColumns(int columns) override {
-        FColumns = columns;
-        ArrangeButtons();
-    }
-
     void SetChecked(int index) override {
         for (std::size_t i = 0; i < FButtons.size(); ++i)
             SendMessageA(FButtons[i], BM_SETCHECK,
@@ -71,11 +66,6 @@ public:
     }
 
     void FocusItem(int index) override { ::SetFocus(Item(index)); }
-    void SetFocus() override {
-        if (FButtons.empty()) return;
-        const int chosen = FGroup.ItemIndex();
-        FocusItem(chosen >= 0 ? chosen : 0);
-    }
 
     void SetEnabled(bool enabled) override {
         TWin32Control::SetEnabled(enabled);
@@ -93,19 +83,19 @@ public:
 
     void Place(const TBounds& bounds) override {
         TWin32Control::Place(bounds);
-        ArrangeButtons();
+        Arrange();
     }
 
     HWND Item(int index) const { return FButtons.at(static_cast<std::size_t>(index)); }
 
-private:
-    void ArrangeButtons() {
+    void Arrange() override {
         const TBounds& bounds = Bounds();
         SetWindowPos(FFrame, nullptr, 0, 0, Scaled(bounds.Width), Scaled(bounds.Height),
                      SWP_NOZORDER);
         if (FButtons.empty()) return;
-        const int rows = (static_cast<int>(FButtons.size()) + FColumns - 1) / FColumns;
-        const int columnWidth = (bounds.Width - 2 * SideMargin) / FColumns;
+        const int columns = FGroup.Columns();
+        const int rows = (static_cast<int>(FButtons.size()) + columns - 1) / columns;
+        const int columnWidth = (bounds.Width - 2 * SideMargin) / columns;
         const int rowHeight = (bounds.Height - TitleMargin - BottomMargin) / rows;
         // Items fill the first column top to bottom, then the next.
         for (std::size_t i = 0; i < FButtons.size(); ++i) {
@@ -117,10 +107,10 @@ private:
         }
     }
 
+private:
     TRadioGroup& FGroup;
     HWND FFrame;
     std::vector<HWND> FButtons;
-    int FColumns = 1;
 };
 } // namespace
 
