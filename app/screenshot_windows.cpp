@@ -4,6 +4,7 @@
 #include "frontend/unit1.h"
 #include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/widgets/application.h"
+#include "platform/toolkit/widgets/win32/native.h"
 
 #include <windows.h>
 
@@ -65,9 +66,9 @@ void ArrangeScreenshot(TApplication& application, TForm1& form) {
     // Runs once the message loop has started, so after the window is shown.
     TMainThread::Instance().Post([&application, &form, file] {
         RunScreenshotJob(form, [&application, &form, file] {
-            RedrawWindow(form.Handle(), nullptr, nullptr,
+            RedrawWindow(NativeWindow(form), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            HBITMAP bitmap = Capture(form.Handle());
+            HBITMAP bitmap = Capture(NativeWindow(form));
             const bool saved = SavePng(bitmap, file);
             DeleteObject(bitmap);
             if (!saved) std::cerr << "Could not save the screenshot to " << file << std::endl;

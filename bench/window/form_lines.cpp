@@ -3,6 +3,7 @@
 #include "bench/support/bench_support.h"
 #include "frontend/unit1.h"
 #include "platform/toolkit/widgets/application.h"
+#include "platform/toolkit/widgets/qt/native.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     // Looks for the end only a few times a second, so the looking costs the flood nothing.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QPlainTextEdit* view = Form1->Memo1->Editor();
+        QPlainTextEdit* view = NativeEditor(*Form1->Memo1);
         if (runner->Running() || view->document()->lastBlock().text() != lastLine) return;
         seconds = bench::SecondsSince(start);
         application.Terminate();

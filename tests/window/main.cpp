@@ -1,10 +1,8 @@
-// The window tests run against Qt's offscreen platform, with the program's application object.
+// The window tests run with the program's application object, on the window system of the build.
 #include "platform/toolkit/widgets/application.h"
-#include "tests/window/window_test_support.h"
+#include "tests/window/window_driver.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 TApplication* application = nullptr;
@@ -15,7 +13,7 @@ TApplication& TestApplication() {
 }
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PrepareWindowSystem();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no window system.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();

@@ -1,65 +1,31 @@
-// The main window without runs: its layout, the tab order, choosing a file by the dialog or by
-// dropping it, and resizing.
+// The main window without runs: its layout and texts, the keyboard, choosing a file by the dialog
+// or by dropping it, and resizing.
+#include "frontend/job_composition.h"
 #include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/widgets/file_filter.h"
 #include "tests/support/param_name.h"
 #include "tests/window/window_fixture.h"
 
-#include <QApplication>
-#include <QFontDatabase>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTest>
-#include <QUrl>
-
+#include <cstdlib>
 #include <map>
 
 namespace {
 
-struct TPlace {
-    int Left, Top, Width, Height;
-    bool operator==(const TPlace&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TPlace& place) {
-    return out << place.Left << "," << place.Top << " " << place.Width << "x" << place.Height;
-}
-
-TPlace PlaceOf(const TControl* control) {
-    return {control->Left(), control->Top(), control->Width(), control->Height()};
-}
-
-std::map<std::string, TPlace> PlacesOf(const TForm1& form) {
-    std::map<std::string, TPlace> places;
+std::map<std::string, TBounds> PlacesOf(const TForm1& form) {
+    std::map<std::string, TBounds> places;
     for (int i = 0; i < form.ComponentCount(); ++i)
         if (auto* control = dynamic_cast<TControl*>(form.Components(i)))
-            places[control->Name] = PlaceOf(control);
+            places[control->Name] = control->Bounds();
     return places;
 }
 
-// The control whose widget is or holds widget.
-std::string ControlHolding(const TForm1& form, const QWidget* widget) {
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        auto* control = dynamic_cast<TControl*>(form.Components(i));
-        if (control && widget &&
-            (control->Widget() == widget || control->Widget()->isAncestorOf(widget)))
-            return control->Name;
-    }
-    return "";
+TControl* ControlNamed(const TForm1& form, const std::string& name) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (form.Components(i)->Name == name) return dynamic_cast<TControl*>(form.Components(i));
+    return nullptr;
 }
 
-std::string ControlShownAt(const TForm1& form, const TControl* control) {
-    const QPoint center = control->Widget()->geometry().center();
-    return ControlHolding(form, form.Widget()->childAt(center));
-}
-
-TEST_F(WindowTest, StartsWithTheDesignedLayout) {
+TEST_F(WindowTest, StartsWithTheDesignedFormAndTexts) {
     EXPECT_EQ(Form->Caption(), "Quorpel Gui");
     EXPECT_EQ(Form->Left(), 214);
     EXPECT_EQ(Form->Top(), 131);
@@ -68,35 +34,16 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     // The frame around the client area is the window system's; offscreen there is none.
     EXPECT_GE(Form->Width(), Form->ClientWidth());
     EXPECT_GE(Form->Height(), Form->ClientHeight());
-    const QPalette palette = Form->Widget()->palette();
-    EXPECT_EQ(palette.color(QPalette::Window), palette.color(QPalette::Button));
+    EXPECT_TRUE(FormWearsButtonFace(*Form));
 
     EXPECT_EQ(Form->Font().Name, "MS Sans Serif");
     EXPECT_EQ(Form->Font().Height, -11);
-    const QFont font = Form->Widget()->font();
-    const QString expectedFamily =
-        QFontDatabase::families().contains("MS Sans Serif")
-            ? QStringLiteral("MS Sans Serif")
-            : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    EXPECT_EQ(font.family(), expectedFamily);
-    EXPECT_EQ(font.pixelSize(), 11);
-    EXPECT_EQ(Form->Memo1->Editor()->font().pixelSize(), 11);
-
-    // The label takes the size of its text, 79 x 13 in the designed font, and shows all of it.
-    EXPECT_EQ(Form->Label1->Left(), 16);
-    EXPECT_EQ(Form->Label1->Top(), 40);
-    EXPECT_EQ(Form->Label1->Widget()->size(), Form->Label1->Widget()->sizeHint());
-    auto places = PlacesOf(*Form);
-    places.erase("Label1");
-    EXPECT_EQ(places, (std::map<std::string, TPlace>{
-                          {"Edit1", {4, 8, 453, 21}},
-                          {"Button1", {464, 8, 21, 21}},
-                          {"Edit2", {4, 76, 477, 21}},
-                          {"RadioGroup1", {4, 36, 477, 33}},
-                          {"Button2", {4, 100, 349, 21}},
-                          {"Memo1", {4, 124, 479, 319}},
-                          {"Button3", {364, 100, 121, 21}},
-                      }));
+    const TFont expected = SystemFontFor(Form->Font());
+    for (const TControl* control :
+         std::initializer_list<const TControl*>{Form->Edit1, Form->Memo1}) {
+        EXPECT_EQ(ShownFont(*control).Name, expected.Name) << control->Name;
+        EXPECT_EQ(ShownFont(*control).Height, -11) << control->Name;
+    }
 
     EXPECT_EQ(Form->Edit1->Text(), "file to demux or to fix");
     EXPECT_EQ(Form->Button1->Caption(), "...");
@@ -107,23 +54,23 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     EXPECT_EQ(Form->RadioGroup1->Items(), (std::vector<std::string>{"demux audio", "demux video"}));
     EXPECT_EQ(Form->RadioGroup1->Columns(), 2);
     EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 0);
+    EXPECT_TRUE(ItemShownChecked(*Form->RadioGroup1, 0));
     EXPECT_FALSE(Form->RadioGroup1->Enabled());
+    EXPECT_FALSE(ItemShownEnabled(*Form->RadioGroup1, 0));
     EXPECT_TRUE(Form->RadioGroup1->Visible());
     // The two items side by side.
-    EXPECT_EQ(Form->RadioGroup1->Button(0)->y(), Form->RadioGroup1->Button(1)->y());
-    EXPECT_LT(Form->RadioGroup1->Button(0)->x(), Form->RadioGroup1->Button(1)->x());
-    // The label lies beneath the group, which hides it.
-    EXPECT_EQ(ControlShownAt(*Form, Form->Label1), "RadioGroup1");
+    EXPECT_EQ(ShownItemBounds(*Form->RadioGroup1, 0).Top,
+              ShownItemBounds(*Form->RadioGroup1, 1).Top);
+    EXPECT_LT(ShownItemBounds(*Form->RadioGroup1, 0).Left,
+              ShownItemBounds(*Form->RadioGroup1, 1).Left);
 
-    QPlainTextEdit* memo = Form->Memo1->Editor();
     EXPECT_EQ(Form->Memo1->Lines().Count(), 0);
-    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_EQ(ShownText(*Form->Memo1), "");
     EXPECT_EQ(Form->Memo1->Anchors(), akLeft | akTop | akRight | akBottom);
     EXPECT_EQ(Form->Memo1->MaxLength(), 3000);
-    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_TRUE(BothScrollBarsShown(*Form->Memo1));
+    EXPECT_FALSE(Wraps(*Form->Memo1));
+    EXPECT_FALSE(ReadOnly(*Form->Memo1));
 
     TConsoleRunner* runner = Form->ConsoleRunner1;
     EXPECT_EQ(runner->Owner(), Form.get());
@@ -137,6 +84,45 @@ TEST_F(WindowTest, StartsWithTheDesignedLayout) {
     EXPECT_EQ(Form->OpenDialog1->Owner(), Form.get());
 }
 
+struct TPlaceCase {
+    const char* Name;
+    TBounds Bounds;
+};
+
+class LayoutTest : public WindowTest, public ::testing::WithParamInterface<TPlaceCase> {};
+
+TEST_P(LayoutTest, EachControlSitsWhereTheLayoutPutsIt) {
+    const TControl* control = ControlNamed(*Form, GetParam().Name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Bounds(), GetParam().Bounds);
+    EXPECT_EQ(ShownBounds(*control), GetParam().Bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, LayoutTest,
+                         ::testing::Values(TPlaceCase{"Edit1", {4, 8, 453, 21}},
+                                           TPlaceCase{"Button1", {464, 8, 21, 21}},
+                                           TPlaceCase{"Edit2", {4, 76, 477, 21}},
+                                           TPlaceCase{"RadioGroup1", {4, 36, 477, 33}},
+                                           TPlaceCase{"Button2", {4, 100, 349, 21}},
+                                           TPlaceCase{"Memo1", {4, 124, 479, 319}},
+                                           TPlaceCase{"Button3", {364, 100, 121, 21}}),
+                         testsupport::RowName());
+
+// The label keeps its place and takes the size of its text, so that no font cuts it off.
+TEST_F(WindowTest, TheLabelShowsItsWholeTextBeneathTheModeChoice) {
+    EXPECT_EQ(Form->Label1->Left(), 16);
+    EXPECT_EQ(Form->Label1->Top(), 40);
+    EXPECT_EQ(ShownBounds(*Form->Label1), Form->Label1->Bounds());
+    EXPECT_TRUE(WholeTextShown(*Form->Label1));
+    EXPECT_EQ(NameShownAt(*Form, *Form->Label1), "RadioGroup1");
+}
+
+// The layout holds at every scale; runs at another scale name theirs in QUORPEL_EXPECTED_SCALE.
+TEST_F(WindowTest, DrawsAtTheSystemsScale) {
+    const char* expected = std::getenv("QUORPEL_EXPECTED_SCALE");
+    EXPECT_EQ(ScalePercent(*Form), expected != nullptr ? std::atoi(expected) : 100);
+}
+
 TEST(MainWindowProgramPathTest, IsTheRunningProgramSoTheToolIsLookedForBesideIt) {
     TForm1 form(nullptr);
     EXPECT_EQ(form.ProgramPath, Application().ExeName());
@@ -145,6 +131,7 @@ TEST(MainWindowProgramPathTest, IsTheRunningProgramSoTheToolIsLookedForBesideIt)
 struct TTabCase {
     const char* Name;
     bool GroupEnabled;
+    TShiftState Shift;
     std::vector<std::string> Visits;
 };
 
@@ -152,27 +139,109 @@ class TabOrderTest : public WindowTest, public ::testing::WithParamInterface<TTa
 
 TEST_P(TabOrderTest, TabVisitsTheControlsInTheirOrder) {
     const TTabCase& c = GetParam();
-    QApplication::setActiveWindow(Form->Widget());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
     Form->RadioGroup1->SetEnabled(c.GroupEnabled);
-    Form->Edit1->Widget()->setFocus();
+    Form->Edit1->SetFocus();
     std::vector<std::string> visits;
     for (std::size_t i = 0; i < c.Visits.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visits.push_back(ControlHolding(*Form, QApplication::focusWidget()));
+        PressKey(*Form, vkTab, c.Shift);
+        visits.push_back(FocusedName(*Form));
     }
     EXPECT_EQ(visits, c.Visits);
+    // The view passed the focus on without taking a tab.
+    EXPECT_EQ(Form->Memo1->Lines().Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, TabOrderTest,
-                         ::testing::Values(TTabCase{"group disabled",
-                                                    false,
-                                                    {"Button1", "Edit2", "Button2", "Memo1",
-                                                     "Button3", "Edit1"}},
-                                           TTabCase{"group enabled",
-                                                    true,
-                                                    {"Button1", "Edit2", "RadioGroup1", "Button2",
-                                                     "Memo1", "Button3", "Edit1"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Groups, TabOrderTest,
+    ::testing::Values(
+        TTabCase{"group disabled",
+                 false,
+                 0,
+                 {"Button1", "Edit2", "Button2", "Memo1", "Button3", "Edit1"}},
+        TTabCase{"group enabled",
+                 true,
+                 0,
+                 {"Button1", "Edit2", "RadioGroup1", "Button2", "Memo1", "Button3", "Edit1"}},
+        TTabCase{"backwards",
+                 true,
+                 ssShift,
+                 {"Button3", "Memo1", "Button2", "RadioGroup1", "Edit2", "Button1", "Edit1"}},
+        TTabCase{"with ctrl", false, ssCtrl, {"Button1", "Edit2", "Button2", "Memo1", "Button3"}}),
+    testsupport::RowName());
+
+TEST_F(WindowTest, TheFirstControlOfTheTabOrderHasTheFocusAtStart) {
+    EXPECT_EQ(FocusedName(*Form), "Edit1");
+}
+
+// A user tabs into the output view and types: the log stays, with the typing in it.
+TEST_F(WindowTest, TypingAfterTabbingIntoTheViewKeepsTheLog) {
+    Form->Memo1->Lines().Add("log");
+    ASSERT_TRUE(ViewCaughtUp());
+    Form->Button2->SetFocus();
+    PressKey(*Form, vkTab);
+    ASSERT_EQ(FocusedName(*Form), "Memo1");
+    EXPECT_EQ(SelectedText(*Form->Memo1), "");
+    Type(*Form, "x");
+    ASSERT_EQ(Form->Memo1->Lines().Count(), 1);
+    EXPECT_NE(Form->Memo1->Lines().Get(0).find("log"), std::string::npos);
+    EXPECT_NE(Form->Memo1->Lines().Get(0).find('x'), std::string::npos);
+}
+
+TEST_F(WindowTest, ArrowsChooseTheModeAsTheyMoveInTheGroup) {
+    Form->RadioGroup1->SetEnabled(true);
+    Form->RadioGroup1->SetFocus();
+    ASSERT_EQ(FocusedName(*Form), "RadioGroup1");
+    const struct {
+        TKey Key;
+        int Chosen;
+    } steps[] = {{vkRight, 1}, {vkLeft, 0}, {vkDown, 1}, {vkDown, 0}, {vkUp, 1}};
+    for (const auto& step : steps) {
+        PressKey(*Form, step.Key);
+        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), step.Chosen);
+        EXPECT_TRUE(ItemShownChecked(*Form->RadioGroup1, step.Chosen));
+        EXPECT_FALSE(ItemShownChecked(*Form->RadioGroup1, 1 - step.Chosen));
+        EXPECT_EQ(FocusedName(*Form), "RadioGroup1");
+    }
+    // Each choice proposed its output, as a click does.
+    EXPECT_EQ(Form->Edit2->Text(), ProposeOutputName(Form->Edit1->Text(), 1, false));
+}
+
+TEST_F(WindowTest, EnterPressesTheFocusedButton) {
+    ChooseNext(std::nullopt);
+    Form->Button1->SetFocus();
+    PressKey(*Form, vkReturn);
+    EXPECT_EQ(DialogFilters.size(), 1u);
+    // Elsewhere Enter presses nothing.
+    Form->Edit2->SetFocus();
+    PressKey(*Form, vkReturn);
+    EXPECT_EQ(DialogFilters.size(), 1u);
+}
+
+struct TSelectAllCase {
+    const char* Name;
+};
+
+class SelectAllTest : public WindowTest, public ::testing::WithParamInterface<TSelectAllCase> {};
+
+TEST_P(SelectAllTest, CtrlASelectsTheWholeText) {
+    Form->Memo1->Lines().Add("first line");
+    Form->Memo1->Lines().Add("second line");
+    ASSERT_TRUE(ViewCaughtUp());
+    TControl* control = ControlNamed(*Form, GetParam().Name);
+    control->SetFocus();
+    CaretToEnd(*control);
+    ASSERT_EQ(SelectedText(*control), "");
+    PressKey(*Form, vkA, ssCtrl);
+    const std::string whole = dynamic_cast<TEdit*>(control) != nullptr
+                                  ? static_cast<TEdit*>(control)->Text()
+                                  : ShownText(*Form->Memo1);
+    EXPECT_EQ(SelectedText(*control), whole);
+    EXPECT_EQ(FocusedName(*Form), GetParam().Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SelectAllTest,
+                         ::testing::Values(TSelectAllCase{"Edit1"}, TSelectAllCase{"Edit2"},
+                                           TSelectAllCase{"Memo1"}),
                          testsupport::RowName());
 
 // One step of a user's session and what the window shows afterwards.
@@ -187,18 +256,19 @@ struct TBrowseStep {
 };
 
 TEST_F(WindowTest, ChoosingFilesAndModesProposesTheOutput) {
-    const std::string d = Dir.Path().string() + "/";
     const std::string start = "file to demux or to fix";
     const TBrowseStep steps[] = {
         {TBrowseStep::Cancel, "", start, "output file", true, false, 0},
-        {TBrowseStep::Choose, d + "movie.rmvb", d + "movie.rmvb", d + "movie_audio.rm", true, true,
+        {TBrowseStep::Choose, Dir / "movie.rmvb", Dir / "movie.rmvb", Dir / "movie_audio.rm", true,
+         true, 0},
+        {TBrowseStep::ClickItem, "1", Dir / "movie.rmvb", Dir / "movie_video.rmvb", true, true, 1},
+        {TBrowseStep::Choose, Dir / "clip.tmp", Dir / "clip.tmp", Dir / "clip_fixed.rm", false,
+         true, 1},
+        {TBrowseStep::Choose, Dir / "song.rm", Dir / "song.rm", Dir / "song_audio.rm", true, true,
          0},
-        {TBrowseStep::ClickItem, "1", d + "movie.rmvb", d + "movie_video.rmvb", true, true, 1},
-        {TBrowseStep::Choose, d + "clip.tmp", d + "clip.tmp", d + "clip_fixed.rm", false, true, 1},
-        {TBrowseStep::Choose, d + "song.rm", d + "song.rm", d + "song_audio.rm", true, true, 0},
-        {TBrowseStep::ClickItem, "1", d + "song.rm", d + "song_video.rmvb", true, true, 1},
-        {TBrowseStep::ClickItem, "0", d + "song.rm", d + "song_audio.rm", true, true, 0},
-        {TBrowseStep::Cancel, "", d + "song.rm", d + "song_audio.rm", true, true, 0},
+        {TBrowseStep::ClickItem, "1", Dir / "song.rm", Dir / "song_video.rmvb", true, true, 1},
+        {TBrowseStep::ClickItem, "0", Dir / "song.rm", Dir / "song_audio.rm", true, true, 0},
+        {TBrowseStep::Cancel, "", Dir / "song.rm", Dir / "song_audio.rm", true, true, 0},
     };
     // The steps build on each other, so they run as one session rather than as separate rows.
     int step = 0;
@@ -207,41 +277,32 @@ TEST_F(WindowTest, ChoosingFilesAndModesProposesTheOutput) {
         switch (s.Action) {
         case TBrowseStep::Choose:
             ChooseNext(s.Argument);
-            QTest::mouseClick(Form->Button1->Button(), Qt::LeftButton);
+            Click(*Form->Button1);
             break;
         case TBrowseStep::Cancel:
             ChooseNext(std::nullopt);
-            QTest::mouseClick(Form->Button1->Button(), Qt::LeftButton);
+            Click(*Form->Button1);
             break;
         case TBrowseStep::ClickItem:
-            QTest::mouseClick(Form->RadioGroup1->Button(std::stoi(s.Argument)), Qt::LeftButton, {},
-                              QPoint(5, 5));
+            ClickItem(*Form->RadioGroup1, std::stoi(s.Argument));
             break;
         }
         EXPECT_EQ(Form->Edit1->Text(), s.Input);
         EXPECT_EQ(Form->Edit2->Text(), s.Output);
         EXPECT_EQ(Form->RadioGroup1->Visible(), s.GroupShown);
         EXPECT_EQ(Form->RadioGroup1->Enabled(), s.GroupEnabled);
+        EXPECT_EQ(ItemShownEnabled(*Form->RadioGroup1, 1), s.GroupEnabled);
         EXPECT_EQ(Form->RadioGroup1->ItemIndex(), s.ItemIndex);
-        EXPECT_EQ(ControlShownAt(*Form, Form->Label1), s.GroupShown ? "RadioGroup1" : "Label1");
+        EXPECT_TRUE(ItemShownChecked(*Form->RadioGroup1, s.ItemIndex));
+        EXPECT_EQ(NameShownAt(*Form, *Form->Label1), s.GroupShown ? "RadioGroup1" : "Label1");
     }
     // Every browse offered the one filter for the three kinds of file.
     ASSERT_EQ(DialogFilters.size(), 5u);
     for (const auto& filter : DialogFilters) {
         EXPECT_EQ(filter, "rm or rmvb , tmp|*.rm;*.rmvb;*.tmp");
-        EXPECT_EQ(QtNameFilters(filter), QStringList{"rm or rmvb , tmp (*.rm *.rmvb *.tmp)"});
+        EXPECT_EQ(ParseFileFilter(filter),
+                  (std::vector<TFileFilter>{{"rm or rmvb , tmp", {"*.rm", "*.rmvb", "*.tmp"}}}));
     }
-}
-
-// Drags mime onto target and drops it there; true when the window took the drag.
-bool DragAndDrop(QWidget* target, QMimeData* mime) {
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 struct TDropCase {
@@ -257,19 +318,11 @@ class DropTest : public WindowTest, public ::testing::WithParamInterface<TDropCa
 
 TEST_P(DropTest, DroppingOneFileAnywhereActsLikeChoosingIt) {
     const TDropCase& c = GetParam();
-    const std::string d = Dir.Path().string() + "/";
-    QWidget* target = nullptr;
-    if (std::string(c.Name) == "window") target = Form->Widget();
-    if (std::string(c.Name) == "Memo1") target = Form->Memo1->Editor()->viewport();
-    for (int i = 0; i < Form->ComponentCount() && !target; ++i)
-        if (Form->Components(i)->Name == c.Name)
-            target = static_cast<TControl*>(Form->Components(i))->Widget();
-    ASSERT_NE(target, nullptr);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(d + c.File))});
-    EXPECT_TRUE(DragAndDrop(target, &mime));
-    EXPECT_EQ(Form->Edit1->Text(), d + c.File);
-    EXPECT_EQ(Form->Edit2->Text(), d + c.Output);
+    const TControl* target = ControlNamed(*Form, c.Name);
+    ASSERT_TRUE(target != nullptr || std::string(c.Name) == "window");
+    EXPECT_TRUE(DropFiles(*Form, target, {Dir / c.File}));
+    EXPECT_EQ(Form->Edit1->Text(), Dir / c.File);
+    EXPECT_EQ(Form->Edit2->Text(), Dir / c.Output);
     EXPECT_EQ(Form->RadioGroup1->Visible(), c.GroupShown);
     EXPECT_EQ(Form->RadioGroup1->Enabled(), c.GroupEnabled);
     EXPECT_TRUE(DialogFilters.empty());
@@ -281,24 +334,18 @@ INSTANTIATE_TEST_SUITE_P(Targets, DropTest,
                                            TDropCase{"Edit2", "c.rmvb", "c_audio.rm", true, true},
                                            TDropCase{"Memo1", "e.tmp", "e_fixed.rm", false, false},
                                            TDropCase{"Button2", "f.rm", "f_audio.rm", true, true}),
-                         [](const ::testing::TestParamInfo<TDropCase>& row) {
-                             return std::string(row.param.Name);
-                         });
+                         testsupport::RowName());
 
 TEST_F(WindowTest, DroppingTwoFilesOrAFolderChangesNothing) {
-    const std::string d = Dir.Path().string() + "/";
-    QMimeData one;
-    one.setUrls({QUrl::fromLocalFile(QString::fromStdString(d + "f.rm"))});
-    ASSERT_TRUE(DragAndDrop(Form->Widget(), &one));
-
-    QMimeData two;
-    two.setUrls({QUrl::fromLocalFile(QString::fromStdString(d + "x.rm")),
-                 QUrl::fromLocalFile(QString::fromStdString(d + "y.rm"))});
-    QMimeData folder;
-    folder.setUrls({QUrl::fromLocalFile(QString::fromStdString(d))});
-    for (QMimeData* refused : {&two, &folder}) {
-        EXPECT_FALSE(DragAndDrop(Form->Widget(), refused));
-        EXPECT_EQ(Form->Edit1->Text(), d + "f.rm");
+    ASSERT_TRUE(DropFiles(*Form, nullptr, {Dir / "f.rm"}));
+    std::filesystem::create_directory(Dir / "folder.rm");
+    const std::vector<std::string> refused[] = {
+        {Dir / "x.rm", Dir / "y.rm"}, {Dir.Path().string()}, {Dir / "folder.rm"}};
+    for (const auto& files : refused) {
+        EXPECT_FALSE(DropFiles(*Form, nullptr, files));
+        EXPECT_FALSE(DropFiles(*Form, Form->Edit2, files));
+        EXPECT_EQ(Form->Edit1->Text(), Dir / "f.rm");
+        EXPECT_EQ(Form->Edit2->Text(), Dir / "f_audio.rm");
     }
 }
 
@@ -319,6 +366,8 @@ TEST_P(ResizeTest, ResizingGrowsOnlyTheOutputView) {
     expected["Memo1"].Height += c.Height - 448;
     EXPECT_TRUE(PumpUntil([&] { return PlacesOf(*Form) == expected; }));
     EXPECT_EQ(PlacesOf(*Form), expected);
+    EXPECT_EQ(ShownBounds(*Form->Memo1), expected["Memo1"]);
+    EXPECT_EQ(ShownBounds(*Form->Button3), expected["Button3"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,

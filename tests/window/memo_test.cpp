@@ -1,13 +1,8 @@
 // The memo's lines: read back at once, shown in coalesced refreshes, capped by the maximum length
-// at the oldest end, and following the newest line unless the reader scrolled up.
-#include "platform/toolkit/widgets/memo.h"
+// at the oldest end, following the newest line unless the reader scrolled up, and what the user
+// types.
 #include "tests/support/param_name.h"
-#include "tests/window/window_test_support.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTest>
-#include <QTextBlock>
+#include "tests/window/window_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +13,40 @@ namespace {
 class MemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Memo->Widget()->resize(200, 120);
+        Form->SetClientWidth(220);
+        Form->SetClientHeight(140);
+        Memo->SetParent(Form.get());
+        Memo->SetBounds(10, 10, 200, 120);
         Memo->SetScrollBars(ssBoth);
         Memo->SetWordWrap(false);
-        Memo->Widget()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Memo->Widget()));
+        ASSERT_TRUE(ShowActive(*Form));
     }
 
-    QPlainTextEdit* View() const { return Memo->Editor(); }
-    QScrollBar* VerticalBar() const { return View()->verticalScrollBar(); }
-    bool ViewShows(const QString& text) const {
-        return PumpUntil([&] { return View()->toPlainText() == text; });
+    bool ViewShows(const std::string& text) const {
+        return PumpUntil([&] { return ShownText(*Memo) == text; });
     }
-    QString TopLine() const { return View()->cursorForPosition(QPoint(4, 4)).block().text(); }
 
-    std::unique_ptr<TMemo> Memo = std::make_unique<TMemo>(nullptr);
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TMemo* Memo = new TMemo(Form.get());
     TStrings& Lines = Memo->Lines();
 };
 
 TEST_F(MemoTest, ChangesReadBackAtOnceAndReachTheViewInOneRefresh) {
-    int viewChanges = 0;
-    QObject::connect(View(), &QPlainTextEdit::textChanged, [&viewChanges] { ++viewChanges; });
-    QString expected;
+    const auto viewChanges = CountViewChanges(*Memo);
+    std::string expected;
     for (int i = 0; i < 1000; ++i) {
         Lines.Add("partial");
         Lines.Put(Lines.Count() - 1, "line " + std::to_string(i));
-        expected += QString("%1line %2").arg(i > 0 ? "\n" : "").arg(i);
+        if (i > 1) expected += "\n";
+        if (i > 0) expected += "line " + std::to_string(i);
     }
     Lines.Delete(0);
-    expected.remove(0, QString("line 0\n").size());
     EXPECT_EQ(Lines.Count(), 999);
     EXPECT_EQ(Lines.Get(0), "line 1");
     EXPECT_EQ(Lines.Get(998), "line 999");
-    EXPECT_EQ(viewChanges, 0);
+    EXPECT_EQ(viewChanges(), 0);
     ASSERT_TRUE(ViewShows(expected));
-    EXPECT_EQ(viewChanges, 1);
+    EXPECT_EQ(viewChanges(), 1);
 
     Lines.Clear();
     EXPECT_EQ(Lines.Count(), 0);
@@ -78,11 +72,11 @@ TEST_P(MemoLimitTest, TheMaximumLengthDropsTheOldestLines) {
         Lines.Add(line);
     if (!c.LastPut.empty()) Lines.Put(Lines.Count() - 1, c.LastPut);
     EXPECT_EQ(Lines.ToVector(), c.Kept);
-    QString shown;
+    std::string shown;
     for (const auto& line : c.Kept)
-        shown += (shown.isEmpty() ? "" : "\n") + QString::fromStdString(line);
+        shown += (shown.empty() ? "" : "\n") + line;
     EXPECT_TRUE(ViewShows(shown));
-    EXPECT_LE(View()->toPlainText().size(), 3000);
+    EXPECT_LE(ShownText(*Memo).size(), 3000u);
 }
 
 const std::string Ten(10, 'a');
@@ -108,34 +102,48 @@ TEST_F(MemoTest, TheViewFollowsTheNewestLineUnlessScrolledUp) {
     Memo->SetMaxLength(3000);
     for (int i = 0; i < 100; ++i)
         Lines.Add("line " + std::to_string(i));
-    ASSERT_TRUE(PumpUntil([this] { return VerticalBar()->maximum() > 0; }));
-    EXPECT_EQ(VerticalBar()->value(), VerticalBar()->maximum());
+    ASSERT_TRUE(PumpUntil([this] { return ShownText(*Memo).ends_with("line 99"); }));
+    EXPECT_TRUE(AtNewest(*Memo));
+    EXPECT_TRUE(NewestLineShownFromItsStart(*Memo));
 
     Lines.Add("newest");
-    ASSERT_TRUE(PumpUntil([this] { return View()->toPlainText().endsWith("newest"); }));
-    EXPECT_EQ(VerticalBar()->value(), VerticalBar()->maximum());
+    ASSERT_TRUE(PumpUntil([this] { return ShownText(*Memo).ends_with("newest"); }));
+    EXPECT_TRUE(AtNewest(*Memo));
 
     // The reader scrolls up; what he reads stays in place while more lines arrive, also when
     // the oldest lines give way above it.
-    VerticalBar()->setValue(40);
-    const QString reading = TopLine();
+    ScrollToLine(*Memo, 40);
+    const std::string reading = TopLineShown(*Memo);
+    ASSERT_EQ(reading, "line 40");
     for (int i = 0; i < 270; ++i)
         Lines.Add("more " + std::to_string(i));
     ASSERT_NE(Lines.Get(0), "line 0");
     ASSERT_EQ(Lines.Get(0).rfind("line ", 0), 0u);
-    ASSERT_TRUE(PumpUntil([this] { return View()->toPlainText().endsWith("more 269"); }));
-    EXPECT_LT(VerticalBar()->value(), VerticalBar()->maximum());
-    EXPECT_EQ(TopLine(), reading);
+    ASSERT_TRUE(PumpUntil([this] { return ShownText(*Memo).ends_with("more 269"); }));
+    EXPECT_FALSE(AtNewest(*Memo));
+    EXPECT_EQ(TopLineShown(*Memo), reading);
+}
+
+// A long newest line must not scroll the view sideways, away from where every line begins.
+TEST_F(MemoTest, TheViewShowsTheNewestLineFromItsStart) {
+    for (int i = 1; i <= 100; ++i)
+        Lines.Add("line " + std::to_string(i));
+    Lines.Add("wrote: " + std::string(300, 'x'));
+    ASSERT_TRUE(PumpUntil([this] { return ShownText(*Memo).ends_with(std::string(300, 'x')); }));
+    EXPECT_TRUE(AtNewest(*Memo));
+    EXPECT_TRUE(NewestLineShownFromItsStart(*Memo));
 }
 
 TEST_F(MemoTest, WhatTheUserTypesIsInTheLines) {
     Lines.Add("first");
     ASSERT_TRUE(ViewShows("first"));
-    View()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(View(), "!");
-    QTest::keyClick(View(), Qt::Key_Return);
-    QTest::keyClicks(View(), "typed");
+    Memo->SetFocus();
+    CaretToEnd(*Memo);
+    Type(*Form, "!");
+    PressKey(*Form, vkReturn);
+    Type(*Form, "typed");
     EXPECT_EQ(Lines.ToVector(), (std::vector<std::string>{"first!", "typed"}));
+    EXPECT_TRUE(PumpUntil([this] { return ShownText(*Memo) == "first!\ntyped"; }));
 }
 
 } // namespace

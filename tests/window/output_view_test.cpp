@@ -1,26 +1,18 @@
 // The main window's output view under a flood of lines.
-#include "tests/support/child_helper_path.h"
 #include "tests/window/window_fixture.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTimer>
 
 namespace {
 
 TEST_F(WindowTest, AFloodKeepsTheWindowRespondingAndEndsWithTheLatestLinesInSight) {
     constexpr int LineCount = 100000;
-    WriteTool("exec \"" + std::string(ChildHelperPath()) + "\" flood " + std::to_string(LineCount));
+    WriteTool({"flood " + std::to_string(LineCount)});
     ClickGo();
     const std::string lastLine = "line " + std::to_string(LineCount);
     TStrings& lines = Form->Memo1->Lines();
     // Events posted while lines pour in are still served, again and again.
     int servedDuringFlood = 0;
     while (Form->ConsoleRunner1->Running()) {
-        bool served = false;
-        QTimer::singleShot(0, [&served] { served = true; });
-        ASSERT_TRUE(PumpUntil([&served] { return served; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(LoopServesEvents());
         if (lines.Get(lines.Count() - 1) != lastLine) ++servedDuringFlood;
     }
     EXPECT_GE(servedDuringFlood, 3);
@@ -34,10 +26,9 @@ TEST_F(WindowTest, AFloodKeepsTheWindowRespondingAndEndsWithTheLatestLinesInSigh
     EXPECT_EQ(lines.Get(0).rfind("line ", 0), 0u);
     EXPECT_LE(lines.Text().size(), 3000u + 1);
     ASSERT_TRUE(ViewCaughtUp());
-    QPlainTextEdit* view = Form->Memo1->Editor();
-    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
-    EXPECT_EQ(view->cursorForPosition(QPoint(4, view->viewport()->height() - 4)).block().text(),
-              QString::fromStdString(lastLine));
+    EXPECT_TRUE(AtNewest(*Form->Memo1));
+    EXPECT_TRUE(NewestLineShownFromItsStart(*Form->Memo1));
+    EXPECT_TRUE(ShownText(*Form->Memo1).ends_with("\n" + lastLine));
 }
 
 } // namespace

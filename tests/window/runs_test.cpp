@@ -1,27 +1,22 @@
 // Runs of the tool from the main window: the command line it composes, the output it shows, a new
-// run over an old one, stop, a missing tool, and closing the window during a run.
+// run over an old one, stop, a missing tool, closing the window during a run, and the real tool.
+#include "platform/toolkit/core/timer.h"
 #include "platform/toolkit/widgets/application.h"
 #include "tests/support/param_name.h"
 #include "tests/window/window_fixture.h"
 
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-
+#include <filesystem>
 #include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A tool that shows where it runs and what it was given.
-constexpr const char* EchoTool = R"(pwd; printf '[%s]\n' "$@")";
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// Fields as the user left them; paths are relative to the program folder.
+// Fields as the user left them; names are in the program folder.
 struct TGoCase {
     const char* Name;
     std::string Chosen; // empty: the fields stay as they start
@@ -34,16 +29,16 @@ struct TGoCase {
 class GoTest : public WindowTest, public ::testing::WithParamInterface<TGoCase> {};
 
 TEST_P(GoTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
-    WriteTool(EchoTool);
-    const std::string d = Dir.Path().string() + "/";
+    // A tool that shows where it runs and what it was given.
+    WriteTool({"cwd", "args"});
     const TGoCase& c = GetParam();
-    // Relative names are of the program folder; the untouched fields stand as they are.
-    auto inFolder = [&](const std::string& name) { return c.Chosen.empty() ? name : d + name; };
-    std::ofstream(d + "clip.tmp") << "damaged";
+    // The untouched fields stand as they are.
+    auto inFolder = [&](const std::string& name) { return c.Chosen.empty() ? name : Dir / name; };
+    std::ofstream(Dir / "clip.tmp") << "damaged";
     if (!c.Chosen.empty()) {
-        ChooseNext(d + c.Chosen);
-        Form->Button1->Button()->click();
-        if (c.ItemIndex >= 0) Form->RadioGroup1->SetItemIndex(c.ItemIndex);
+        ChooseNext(Dir / c.Chosen);
+        Click(*Form->Button1);
+        if (c.ItemIndex >= 0) ClickItem(*Form->RadioGroup1, c.ItemIndex);
     }
     ClickGo();
     const std::string input = inFolder(c.Input);
@@ -57,8 +52,8 @@ TEST_P(GoTest, GoRunsTheToolBesideTheProgramOnTheFieldsAsTyped) {
     EXPECT_TRUE(ViewCaughtUp());
     // Only a repair renames its input, and it does so before the tool runs.
     const bool repair = c.Option == "+u=";
-    EXPECT_EQ(fs::exists(d + "clip.tmp"), !repair);
-    EXPECT_EQ(fs::exists(d + "clip.rm"), repair);
+    EXPECT_EQ(fs::exists(Dir / "clip.tmp"), !repair);
+    EXPECT_EQ(fs::exists(Dir / "clip.rm"), repair);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -73,12 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowTest, AGrowingLineReplacesTheLastLineAndANewRunShowsNothingOfTheOldOne) {
     // Each run counts itself, prints its pid, then a line that grows and stays open.
-    WriteTool(R"(n=$(cat runs 2>/dev/null || echo 0); echo $((n + 1)) > runs
-echo "pid $$"; printf "run $n: grow"; sleep 0.2; printf "ing"; exec sleep 60)");
+    WriteTool({"pid", "runs", "print grow", "sleep 200", "print ing", "sleep 60000"});
     ClickGo();
     const std::string commandLine = Form->Memo1->Lines().Get(0);
     ASSERT_TRUE(PumpUntil([this] { return Lines().back() == "run 0: growing"; }));
-    const pid_t first = PrintedPid(Lines());
+    const long first = PrintedPid(Lines());
     ASSERT_GT(first, 0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{commandLine, "pid " + std::to_string(first),
                                                  "run 0: growing"}));
@@ -87,7 +81,7 @@ echo "pid $$"; printf "run $n: grow"; sleep 0.2; printf "ing"; exec sleep 60)");
     ClickGo();
     EXPECT_EQ(Lines(), std::vector<std::string>{commandLine});
     ASSERT_TRUE(PumpUntil([this] { return Lines().back() == "run 1: growing"; }));
-    const pid_t second = PrintedPid(Lines());
+    const long second = PrintedPid(Lines());
     EXPECT_NE(second, first);
     EXPECT_EQ(Lines(), (std::vector<std::string>{commandLine, "pid " + std::to_string(second),
                                                  "run 1: growing"}));
@@ -96,11 +90,11 @@ echo "pid $$"; printf "run $n: grow"; sleep 0.2; printf "ing"; exec sleep 60)");
 }
 
 TEST_F(WindowTest, StopEndsTheTool) {
-    WriteTool(R"(echo "pid $$"; exec sleep 60)");
+    WriteTool({"pid", "sleep 60000"});
     ClickGo();
     ASSERT_TRUE(PumpUntil([this] { return PrintedPid(Lines()) > 0; }));
-    const pid_t tool = PrintedPid(Lines());
-    QTest::mouseClick(Form->Button3->Button(), Qt::LeftButton);
+    const long tool = PrintedPid(Lines());
+    Click(*Form->Button3);
     EXPECT_TRUE(WaitForRunEnd());
     EXPECT_TRUE(PumpUntil([tool] { return ProcessEnded(tool); }));
     EXPECT_EQ(Form->ConsoleRunner1->RunState(), rsStopped);
@@ -120,26 +114,25 @@ TEST_F(WindowTest, AMissingToolIsReportedInTheErrorBox) {
 }
 
 TEST_F(WindowTest, ClosingTheMainWindowDuringARunEndsTheProgramAndTheTool) {
-    WriteTool(R"(echo "pid $$"; exec sleep 60)");
+    WriteTool({"pid", "sleep 60000"});
     TApplication& application = TestApplication();
     TForm1* mainForm = nullptr;
     application.CreateForm(mainForm);
     mainForm->ProgramPath = Form->ProgramPath;
-    pid_t tool = 0;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!mainForm->ConsoleRunner1->Running()) mainForm->Button2->Button()->click();
+    long tool = 0;
+    TTimer watcher(nullptr);
+    watcher.SetInterval(10);
+    watcher.OnTimer = [&](TObject*) {
+        if (!mainForm->ConsoleRunner1->Running()) Click(*mainForm->Button2);
         tool = PrintedPid(mainForm->Memo1->Lines().ToVector());
         if (tool > 0) {
-            watcher.stop();
+            watcher.SetEnabled(false);
             mainForm->Close();
         }
-    });
-    watcher.start(10);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&application] { application.Terminate(1); });
-    deadline.start(30000);
+    };
+    TTimer deadline(nullptr);
+    deadline.SetInterval(30000);
+    deadline.OnTimer = [&application](TObject*) { application.Terminate(1); };
     EXPECT_EQ(application.Run(), 0);
     EXPECT_EQ(application.MainForm(), nullptr);
     ASSERT_GT(tool, 0);

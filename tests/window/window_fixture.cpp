@@ -2,14 +2,33 @@
 
 #include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/widgets/error_box.h"
-#include "platform/toolkit/widgets/qt_text.h"
 
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+TTestFolder::TTestFolder() {
+    std::random_device random;
+    FPath = fs::temp_directory_path() / ("quorpel-window-" + std::to_string(random()));
+    fs::create_directories(FPath);
+    // As the system names it, so that what a program prints of it compares equal.
+    FPath = fs::canonical(FPath);
+}
+
+TTestFolder::~TTestFolder() {
+    std::error_code ignored;
+    fs::remove_all(FPath, ignored);
+}
+
+long PrintedPid(const std::vector<std::string>& lines) {
+    for (const auto& line : lines)
+        if (line.rfind("pid ", 0) == 0) return std::stol(line.substr(4));
+    return 0;
+}
 
 void WindowTest::SetUp() {
-    FOldCurrentDir = std::filesystem::current_path();
+    FOldCurrentDir = fs::current_path();
     Application().SetOnErrorBox([this](const std::string& caption, const std::string& text) {
         std::lock_guard guard(FBoxLock);
         FBoxes.push_back(caption + "|" + text);
@@ -19,9 +38,8 @@ void WindowTest::SetUp() {
         return FNextChoice;
     });
     Form = std::make_unique<TForm1>(nullptr);
-    Form->ProgramPath = (Dir.Path() / "quorpel-gui").string();
-    Form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Widget()));
+    Form->ProgramPath = Dir / "quorpel-gui";
+    ASSERT_TRUE(ShowActive(*Form));
 }
 
 void WindowTest::TearDown() {
@@ -30,11 +48,14 @@ void WindowTest::TearDown() {
     EXPECT_TRUE(PumpUntil(NoChildrenLeft));
     TOpenDialog::SetTestChooser(nullptr);
     Application().SetOnErrorBox(ShowCriticalBox);
-    std::filesystem::current_path(FOldCurrentDir);
+    fs::current_path(FOldCurrentDir);
 }
 
-void WindowTest::WriteTool(const std::string& body) const {
-    WriteScript(ToolPath(), body);
+void WindowTest::WriteTool(const std::vector<std::string>& steps) const {
+    fs::copy_file(ToolStandInPath(), ToolPath(), fs::copy_options::overwrite_existing);
+    std::ofstream file(fs::path(ToolPath()).replace_extension(".steps"));
+    for (const auto& step : steps)
+        file << step << "\n";
 }
 
 void WindowTest::ChooseNext(std::optional<std::string> fileName) {
@@ -42,7 +63,7 @@ void WindowTest::ChooseNext(std::optional<std::string> fileName) {
 }
 
 void WindowTest::ClickGo() const {
-    Form->Button2->Button()->click();
+    Click(*Form->Button2);
 }
 
 bool WindowTest::WaitForRunEnd() const {
@@ -51,11 +72,11 @@ bool WindowTest::WaitForRunEnd() const {
 
 bool WindowTest::ViewCaughtUp() const {
     return PumpUntil([this] {
-        QString expected;
         const auto lines = Lines();
+        std::string expected;
         for (std::size_t i = 0; i < lines.size(); ++i)
-            expected += (i > 0 ? QStringLiteral("\n") : QString()) + ToQString(lines[i]);
-        return Form->Memo1->Editor()->toPlainText() == expected;
+            expected += (i > 0 ? "\n" : "") + lines[i];
+        return ShownText(*Form->Memo1) == expected;
     });
 }
 

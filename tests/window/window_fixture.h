@@ -1,9 +1,8 @@
-// A real main window, shown offscreen, with a stand-in tool in a temporary program folder.
+// A real main window, shown and active, with a stand-in tool in a temporary program folder.
 #pragma once
 
 #include "frontend/unit1.h"
-#include "tests/support/temp_dir.h"
-#include "tests/window/window_test_support.h"
+#include "tests/window/window_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +13,41 @@
 #include <string>
 #include <vector>
 
+// A fresh folder for one test, removed with what it holds.
+class TTestFolder {
+public:
+    TTestFolder();
+    TTestFolder(const TTestFolder&) = delete;
+    TTestFolder& operator=(const TTestFolder&) = delete;
+    ~TTestFolder();
+
+    const std::filesystem::path& Path() const { return FPath; }
+    // A name in the folder as the system writes paths.
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The stand-in for the tool: a shell script named quorpel in the program folder.
-    void WriteTool(const std::string& body) const;
-    std::string ToolPath() const { return (Dir.Path() / "quorpel").string(); }
+    // The stand-in for the tool in the program folder, with the steps it runs.
+    void WriteTool(const std::vector<std::string>& steps) const;
+    std::string ToolPath() const { return Dir / ToolFileName(); }
     // The dialog answers with this; no value stands for Cancel.
     void ChooseNext(std::optional<std::string> fileName);
 
     void ClickGo() const;
     bool WaitForRunEnd() const;
     std::vector<std::string> Lines() const { return Form->Memo1->Lines().ToVector(); }
-    // The text the view shows, once it has caught up with its lines.
+    // The view shows its lines, once it has caught up with them.
     bool ViewCaughtUp() const;
     std::vector<std::string> Boxes() const;
 
-    testsupport::TempDir Dir;
+    TTestFolder Dir;
     std::unique_ptr<TForm1> Form;
     std::vector<std::string> DialogFilters;
 
@@ -42,3 +57,6 @@ private:
     mutable std::mutex FBoxLock;
     std::vector<std::string> FBoxes;
 };
+
+// The pid from the first line "pid N" that the tool printed; 0 when none yet.
+long PrintedPid(const std::vector<std::string>& lines);

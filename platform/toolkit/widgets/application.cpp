@@ -1,18 +1,10 @@
 #include "platform/toolkit/widgets/application.h"
 
 #include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/widgets/backend.h"
 #include "platform/toolkit/widgets/error_box.h"
-#include "platform/toolkit/widgets/message_pump.h"
-#include "platform/toolkit/widgets/qt_text.h"
 
-#include <QApplication>
-#include <QEventLoop>
-
-TApplication::TApplication(int& argc, char** argv)
-    : FQtApplication(std::make_unique<QApplication>(argc, argv)),
-      FPump(std::make_unique<TMessagePump>()) {
-    // The message loop ends with the main form, not with whichever window closes last.
-    QApplication::setQuitOnLastWindowClosed(false);
+TApplication::TApplication(int& argc, char** argv) : FNative(CreateNativeApplication(argc, argv)) {
     Application().SetOnErrorBox(ShowCriticalBox);
 }
 
@@ -23,23 +15,21 @@ TApplication::~TApplication() {
 
 void TApplication::SetTitle(const std::string& title) {
     Application().SetTitle(title);
-    QApplication::setApplicationName(ToQString(title));
-    QApplication::setApplicationDisplayName(ToQString(title));
+    FNative->SetTitle(title);
 }
 
-void TApplication::AddForm(TForm* form) {
+void TApplication::AppendForm(TForm* form) {
     FForms.push_back(form);
-    if (FForms.size() == 1) form->SetOnWindowClosed([this] { Terminate(); });
+    if (FForms.size() == 1) form->SetOnClosed([this] { Terminate(); });
 }
 
 int TApplication::Run() {
     if (TForm* mainForm = MainForm()) {
         mainForm->Show();
-        QEventLoop loop;
-        FLoop = &loop;
         FExitCode = 0;
-        loop.exec();
-        FLoop = nullptr;
+        FRunning = true;
+        FNative->Run();
+        FRunning = false;
     }
     FreeForms();
     return FExitCode;
@@ -47,7 +37,7 @@ int TApplication::Run() {
 
 void TApplication::Terminate(int exitCode) {
     FExitCode = exitCode;
-    if (FLoop) FLoop->exit(exitCode);
+    if (FRunning) FNative->Quit();
 }
 
 void TApplication::FreeForms() {

@@ -1,6 +1,6 @@
-// The window program's application object: it owns Qt's application, drives the main thread's
-// queue from Qt's event loop, shows the error box as a window, creates the forms and runs the
-// message loop until the main form closes.
+// The window program's application object: it keeps the forms, shows the error box as a window,
+// and runs the message loop until the main form closes. Its native part, made by the backend,
+// drives the main thread's queue and timers from the system's message loop.
 #pragma once
 
 #include "platform/toolkit/widgets/form.h"
@@ -9,27 +9,25 @@
 #include <string>
 #include <vector>
 
-class QApplication;
-class QEventLoop;
-class TMessagePump;
+class TNativeApplication;
 
 class TApplication {
 public:
-    // argc must stay valid as long as the object lives (Qt keeps a reference to it).
+    // argc must stay valid as long as the object lives (a backend may keep a reference to it).
     TApplication(int& argc, char** argv);
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
     // Frees the forms that are left, newest first.
     ~TApplication();
 
-    // The caption of error boxes, and Qt's application name.
+    // The caption of error boxes and of the program in the system.
     void SetTitle(const std::string& title);
 
     // Creates a form; the first one created becomes the main form.
     template <typename TFormClass> void CreateForm(TFormClass*& reference) {
         auto* form = new TFormClass(nullptr);
         reference = form;
-        AddForm(form);
+        AppendForm(form);
     }
     TForm* MainForm() const { return FForms.empty() ? nullptr : FForms.front(); }
 
@@ -39,12 +37,11 @@ public:
     void Terminate(int exitCode = 0);
 
 private:
-    void AddForm(TForm* form);
+    void AppendForm(TForm* form);
     void FreeForms();
 
-    std::unique_ptr<QApplication> FQtApplication;
-    std::unique_ptr<TMessagePump> FPump;
+    std::unique_ptr<TNativeApplication> FNative;
     std::vector<TForm*> FForms;
-    QEventLoop* FLoop = nullptr;
+    bool FRunning = false;
     int FExitCode = 0;
 };

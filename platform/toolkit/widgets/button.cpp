@@ -1,22 +1,26 @@
 #include "platform/toolkit/widgets/button.h"
 
-#include "platform/toolkit/widgets/qt_text.h"
+#include "platform/toolkit/widgets/backend.h"
 
-#include <QPushButton>
+TButton::TButton(TComponent* AOwner) : TControl(AOwner, CreateNativeButton(*this), true) {}
 
-TButton::TButton(TComponent* AOwner) : TControl(AOwner, new QPushButton, true) {
-    QObject::connect(Button(), &QPushButton::clicked, [this] {
-        if (OnClick) OnClick(this);
-    });
-}
-
-QPushButton* TButton::Button() const {
-    return static_cast<QPushButton*>(Widget());
+TNativeTextControl& TButton::View() const {
+    return static_cast<TNativeTextControl&>(Native());
 }
 
 std::string TButton::Caption() const {
-    return FromQString(Button()->text());
+    return View().Text();
 }
 void TButton::SetCaption(const std::string& caption) {
-    Button()->setText(ToQString(caption));
+    View().SetText(caption);
+}
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+bool TButton::KeyDown(TKey key, TShiftState shift) {
+    if (key != vkReturn || shift != 0) return false;
+    Click();
+    return true;
 }

@@ -1,11 +1,11 @@
-// A push button.
+// A push button: a click, Space or Enter presses it.
 #pragma once
 
 #include "platform/toolkit/widgets/control.h"
 
 #include <string>
 
-class QPushButton;
+class TNativeTextControl;
 
 class TButton : public TControl {
 public:
@@ -15,6 +15,11 @@ public:
     void SetCaption(const std::string& caption);
 
     TNotifyEvent OnClick;
+    // Presses the button, as the user does.
+    void Click();
 
-    QPushButton* Button() const;
+    bool KeyDown(TKey key, TShiftState shift) override;
+
+private:
+    TNativeTextControl& View() const;
 };

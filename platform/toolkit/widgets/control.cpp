@@ -1,59 +1,48 @@
 #include "platform/toolkit/widgets/control.h"
 
+#include "platform/toolkit/widgets/backend.h"
 #include "platform/toolkit/widgets/form.h"
-
-#include <QWidget>
 
 #include <algorithm>
 
-TControl::TControl(TComponent* AOwner, QWidget* widget, bool tabStop)
-    : TComponent(AOwner), FWidget(widget), FTabStop(tabStop) {}
+TControl::TControl(TComponent* AOwner, std::unique_ptr<TNativeControl> native, bool tabStop)
+    : TComponent(AOwner), FNative(std::move(native)), FTabStop(tabStop) {}
 
 TControl::~TControl() {
     if (FParent) FParent->RemoveControl(this);
-    delete FWidget;
 }
 
 void TControl::SetParent(TForm* parent) {
     if (parent == FParent) return;
     if (FParent) FParent->RemoveControl(this);
     FParent = parent;
-    FWidget->setParent(parent ? parent->Widget() : nullptr);
+    FNative->SetParent(parent ? &parent->Native() : nullptr);
+    FNative->Place(FBounds);
+    FNative->SetVisible(FVisible);
     if (!FParent) return;
-    // A widget that changes parent is hidden by Qt; the control's own setting decides.
-    FWidget->setVisible(FVisible);
     FParent->InsertControl(this);
+    FontChanged();
     RememberEdgeDistances();
-}
-
-int TControl::Left() const {
-    return FWidget->x();
-}
-int TControl::Top() const {
-    return FWidget->y();
-}
-int TControl::Width() const {
-    return FWidget->width();
-}
-int TControl::Height() const {
-    return FWidget->height();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    FWidget->setGeometry(left, top, width, height);
+    Place({left, top, width, height});
     RememberEdgeDistances();
+}
+
+void TControl::Place(const TBounds& bounds) {
+    FBounds = bounds;
+    FNative->Place(FBounds);
 }
 
 void TControl::SetVisible(bool visible) {
     FVisible = visible;
-    if (FParent) FWidget->setVisible(visible);
+    FNative->SetVisible(visible);
 }
 
-bool TControl::Enabled() const {
-    return FWidget->isEnabled();
-}
 void TControl::SetEnabled(bool enabled) {
-    FWidget->setEnabled(enabled);
+    FEnabled = enabled;
+    FNative->SetEnabled(enabled);
 }
 
 void TControl::SetAnchors(TAnchors anchors) {
@@ -66,6 +55,22 @@ void TControl::SetTabOrder(int tabOrder) {
     if (FParent) FParent->UpdateTabOrder();
 }
 
+bool TControl::CanFocus() const {
+    return FTabStop && FVisible && FEnabled && FParent != nullptr;
+}
+
+void TControl::SetFocus() {
+    FNative->SetFocus();
+}
+
+bool TControl::Focused() const {
+    return FNative->Focused();
+}
+
+void TControl::FontChanged() {
+    FNative->FontChanged();
+}
+
 void TControl::RememberEdgeDistances() {
     if (!FParent) return;
     FRightDistance = FParent->ClientWidth() - (Left() + Width());
@@ -73,21 +78,20 @@ void TControl::RememberEdgeDistances() {
 }
 
 void TControl::ParentResized(int clientWidth, int clientHeight) {
-    int left = Left();
-    int top = Top();
-    int width = Width();
-    int height = Height();
+    TBounds bounds = FBounds;
     if (FAnchors & akRight) {
         if (FAnchors & akLeft)
-            width = clientWidth - left - FRightDistance;
+            bounds.Width = clientWidth - bounds.Left - FRightDistance;
         else
-            left = clientWidth - width - FRightDistance;
+            bounds.Left = clientWidth - bounds.Width - FRightDistance;
     }
     if (FAnchors & akBottom) {
         if (FAnchors & akTop)
-            height = clientHeight - top - FBottomDistance;
+            bounds.Height = clientHeight - bounds.Top - FBottomDistance;
         else
-            top = clientHeight - height - FBottomDistance;
+            bounds.Top = clientHeight - bounds.Height - FBottomDistance;
     }
-    FWidget->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    bounds.Width = std::max(bounds.Width, 0);
+    bounds.Height = std::max(bounds.Height, 0);
+    Place(bounds);
 }

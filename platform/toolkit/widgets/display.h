@@ -1,4 +1,5 @@
-// Whether a window can be shown at all; asked before Qt starts, since Qt aborts without a display.
+// Whether a window can be shown at all; asked before the backend starts, since some abort
+// without a display.
 #pragma once
 
 bool DisplayAvailable();

@@ -1,18 +1,27 @@
 #include "platform/toolkit/widgets/edit.h"
 
-#include "platform/toolkit/widgets/qt_text.h"
+#include "platform/toolkit/widgets/backend.h"
 
-#include <QLineEdit>
+TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, CreateNativeEdit(*this), true) {}
 
-TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new QLineEdit, true) {}
-
-QLineEdit* TEdit::Editor() const {
-    return static_cast<QLineEdit*>(Widget());
+TNativeEdit& TEdit::View() const {
+    return static_cast<TNativeEdit&>(Native());
 }
 
 std::string TEdit::Text() const {
-    return FromQString(Editor()->text());
+    return View().Text();
 }
 void TEdit::SetText(const std::string& text) {
-    Editor()->setText(ToQString(text));
+    View().SetText(text);
+}
+
+void TEdit::SelectAll() {
+    View().SelectAll();
+}
+
+// Not every system's edit selects all on Ctrl+A.
+bool TEdit::KeyDown(TKey key, TShiftState shift) {
+    if (key != vkA || shift != ssCtrl) return false;
+    SelectAll();
+    return true;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-class QLineEdit;
+class TNativeEdit;
 
 class TEdit : public TControl {
 public:
@@ -13,6 +13,10 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
+    void SelectAll();
 
-    QLineEdit* Editor() const;
+    bool KeyDown(TKey key, TShiftState shift) override;
+
+private:
+    TNativeEdit& View() const;
 };

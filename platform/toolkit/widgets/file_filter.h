@@ -1,9 +1,16 @@
-// File-dialog filters written the VCL way, "description|patterns" pairs joined by '|' with
-// patterns separated by ';', turned into Qt's name filters, "description (pattern pattern)".
+// File-dialog filters written the VCL way: "description|patterns" pairs joined by '|', with
+// patterns separated by ';'.
 #pragma once
 
-#include <QStringList>
-
+#include <string>
 #include <string_view>
+#include <vector>
 
-QStringList QtNameFilters(std::string_view filter);
+struct TFileFilter {
+    std::string Description;
+    std::vector<std::string> Patterns;
+    bool operator==(const TFileFilter&) const = default;
+};
+
+// A description without patterns is left out; patterns lose surrounding blanks.
+std::vector<TFileFilter> ParseFileFilter(std::string_view filter);

@@ -1,94 +1,141 @@
 #include "platform/toolkit/widgets/form.h"
 
-#include "platform/toolkit/widgets/control.h"
-#include "platform/toolkit/widgets/form_window.h"
-#include "platform/toolkit/widgets/qt_text.h"
-
-#include <QFontDatabase>
-#include <QPalette>
+#include "platform/toolkit/widgets/backend.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
-TForm::TForm(TComponent* AOwner) : TComponent(AOwner), FWindow(new TFormWindow(this)) {
-    // Forms wear the colour of buttons, as they do in the VCL.
-    QPalette palette = FWindow->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    FWindow->setPalette(palette);
-    FWindow->setAutoFillBackground(true);
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner), FNative(CreateNativeForm(*this)) {
+    FNative->SetFont(FFont);
 }
 
 TForm::~TForm() {
-    // Components first: their widgets live inside the window.
+    // Components first: their native parts live inside the window.
     while (ComponentCount() > 0)
         delete Components(ComponentCount() - 1);
-    delete FWindow;
+    FOnClosed = nullptr;
+    FNative.reset();
 }
 
 std::string TForm::Caption() const {
-    return FromQString(FWindow->windowTitle());
+    return FNative->Caption();
 }
 void TForm::SetCaption(const std::string& caption) {
-    FWindow->setWindowTitle(ToQString(caption));
+    FNative->SetCaption(caption);
 }
 
 int TForm::Left() const {
-    return FWindow->frameGeometry().x();
+    return FNative->Frame().Left;
 }
 int TForm::Top() const {
-    return FWindow->frameGeometry().y();
+    return FNative->Frame().Top;
 }
 void TForm::SetLeft(int left) {
-    FWindow->move(left, Top());
+    FNative->MoveTo(left, Top());
 }
 void TForm::SetTop(int top) {
-    FWindow->move(Left(), top);
+    FNative->MoveTo(Left(), top);
 }
 int TForm::Width() const {
-    return FWindow->frameGeometry().width();
+    return FNative->Frame().Width;
 }
 int TForm::Height() const {
-    return FWindow->frameGeometry().height();
+    return FNative->Frame().Height;
 }
 int TForm::ClientWidth() const {
-    return FWindow->width();
+    return FNative->ClientSize().Width;
 }
 int TForm::ClientHeight() const {
-    return FWindow->height();
+    return FNative->ClientSize().Height;
 }
 void TForm::SetClientWidth(int width) {
-    FWindow->resize(width, ClientHeight());
+    FNative->SetClientSize(width, ClientHeight());
 }
 void TForm::SetClientHeight(int height) {
-    FWindow->resize(ClientWidth(), height);
+    FNative->SetClientSize(ClientWidth(), height);
 }
 
 void TForm::SetFont(const TFont& font) {
     FFont = font;
-    QString family = ToQString(font.Name);
-    if (!QFontDatabase::families().contains(family))
-        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont qtFont(family);
-    qtFont.setStyleHint(QFont::SansSerif);
-    qtFont.setPixelSize(std::abs(font.Height));
-    FWindow->setFont(qtFont);
+    FNative->SetFont(font);
+    for (TControl* control : FControls)
+        control->FontChanged();
 }
 
 void TForm::Show() {
-    FWindow->show();
-}
-void TForm::Close() {
-    FWindow->close();
+    FNative->Show();
+    if (FocusedControl() == nullptr) SelectNext(nullptr, true);
 }
 
-QWidget* TForm::Widget() const {
-    return FWindow;
+void TForm::Close() {
+    FNative->Close();
+}
+
+std::vector<TControl*> TForm::TabStops() const {
+    std::vector<TControl*> stops;
+    std::copy_if(FControls.begin(), FControls.end(), std::back_inserter(stops),
+                 [](const TControl* control) { return control->TabStop(); });
+    std::stable_sort(stops.begin(), stops.end(), [](const TControl* a, const TControl* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
+    return stops;
+}
+
+TControl* TForm::FocusedControl() const {
+    for (TControl* control : FControls)
+        if (control->Focused()) return control;
+    return nullptr;
+}
+
+void TForm::SelectNext(TControl* current, bool forward) {
+    std::vector<TControl*> stops = TabStops();
+    if (!forward) std::reverse(stops.begin(), stops.end());
+    auto from = std::find(stops.begin(), stops.end(), current);
+    // From the control after the current one round to the one before it.
+    std::rotate(stops.begin(), from == stops.end() ? stops.begin() : std::next(from), stops.end());
+    for (TControl* control : stops)
+        if (control != current && control->CanFocus()) {
+            control->SetFocus();
+            return;
+        }
+}
+
+bool TForm::KeyDown(TKey key, TShiftState shift) {
+    TControl* focused = FocusedControl();
+    // Tab always moves on: no control here takes a tab character.
+    if (key == vkTab && !(shift & ssAlt)) {
+        SelectNext(focused, !(shift & ssShift));
+        return true;
+    }
+    return focused != nullptr && focused->KeyDown(key, shift);
+}
+
+bool TForm::AcceptsDrop(const std::vector<std::string>& fileNames) const {
+    std::error_code ignored;
+    return fileNames.size() == 1 && !fileNames.front().empty() &&
+           !std::filesystem::is_directory(fileNames.front(), ignored);
+}
+
+bool TForm::DropFiles(const std::vector<std::string>& fileNames) {
+    if (!AcceptsDrop(fileNames)) return false;
+    if (OnDropFile) OnDropFile(this, fileNames.front());
+    return true;
+}
+
+void TForm::Resized() {
+    const int width = ClientWidth();
+    const int height = ClientHeight();
+    for (TControl* control : FControls)
+        control->ParentResized(width, height);
+}
+
+void TForm::Closed() {
+    if (FOnClosed) FOnClosed();
 }
 
 void TForm::InsertControl(TControl* control) {
     FControls.push_back(control);
-    FWindow->WatchDrops(control->Widget());
     UpdateTabOrder();
 }
 
@@ -96,31 +143,13 @@ void TForm::RemoveControl(TControl* control) {
     std::erase(FControls, control);
 }
 
+// Controls without a tab stop (a label) lie beneath all others, so that a control over them
+// hides them; the tab stops lie in their order, the first on top.
 void TForm::UpdateTabOrder() {
-    std::vector<TControl*> stops;
-    std::copy_if(FControls.begin(), FControls.end(), std::back_inserter(stops),
-                 [](const TControl* control) { return control->TabStop(); });
-    std::stable_sort(stops.begin(), stops.end(), [](const TControl* a, const TControl* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
-    QWidget* previous = nullptr;
-    for (const TControl* control : stops) {
-        for (QWidget* widget : control->FocusWidgets()) {
-            if (previous) QWidget::setTabOrder(previous, widget);
-            previous = widget;
-        }
-    }
-}
-
-void TForm::WindowResized() {
-    for (TControl* control : FControls)
-        control->ParentResized(ClientWidth(), ClientHeight());
-}
-
-void TForm::WindowClosed() {
-    if (FOnWindowClosed) FOnWindowClosed();
-}
-
-void TForm::FileDropped(const std::string& fileName) {
-    if (OnDropFile) OnDropFile(this, fileName);
+    std::vector<TControl*> bottomToTop;
+    std::copy_if(FControls.begin(), FControls.end(), std::back_inserter(bottomToTop),
+                 [](const TControl* control) { return !control->TabStop(); });
+    std::vector<TControl*> stops = TabStops();
+    bottomToTop.insert(bottomToTop.end(), stops.rbegin(), stops.rend());
+    FNative->Stack(bottomToTop);
 }

@@ -1,20 +1,21 @@
 // A form: a top-level window whose client area holds controls. It owns what is created with it as
-// owner and frees those components before its window.
+// owner and frees those components before its window. It keeps its controls, their tab order and
+// the keyboard's rules; its native part, made by the backend, is the window.
 #pragma once
 
 #include "platform/toolkit/core/component.h"
+#include "platform/toolkit/widgets/control.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QWidget;
-class TControl;
-class TFormWindow;
+class TNativeForm;
 
 struct TFont {
     std::string Name;
-    // Negative: the height of the characters in pixels, as the VCL gives it.
+    // Negative: the height of the characters in layout pixels, as the VCL gives it.
     int Height = -11;
 };
 
@@ -36,39 +37,53 @@ public:
     // The outer size, frame included, as the window system reports it.
     int Width() const;
     int Height() const;
+    // The client area in layout pixels.
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientWidth(int width);
     void SetClientHeight(int height);
 
-    // The named family when the system has it, else the system's sans-serif.
+    // The named family where the system has it, else the system's own (the backend's choice).
     TFont Font() const { return FFont; }
     void SetFont(const TFont& font);
 
+    // Shows the window with the first control of the tab order focused.
     void Show();
     void Close();
 
-    // A single file dragged from a file manager onto any part of the form.
+    // A single file dragged from a file manager onto any part of the form; a folder or several
+    // files are refused.
     TDropFileEvent OnDropFile;
 
-    QWidget* Widget() const;
+    // The control that has the keyboard focus, or nullptr.
+    TControl* FocusedControl() const;
+    // Moves the focus to the next control of the tab order that can take it, or the previous.
+    void SelectNext(TControl* current, bool forward);
+
+    // Called by the native part.
+    // A key pressed in the form; true when the form or its focused control used it.
+    bool KeyDown(TKey key, TShiftState shift);
+    // Whether a drop of these files would be taken, and taking it; true when taken.
+    bool AcceptsDrop(const std::vector<std::string>& fileNames) const;
+    bool DropFiles(const std::vector<std::string>& fileNames);
+    void Resized();
+    void Closed();
 
     // Used by controls that take this form as parent.
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void UpdateTabOrder();
 
+    TNativeForm& Native() const { return *FNative; }
+
 private:
-    friend class TFormWindow;
     friend class TApplication;
+    void SetOnClosed(std::function<void()> handler) { FOnClosed = std::move(handler); }
+    // Tab stops in their order.
+    std::vector<TControl*> TabStops() const;
 
-    void WindowResized();
-    void WindowClosed();
-    void FileDropped(const std::string& fileName);
-    void SetOnWindowClosed(std::function<void()> handler) { FOnWindowClosed = std::move(handler); }
-
-    TFormWindow* FWindow;
+    std::unique_ptr<TNativeForm> FNative;
     TFont FFont;
     std::vector<TControl*> FControls;
-    std::function<void()> FOnWindowClosed;
+    std::function<void()> FOnClosed;
 };

@@ -1,47 +1,28 @@
 #include "platform/toolkit/widgets/label.h"
 
-#include "platform/toolkit/widgets/qt_text.h"
+#include "platform/toolkit/widgets/backend.h"
 
-#include <QEvent>
-#include <QLabel>
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, CreateNativeLabel(*this), false) {}
 
-#include <functional>
-
-namespace {
-// A label that reports when the font it is drawn in changes, also by inheriting it.
-class TAutoSizeLabel : public QLabel {
-public:
-    explicit TAutoSizeLabel(std::function<void()> fontChanged)
-        : FFontChanged(std::move(fontChanged)) {}
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange) FFontChanged();
-    }
-
-private:
-    std::function<void()> FFontChanged;
-};
-} // namespace
-
-TLabel::TLabel(TComponent* AOwner)
-    : TControl(AOwner, new TAutoSizeLabel([this] { AdjustSize(); }), false) {}
-
-QLabel* TLabel::Label() const {
-    return static_cast<QLabel*>(Widget());
+TNativeLabel& TLabel::View() const {
+    return static_cast<TNativeLabel&>(Native());
 }
 
 std::string TLabel::Caption() const {
-    return FromQString(Label()->text());
+    return View().Text();
 }
 
 void TLabel::SetCaption(const std::string& caption) {
-    Label()->setText(ToQString(caption));
+    View().SetText(caption);
+    AdjustSize();
+}
+
+void TLabel::FontChanged() {
+    TControl::FontChanged();
     AdjustSize();
 }
 
 void TLabel::AdjustSize() {
-    const QSize size = Label()->sizeHint();
-    SetBounds(Left(), Top(), size.width(), size.height());
+    const TSize size = View().TextSize();
+    SetBounds(Left(), Top(), size.Width, size.Height);
 }

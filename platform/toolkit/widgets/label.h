@@ -1,12 +1,12 @@
 // A line of text that takes no focus. Like the VCL label it takes the size of its text in its
-// font, keeping its place, so that no font cuts the text off.
+// form's font, keeping its place, so that no font or scale cuts the text off.
 #pragma once
 
 #include "platform/toolkit/widgets/control.h"
 
 #include <string>
 
-class QLabel;
+class TNativeLabel;
 
 class TLabel : public TControl {
 public:
@@ -15,8 +15,9 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
-    QLabel* Label() const;
+    void FontChanged() override;
 
 private:
+    TNativeLabel& View() const;
     void AdjustSize();
 };

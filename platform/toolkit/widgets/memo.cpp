@@ -1,25 +1,33 @@
 #include "platform/toolkit/widgets/memo.h"
 
-#include <QPlainTextEdit>
+#include "platform/toolkit/widgets/backend.h"
 
-TMemo::TMemo(TComponent* AOwner) : TControl(AOwner, new QPlainTextEdit, true) {
-    FLines = std::make_unique<TMemoLines>(Editor());
-    // Tab moves on to the next control instead of typing a tab.
-    Editor()->setTabChangesFocus(true);
+TMemo::TMemo(TComponent* AOwner) : TControl(AOwner, CreateNativeMemo(*this), true) {
+    FLines = std::make_unique<TMemoLines>(View());
     SetScrollBars(ssNone);
 }
 
-QPlainTextEdit* TMemo::Editor() const {
-    return static_cast<QPlainTextEdit*>(Widget());
+TNativeMemo& TMemo::View() const {
+    return static_cast<TNativeMemo&>(Native());
 }
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
-    auto policy = [](bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
-    Editor()->setHorizontalScrollBarPolicy(
-        policy(scrollBars == ssHorizontal || scrollBars == ssBoth));
-    Editor()->setVerticalScrollBarPolicy(policy(scrollBars == ssVertical || scrollBars == ssBoth));
+    FScrollBars = scrollBars;
+    View().SetScrollBars(scrollBars == ssHorizontal || scrollBars == ssBoth,
+                         scrollBars == ssVertical || scrollBars == ssBoth);
 }
 
 void TMemo::SetWordWrap(bool wordWrap) {
-    Editor()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    FWordWrap = wordWrap;
+    View().SetWordWrap(wordWrap);
+}
+
+void TMemo::SelectAll() {
+    View().SelectAll();
+}
+
+bool TMemo::KeyDown(TKey key, TShiftState shift) {
+    if (key != vkA || shift != ssCtrl) return false;
+    SelectAll();
+    return true;
 }

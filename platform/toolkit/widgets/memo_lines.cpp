@@ -1,9 +1,7 @@
 #include "platform/toolkit/widgets/memo_lines.h"
 
-#include "platform/toolkit/widgets/qt_text.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include "platform/support/line_breaks.h"
+#include "platform/toolkit/widgets/backend.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,11 +12,13 @@ std::size_t JoinedLength(std::size_t textLength, bool first) {
 }
 } // namespace
 
-TMemoLines::TMemoLines(QPlainTextEdit* editor) : FEditor(editor) {
-    FRefreshTimer.setSingleShot(true);
-    FRefreshTimer.setInterval(RefreshIntervalMs);
-    QObject::connect(&FRefreshTimer, &QTimer::timeout, FEditor, [this] { Refresh(); });
-    QObject::connect(FEditor, &QPlainTextEdit::textChanged, FEditor, [this] { TakeTyping(); });
+TMemoLines::TMemoLines(TNativeMemo& view) : FView(view), FRefreshTimer(nullptr) {
+    FRefreshTimer.SetEnabled(false);
+    FRefreshTimer.SetInterval(RefreshIntervalMs);
+    FRefreshTimer.OnTimer = [this](TObject*) {
+        FRefreshTimer.SetEnabled(false);
+        Refresh();
+    };
 }
 
 int TMemoLines::Count() const {
@@ -63,14 +63,18 @@ void TMemoLines::SetMaxLength(int maxLength) {
 }
 
 void TMemoLines::SetUpdateState(bool updating) {
-    if (!updating && FDirty && !FRefreshTimer.isActive()) FRefreshTimer.start();
+    if (!updating && FDirty) StartRefreshTimer();
+}
+
+void TMemoLines::StartRefreshTimer() {
+    // Not restarted by later changes: a steady stream must still be shown every interval.
+    if (!FRefreshTimer.Enabled()) FRefreshTimer.SetEnabled(true);
 }
 
 void TMemoLines::Changed() {
     TrimToMaxLength();
     FDirty = true;
-    // Not restarted by later changes: a steady stream must still be shown every interval.
-    if (UpdateCount() == 0 && !FRefreshTimer.isActive()) FRefreshTimer.start();
+    if (UpdateCount() == 0) StartRefreshTimer();
 }
 
 bool TMemoLines::TrimToMaxLength() {
@@ -93,37 +97,27 @@ bool TMemoLines::TrimToMaxLength() {
 void TMemoLines::Refresh() {
     if (!FDirty) return;
     FDirty = false;
-    QScrollBar* vertical = FEditor->verticalScrollBar();
-    QScrollBar* horizontal = FEditor->horizontalScrollBar();
-    const bool followNewest = vertical->value() >= vertical->maximum();
-    const int top = std::max(vertical->value() - FDroppedSinceRefresh, 0);
-    const int left = horizontal->value();
+    const int dropped = FDroppedSinceRefresh;
     FDroppedSinceRefresh = 0;
-
-    QString text;
-    for (std::size_t i = 0; i < FItems.size(); ++i) {
-        if (i > 0) text += QLatin1Char('\n');
-        text += ToQString(FItems[i]);
-    }
     FRefreshing = true;
-    FEditor->setPlainText(text);
+    FView.ShowLines(FItems, dropped);
     FRefreshing = false;
-    vertical->setValue(followNewest ? vertical->maximum() : top);
-    horizontal->setValue(left);
 }
 
-void TMemoLines::TakeTyping() {
+void TMemoLines::TakeTyping(const std::string& text) {
     // Only what the user typed into a view that shows the whole list: pending output wins.
     if (FRefreshing || FDirty) return;
-    const QString text = FEditor->toPlainText();
     FItems.clear();
     FLength = 0;
-    if (!text.isEmpty()) {
-        for (const QString& line : text.split(QLatin1Char('\n'))) {
-            std::string item = FromQString(line);
-            FLength += JoinedLength(item.size(), FItems.empty());
-            FItems.push_back(std::move(item));
-        }
+    std::size_t start = 0;
+    for (std::size_t i = 0; !text.empty(); ++i) {
+        const std::size_t breakLength = LineBreakLength(text, i);
+        if (breakLength == 0 && i < text.size()) continue;
+        FLength += JoinedLength(i - start, FItems.empty());
+        FItems.push_back(text.substr(start, i - start));
+        if (i >= text.size()) break;
+        i += breakLength - 1;
+        start = i + 1;
     }
     if (TrimToMaxLength()) Changed();
 }

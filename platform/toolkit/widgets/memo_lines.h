@@ -1,24 +1,23 @@
 // The lines of a multi-line edit. The list itself changes at once, so a caller reading back sees
-// what it wrote; the editor shows it at most one refresh interval later, so that a flood of lines
+// what it wrote; the view shows it at most one refresh interval later, so that a flood of lines
 // costs one repaint per interval instead of one per line. With a maximum length the oldest lines
 // give way once the text would exceed it, keeping the newest in sight.
 #pragma once
 
 #include "platform/toolkit/core/string_list.h"
-
-#include <QTimer>
+#include "platform/toolkit/core/timer.h"
 
 #include <cstddef>
 #include <deque>
 #include <string>
 
-class QPlainTextEdit;
+class TNativeMemo;
 
 class TMemoLines : public TStrings {
 public:
     static constexpr int RefreshIntervalMs = 40;
 
-    explicit TMemoLines(QPlainTextEdit* editor);
+    explicit TMemoLines(TNativeMemo& view);
 
     int Count() const override;
     std::string Get(int index) const override;
@@ -31,6 +30,9 @@ public:
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int maxLength);
 
+    // The view's whole text after the user typed into it (lines broken by CR, LF or CR LF).
+    void TakeTyping(const std::string& text);
+
 protected:
     void SetUpdateState(bool updating) override;
 
@@ -39,10 +41,10 @@ private:
     // True when it removed anything.
     bool TrimToMaxLength();
     void Refresh();
-    void TakeTyping();
+    void StartRefreshTimer();
 
-    QPlainTextEdit* FEditor;
-    QTimer FRefreshTimer;
+    TNativeMemo& FView;
+    TTimer FRefreshTimer;
     std::deque<std::string> FItems;
     // The length of the items joined by single line breaks.
     std::size_t FLength = 0;

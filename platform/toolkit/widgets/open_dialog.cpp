@@ -1,10 +1,6 @@
 #include "platform/toolkit/widgets/open_dialog.h"
 
-#include "platform/toolkit/widgets/file_filter.h"
-#include "platform/toolkit/widgets/form.h"
-#include "platform/toolkit/widgets/qt_text.h"
-
-#include <QFileDialog>
+#include "platform/toolkit/widgets/backend.h"
 
 namespace {
 TOpenDialog::TChooser& TestChooser() {
@@ -20,16 +16,8 @@ void TOpenDialog::SetTestChooser(TChooser chooser) {
 }
 
 bool TOpenDialog::Execute() {
-    std::optional<std::string> chosen;
-    if (TestChooser()) {
-        chosen = TestChooser()(*this);
-    } else {
-        auto* form = dynamic_cast<TForm*>(Owner());
-        QString name = QFileDialog::getOpenFileName(
-            form ? form->Widget() : nullptr, QString(), ToQString(FileName),
-            QtNameFilters(Filter).join(QStringLiteral(";;")));
-        if (!name.isEmpty()) chosen = FromQString(name);
-    }
+    const std::optional<std::string> chosen =
+        TestChooser() ? TestChooser()(*this) : ShowOpenDialog(*this);
     if (!chosen) return false;
     FileName = *chosen;
     return true;

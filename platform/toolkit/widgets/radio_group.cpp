@@ -1,124 +1,55 @@
 #include "platform/toolkit/widgets/radio_group.h"
 
-#include "platform/toolkit/widgets/form.h"
-#include "platform/toolkit/widgets/qt_text.h"
-
-#include <QButtonGroup>
-#include <QGroupBox>
-#include <QRadioButton>
+#include "platform/toolkit/widgets/backend.h"
 
 #include <algorithm>
-#include <functional>
-
-namespace {
-// A group box that places its buttons again whenever its size changes.
-class TRadioGroupBox : public QGroupBox {
-public:
-    explicit TRadioGroupBox(std::function<void()> arrange) : FArrange(std::move(arrange)) {
-        // Opaque, so that what lies beneath the group shows only while the group is hidden.
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QGroupBox::resizeEvent(event);
-        FArrange();
-    }
-
-private:
-    std::function<void()> FArrange;
-};
-
-// Room kept free around the buttons: left of the first column, at the right and the bottom.
-constexpr int SideMargin = 8;
-constexpr int EdgeMargin = 2;
-} // namespace
 
 TRadioGroup::TRadioGroup(TComponent* AOwner)
-    : TControl(AOwner, new TRadioGroupBox([this] { ArrangeButtons(); }), true),
-      FGroup(new QButtonGroup(Widget())) {
-    QObject::connect(FGroup, &QButtonGroup::idToggled, Widget(), [this](int, bool checked) {
-        if (checked && OnClick) OnClick(this);
-    });
-}
+    : TControl(AOwner, CreateNativeRadioGroup(*this), true) {}
 
-QGroupBox* TRadioGroup::Box() const {
-    return static_cast<QGroupBox*>(Widget());
+TNativeRadioGroup& TRadioGroup::View() const {
+    return static_cast<TNativeRadioGroup&>(Native());
 }
 
 std::string TRadioGroup::Caption() const {
-    return FromQString(Box()->title());
+    return View().Caption();
 }
 void TRadioGroup::SetCaption(const std::string& caption) {
-    Box()->setTitle(ToQString(caption));
-    ArrangeButtons();
-}
-
-std::vector<std::string> TRadioGroup::Items() const {
-    std::vector<std::string> items;
-    for (QAbstractButton* button : FGroup->buttons())
-        items.push_back(FromQString(button->text()));
-    return items;
+    View().SetCaption(caption);
 }
 
 void TRadioGroup::SetItems(const std::vector<std::string>& items) {
-    for (QAbstractButton* button : FGroup->buttons())
-        delete button;
-    int id = 0;
-    for (const auto& item : items) {
-        auto* button = new QRadioButton(ToQString(item), Box());
-        FGroup->addButton(button, id++);
-        button->show();
-    }
-    ArrangeButtons();
-    if (Parent()) Parent()->UpdateTabOrder();
+    FItems = items;
+    FItemIndex = -1;
+    View().SetItems(items);
 }
 
 void TRadioGroup::SetColumns(int columns) {
     FColumns = std::max(columns, 1);
-    ArrangeButtons();
-}
-
-int TRadioGroup::ItemIndex() const {
-    return FGroup->checkedId();
+    View().Arrange();
 }
 
 void TRadioGroup::SetItemIndex(int index) {
-    if (QAbstractButton* button = FGroup->button(index)) {
-        button->setChecked(true);
-        return;
-    }
-    // An exclusive group refuses to clear its choice directly.
-    if (QAbstractButton* checked = FGroup->checkedButton()) {
-        FGroup->setExclusive(false);
-        checked->setChecked(false);
-        FGroup->setExclusive(true);
-    }
+    if (index < -1 || index >= static_cast<int>(FItems.size())) index = -1;
+    View().SetChecked(index);
+    if (index == FItemIndex) return;
+    FItemIndex = index;
+    if (index >= 0 && OnClick) OnClick(this);
 }
 
-QRadioButton* TRadioGroup::Button(int index) const {
-    return static_cast<QRadioButton*>(FGroup->button(index));
+void TRadioGroup::SetFocus() {
+    if (FItems.empty()) return;
+    View().FocusItem(FItemIndex >= 0 ? FItemIndex : 0);
 }
 
-std::vector<QWidget*> TRadioGroup::FocusWidgets() const {
-    std::vector<QWidget*> widgets;
-    for (QAbstractButton* button : FGroup->buttons())
-        widgets.push_back(button);
-    return widgets;
-}
-
-void TRadioGroup::ArrangeButtons() {
-    const auto buttons = FGroup->buttons();
-    if (buttons.isEmpty()) return;
-    // The title line is kept even when the title is empty, as the VCL group box does.
-    const int titleHeight = Box()->fontMetrics().height();
-    const QRect area = Box()->rect().adjusted(SideMargin, titleHeight, -EdgeMargin, -EdgeMargin);
-    const int count = static_cast<int>(buttons.size());
-    const int rows = (count + FColumns - 1) / FColumns;
-    const int width = area.width() / FColumns;
-    const int height = area.height() / rows;
-    // Items fill the first column top to bottom, then the next.
-    for (int i = 0; i < count; ++i)
-        buttons[i]->setGeometry(area.left() + (i / rows) * width, area.top() + (i % rows) * height,
-                                width, height);
+bool TRadioGroup::KeyDown(TKey key, TShiftState shift) {
+    const bool back = key == vkLeft || key == vkUp;
+    const bool forth = key == vkRight || key == vkDown;
+    if ((!back && !forth) || shift != 0 || FItems.empty()) return false;
+    const int count = static_cast<int>(FItems.size());
+    const int from = FItemIndex < 0 ? (back ? 0 : count - 1) : FItemIndex;
+    const int to = (from + (back ? count - 1 : 1)) % count;
+    View().FocusItem(to);
+    SetItemIndex(to);
+    return true;
 }

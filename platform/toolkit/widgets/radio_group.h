@@ -1,4 +1,6 @@
-// A titled box of radio buttons laid out in columns; one item at most is chosen.
+// A titled box of radio buttons laid out in columns; one item at most is chosen. Setting the
+// items clears the choice; OnClick follows every change to another chosen item, by the user (a
+// click, an arrow key) or by SetItemIndex, and never a cleared choice.
 #pragma once
 
 #include "platform/toolkit/widgets/control.h"
@@ -6,9 +8,7 @@
 #include <string>
 #include <vector>
 
-class QButtonGroup;
-class QGroupBox;
-class QRadioButton;
+class TNativeRadioGroup;
 
 class TRadioGroup : public TControl {
 public:
@@ -17,25 +17,29 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
-    std::vector<std::string> Items() const;
+    std::vector<std::string> Items() const { return FItems; }
     void SetItems(const std::vector<std::string>& items);
     int Columns() const { return FColumns; }
     void SetColumns(int columns);
 
     // The chosen item, or -1.
-    int ItemIndex() const;
+    int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int index);
 
-    // Whenever another item becomes the chosen one, by the user or by SetItemIndex.
     TNotifyEvent OnClick;
 
-    QRadioButton* Button(int index) const;
-    std::vector<QWidget*> FocusWidgets() const override;
+    // The focus goes to the chosen item, else to the first.
+    void SetFocus() override;
+    // Arrows choose the previous or next item.
+    bool KeyDown(TKey key, TShiftState shift) override;
+
+    // Called by the native part when the user clicked an item.
+    void ItemClicked(int index) { SetItemIndex(index); }
 
 private:
-    QGroupBox* Box() const;
-    void ArrangeButtons();
+    TNativeRadioGroup& View() const;
 
-    QButtonGroup* FGroup;
+    std::vector<std::string> FItems;
     int FColumns = 1;
+    int FItemIndex = -1;
 };

@@ -1,16 +1,18 @@
-#include "platform/toolkit/widgets/form.h"
+// The form's window on Win32.
+#include "platform/toolkit/widgets/win32/win32_form.h"
 
-#include "platform/toolkit/widgets/control.h"
+#include "platform/toolkit/widgets/win32/native.h"
 #include "platform/toolkit/widgets/win32/window_support.h"
 
 #include <shellapi.h>
 
-#include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExtendedStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 constexpr char FormClass[] = "QuorpelForm";
+constexpr char OriginalProcProperty[] = "QuorpelOriginalProc";
 
 // The dialog font of the system (the message font of the non-client metrics) at a height.
 HFONT CreateDialogFont(int height, int dpi) {
@@ -23,210 +25,204 @@ HFONT CreateDialogFont(int height, int dpi) {
     font.lfWidth = 0;
     return CreateFontIndirectA(&font);
 }
+
+TShiftState ShiftState() {
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
+    return shift;
+}
+
+LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropA(window, OriginalProcProperty));
+    if (message == WM_KEYDOWN) {
+        TWin32Form* form = FormOf(window);
+        if (form != nullptr && form->Form().KeyDown(static_cast<TKey>(wParam), ShiftState())) {
+            // The character the key made on its way here is used up with it.
+            MSG character;
+            while (PeekMessageA(&character, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE)) {
+            }
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropA(window, OriginalProcProperty);
+    }
+    return CallWindowProcA(original, window, message, wParam, lParam);
+}
 } // namespace
 
-TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {
+TWin32Form* FormOf(HWND window) {
+    HWND root = GetAncestor(window, GA_ROOT);
+    char className[sizeof FormClass + 1] = {};
+    if (root == nullptr || GetClassNameA(root, className, sizeof className) == 0 ||
+        std::strcmp(className, FormClass) != 0)
+        return nullptr;
+    return reinterpret_cast<TWin32Form*>(GetWindowLongPtrA(root, GWLP_USERDATA));
+}
+
+void SendKeysToForm(HWND window) {
+    const LONG_PTR original =
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyProc));
+    SetPropA(window, OriginalProcProperty, reinterpret_cast<HANDLE>(original));
+}
+
+TWin32Form::TWin32Form(TForm& form) : FForm(form) {
     win32::RegisterWindowClass(FormClass, WindowProc, GetSysColorBrush(COLOR_BTNFACE));
     FHandle = CreateWindowExA(FormExtendedStyle, FormClass, "", FormStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, 400, 300, nullptr, nullptr, win32::Instance(), this);
-    SetFont(FFont);
+    FReady = true;
 }
 
-TForm::~TForm() {
-    // Owned components first: the controls leave while the window still stands.
-    while (ComponentCount() > 0)
-        delete Components(ComponentCount() - 1);
-    FOnWindowClosed = nullptr;
+TWin32Form::~TWin32Form() {
+    FReady = false;
     if (IsWindow(FHandle)) DestroyWindow(FHandle);
     if (FFontHandle) DeleteObject(FFontHandle);
+    if (FRetiredFont) DeleteObject(FRetiredFont);
 }
 
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TWin32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (form == nullptr || form->FHandle != window)
-        return DefWindowProcA(window, message, wParam, lParam);
+    auto* form = reinterpret_cast<TWin32Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr || !form->FReady) return DefWindowProcA(window, message, wParam, lParam);
     return form->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TWin32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND: {
         auto from = reinterpret_cast<HWND>(lParam);
-        for (TControl* control : FControls)
-            if (control->Handle() == from) control->Notify(HIWORD(wParam));
+        if (from != nullptr && GetParent(from) == FHandle)
+            if (auto* control =
+                    reinterpret_cast<TWin32Window*>(GetWindowLongPtrA(from, GWLP_USERDATA)))
+                control->Command(HIWORD(wParam));
         return 0;
     }
     case WM_SIZE:
-        Resized();
+        FForm.Resized();
         return 0;
-    case WM_DROPFILES:
-        FileDropped(reinterpret_cast<HDROP>(wParam));
+    case WM_ACTIVATE:
+        // The focus leaves with the window and comes back to where it was.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(FHandle, focus)) FLastFocus = focus;
+            return 0;
+        }
+        if (FLastFocus != nullptr && IsWindow(FLastFocus) && IsChild(FHandle, FLastFocus)) {
+            ::SetFocus(FLastFocus);
+            return 0;
+        }
+        return DefWindowProcA(FHandle, message, wParam, lParam);
+    case WM_DROPFILES: {
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        std::vector<std::string> names(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0));
+        for (UINT i = 0; i < names.size(); ++i) {
+            names[i].resize(DragQueryFileA(drop, i, nullptr, 0) + 1);
+            names[i].resize(
+                DragQueryFileA(drop, i, names[i].data(), static_cast<UINT>(names[i].size())));
+        }
+        DragFinish(drop);
+        FForm.DropFiles(names);
         return 0;
+    }
     case WM_DPICHANGED: {
         auto* suggested = reinterpret_cast<RECT*>(lParam);
-        SetFont(FFont);
+        FForm.SetFont(FForm.Font());
         SetWindowPos(FHandle, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_DESTROY:
-        WindowClosed();
+        FForm.Closed();
         return 0;
     default:
         return DefWindowProcA(FHandle, message, wParam, lParam);
     }
 }
 
-int TForm::Scaled(int value) const {
+int TWin32Form::Scaled(int value) const {
     return MulDiv(value, win32::DpiOf(FHandle), 96);
 }
 
-int TForm::Unscaled(int value) const {
-    return MulDiv(value, 96, win32::DpiOf(FHandle));
+int TWin32Form::Unscaled(int value) const {
+    const int dpi = win32::DpiOf(FHandle);
+    return (value * 96 + dpi - 1) / dpi;
 }
 
-std::string TForm::Caption() const {
+std::string TWin32Form::Caption() const {
     return win32::WindowText(FHandle);
 }
 
-void TForm::SetCaption(const std::string& caption) {
+void TWin32Form::SetCaption(const std::string& caption) {
     SetWindowTextA(FHandle, caption.c_str());
 }
 
-int TForm::Left() const {
+TBounds TWin32Form::Frame() const {
     RECT r{};
     GetWindowRect(FHandle, &r);
-    return r.left;
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-int TForm::Top() const {
-    RECT r{};
-    GetWindowRect(FHandle, &r);
-    return r.top;
+void TWin32Form::MoveTo(int left, int top) {
+    SetWindowPos(FHandle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetLeft(int left) {
-    SetWindowPos(FHandle, nullptr, left, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TForm::SetTop(int top) {
-    SetWindowPos(FHandle, nullptr, Left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int TForm::Width() const {
-    RECT r{};
-    GetWindowRect(FHandle, &r);
-    return r.right - r.left;
-}
-
-int TForm::Height() const {
-    RECT r{};
-    GetWindowRect(FHandle, &r);
-    return r.bottom - r.top;
-}
-
-int TForm::ClientWidth() const {
+TSize TWin32Form::ClientSize() const {
     RECT r{};
     GetClientRect(FHandle, &r);
-    return Unscaled(r.right);
+    return {MulDiv(r.right, 96, win32::DpiOf(FHandle)),
+            MulDiv(r.bottom, 96, win32::DpiOf(FHandle))};
 }
 
-int TForm::ClientHeight() const {
-    RECT r{};
-    GetClientRect(FHandle, &r);
-    return Unscaled(r.bottom);
-}
-
-void TForm::SetClientWidth(int width) {
-    FClientWidth = width;
-    ResizeToClient();
-}
-
-void TForm::SetClientHeight(int height) {
-    FClientHeight = height;
-    ResizeToClient();
-}
-
-void TForm::ResizeToClient() {
-    RECT r{0, 0, Scaled(FClientWidth), Scaled(FClientHeight)};
+void TWin32Form::SetClientSize(int width, int height) {
+    RECT r{0, 0, Scaled(width), Scaled(height)};
     AdjustWindowRectExForDpi(&r, FormStyle, FALSE, FormExtendedStyle,
                              static_cast<UINT>(win32::DpiOf(FHandle)));
     SetWindowPos(FHandle, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetFont(const TFont& font) {
-    FFont = font;
-    HFONT old = FFontHandle;
+void TWin32Form::SetFont(const TFont& font) {
+    // The controls take the new font after this; until the next change they may hold the old.
+    if (FRetiredFont) DeleteObject(FRetiredFont);
+    FRetiredFont = FFontHandle;
     FFontHandle = CreateDialogFont(font.Height, win32::DpiOf(FHandle));
-    for (TControl* control : FControls) {
-        control->ApplyFont(FFontHandle);
-        control->Place();
-    }
-    if (old) DeleteObject(old);
 }
 
-void TForm::Show() {
+void TWin32Form::Show() {
     ShowWindow(FHandle, SW_SHOWNORMAL);
     UpdateWindow(FHandle);
 }
 
-void TForm::Close() {
+void TWin32Form::Close() {
     PostMessageA(FHandle, WM_CLOSE, 0, 0);
 }
 
-void TForm::InsertControl(TControl* control) {
-    FControls.push_back(control);
-    UpdateTabOrder();
-}
-
-void TForm::RemoveControl(TControl* control) {
-    std::erase(FControls, control);
-}
-
-// Windows moves the focus in the order of the child windows; controls without a tab stop (the
-// label) lie beneath all others, so that a control over them hides them.
-void TForm::UpdateTabOrder() {
-    std::vector<TControl*> ordered;
-    for (TControl* control : FControls)
-        if (control->TabStop()) ordered.push_back(control);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-    HWND after = HWND_TOP;
-    for (TControl* control : ordered) {
-        SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
+void TWin32Form::Stack(const std::vector<TControl*>& bottomToTop) {
+    for (const TControl* control : bottomToTop)
+        SetWindowPos(NativeHandle(*control), HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = control->Handle();
-    }
-    for (TControl* control : FControls)
-        if (!control->TabStop())
-            SetWindowPos(control->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TForm::Resized() {
-    const int width = ClientWidth();
-    const int height = ClientHeight();
-    for (TControl* control : FControls)
-        control->ParentResized(width, height);
+std::unique_ptr<TNativeForm> CreateNativeForm(TForm& form) {
+    return std::make_unique<TWin32Form>(form);
 }
 
-void TForm::WindowClosed() {
-    if (FOnWindowClosed) FOnWindowClosed();
+HWND NativeWindow(const TForm& form) {
+    return static_cast<const TWin32Form&>(form.Native()).Handle();
 }
 
-void TForm::FileDropped(HDROP drop) {
-    std::string name;
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-        name.resize(DragQueryFileA(drop, 0, nullptr, 0) + 1);
-        name.resize(DragQueryFileA(drop, 0, name.data(), static_cast<UINT>(name.size())));
-    }
-    DragFinish(drop);
-    if (!name.empty() && OnDropFile) OnDropFile(this, name);
+int NativeScaled(const TForm& form, int value) {
+    return static_cast<const TWin32Form&>(form.Native()).Scaled(value);
+}
+
+int NativeUnscaled(const TForm& form, int value) {
+    return static_cast<const TWin32Form&>(form.Native()).Unscaled(value);
 }

@@ -20,9 +20,20 @@ void RegisterWindowClass(const char* name, WNDPROC procedure, HBRUSH background)
     RegisterClassExA(&windowClass);
 }
 
+namespace {
+// Some controls (the edit) send their notifications to the parent they were made in: the parking
+// window hands them on to where the control is now.
+LRESULT CALLBACK ParkingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto from = reinterpret_cast<HWND>(lParam);
+    if (message == WM_COMMAND && from != nullptr && GetParent(from) != window)
+        return SendMessageA(GetParent(from), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+} // namespace
+
 HWND ParkingWindow() {
     static HWND parking = [] {
-        RegisterWindowClass("QuorpelParking", DefWindowProcA, nullptr);
+        RegisterWindowClass("QuorpelParking", ParkingProc, nullptr);
         return CreateWindowExA(0, "QuorpelParking", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                Instance(), nullptr);
     }();
