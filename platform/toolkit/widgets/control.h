@@ -67,6 +67,8 @@ public:
     virtual void SetFocus();
     bool Focused() const;
 
+    // Selects the whole text of a control that has one; false for others.
+    virtual bool SelectAll() { return false; }
     // A key pressed while the control has the focus; true when the control used it.
     virtual bool KeyDown(TKey, TShiftState) { return false; }
 

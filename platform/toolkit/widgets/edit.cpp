@@ -15,13 +15,7 @@ void TEdit::SetText(const std::string& text) {
     View().SetText(text);
 }
 
-void TEdit::SelectAll() {
+bool TEdit::SelectAll() {
     View().SelectAll();
-}
-
-// Not every system's edit selects all on Ctrl+A.
-bool TEdit::KeyDown(TKey key, TShiftState shift) {
-    if (key != vkA || shift != ssCtrl) return false;
-    SelectAll();
     return true;
 }

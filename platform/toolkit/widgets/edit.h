@@ -13,9 +13,7 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
-    void SelectAll();
-
-    bool KeyDown(TKey key, TShiftState shift) override;
+    bool SelectAll() override;
 
 private:
     TNativeEdit& View() const;

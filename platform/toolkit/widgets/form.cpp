@@ -108,7 +108,10 @@ bool TForm::KeyDown(TKey key, TShiftState shift) {
         SelectNext(focused, !(shift & ssShift));
         return true;
     }
-    return focused != nullptr && focused->KeyDown(key, shift);
+    if (focused == nullptr) return false;
+    // Not every system's edit selects all on Ctrl+A.
+    if (key == vkA && shift == ssCtrl && focused->SelectAll()) return true;
+    return focused->KeyDown(key, shift);
 }
 
 bool TForm::AcceptsDrop(const std::vector<std::string>& fileNames) const {

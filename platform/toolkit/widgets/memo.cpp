@@ -22,12 +22,7 @@ void TMemo::SetWordWrap(bool wordWrap) {
     View().SetWordWrap(wordWrap);
 }
 
-void TMemo::SelectAll() {
+bool TMemo::SelectAll() {
     View().SelectAll();
-}
-
-bool TMemo::KeyDown(TKey key, TShiftState shift) {
-    if (key != vkA || shift != ssCtrl) return false;
-    SelectAll();
     return true;
 }

@@ -25,9 +25,7 @@ public:
     void SetScrollBars(TScrollStyle scrollBars);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool wordWrap);
-    void SelectAll();
-
-    bool KeyDown(TKey key, TShiftState shift) override;
+    bool SelectAll() override;
 
     // Called by the native part with the whole text after the user changed it.
     void TextTyped(const std::string& text) { FLines->TakeTyping(text); }
