@@ -17,7 +17,7 @@ std::string JobNameOf(std::string_view commandLine);
 std::optional<int> ProgressOf(std::string_view line);
 
 struct TJobTitleState {
-    std::string JobName;    // empty before the first job
+    std::string JobName; // empty before the first job
     TRunState RunState = rsStarting;
     bool Running = false;
     DWORD ResultCode = 0;

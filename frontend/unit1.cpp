@@ -7,8 +7,14 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), ProgramPath(Application().Ex
     CreateComponents();
 }
 
+namespace {
+// How many of the view's last lines are searched for the tool's progress line.
+constexpr int ProgressLineSearch = 4;
+} // namespace
+
 void TForm1::Button1Click(TObject*) {
-    OpenDialog1->Filter = "rm or rmvb , tmp|*.rm;*.rmvb;*.tmp";
+    OpenDialog1->Filter = InputFilter;
+    OpenDialog1->InitialDir = FolderOf(Edit1->Text());
     if (!OpenDialog1->Execute()) return;
     InputChosen(OpenDialog1->FileName);
 }
@@ -42,6 +48,35 @@ void TForm1::Button2Click(TObject*) {
     ConsoleRunner1->CommandLine = commandLine;
     ConsoleRunner1->SetTargetLines(&Memo1->Lines());
     ConsoleRunner1->Start();
+    FJobState = {JobNameOf(commandLine), rsStarting, true, 0, std::nullopt};
+    ShowJobState(this);
+}
+
+void TForm1::ShowJobState(TObject*) {
+    if (FJobState.JobName.empty()) return;
+    FJobState.Running = ConsoleRunner1->Running();
+    FJobState.RunState = ConsoleRunner1->RunState();
+    FJobState.ResultCode = ConsoleRunner1->ResultCode();
+    TStrings& lines = Memo1->Lines();
+    for (int i = lines.Count() - 1; i >= 0 && i >= lines.Count() - ProgressLineSearch; --i)
+        if (auto percent = ProgressOf(lines.Get(i))) {
+            FJobState.Percent = percent;
+            break;
+        }
+    const std::string title = JobTitle(FormCaption, FJobState);
+    if (title != Caption()) SetCaption(title);
+    switch (JobProgressOf(FJobState)) {
+    case jpRunning:
+        SetProgress(fpNormal, FJobState.Percent.value_or(0));
+        break;
+    case jpFailed:
+        SetProgress(fpError, FJobState.Percent.value_or(100));
+        break;
+    case jpDone:
+    case jpNone:
+        SetProgress(fpNone);
+        break;
+    }
 }
 
 void TForm1::Button3Click(TObject*) {

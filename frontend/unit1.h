@@ -2,6 +2,8 @@
 // repaired), and run the tool on it while its output scrolls by.
 #pragma once
 
+#include "frontend/job_title.h"
+#include "platform/toolkit/core/timer.h"
 #include "platform/toolkit/widgets/button.h"
 #include "platform/toolkit/widgets/edit.h"
 #include "platform/toolkit/widgets/form.h"
@@ -11,6 +13,7 @@
 #include "platform/toolkit/widgets/radio_group.h"
 #include "runner/console_runner.h"
 
+#include <cstdint>
 #include <string>
 
 class TForm1 : public TForm {
@@ -34,12 +37,24 @@ public:
     void Button3Click(TObject* Sender);
     void FormDropFile(TObject* Sender, const std::string& FileName);
 
+    static constexpr const char* FormCaption = "Quorpel Gui";
+    // What the browse dialog lists and what a drop takes.
+    static constexpr const char* InputFilter = "rm or rmvb , tmp|*.rm;*.rmvb;*.tmp";
+    static constexpr std::uint32_t JobStateIntervalMs = 250;
+
     // The running program; the tool is the program named quorpel in the same folder.
     std::string ProgramPath;
+
+    // Shows the job's name and state in the title (and beside the window where the system has a
+    // place for progress); runs on a timer, as the runner tells the window nothing itself.
+    void ShowJobState(TObject* Sender);
 
 private:
     // Lays out the window and its components, with their settings and handlers.
     void CreateComponents();
     // What follows choosing a file, by the dialog or by dropping it.
     void InputChosen(const std::string& fileName);
+
+    TTimer* JobStateTimer;
+    TJobTitleState FJobState;
 };

@@ -155,7 +155,7 @@ template <typename TKind> TKind* Field(const TForm1& form, const char* name) {
 
 void TForm1::CreateComponents() {
     Name = "Form1";
-    SetCaption("Quorpel Gui");
+    SetCaption(FormCaption);
     SetLeft(214);
     SetTop(131);
     SetClientWidth(489);
@@ -164,6 +164,8 @@ void TForm1::CreateComponents() {
     OnDropFile = [this](TObject* sender, const std::string& fileName) {
         FormDropFile(sender, fileName);
     };
+    // A drop takes what the browse dialog would list.
+    DropFilter = InputFilter;
 
     for (const TStoredControl& stored : Form1Controls) {
         TControl* control = CreateControl(this, stored.Kind);
@@ -191,4 +193,8 @@ void TForm1::CreateComponents() {
     // hidden child in a console of its own, and no line or end events.
     ConsoleRunner1 = new TConsoleRunner(this);
     ConsoleRunner1->Name = "ConsoleRunner1";
+
+    JobStateTimer = new TTimer(this);
+    JobStateTimer->SetInterval(JobStateIntervalMs);
+    JobStateTimer->OnTimer = [this](TObject* sender) { ShowJobState(sender); };
 }

@@ -7,6 +7,7 @@
 #include "tests/window/window_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -339,8 +340,14 @@ INSTANTIATE_TEST_SUITE_P(Targets, DropTest,
 TEST_F(WindowTest, DroppingTwoFilesOrAFolderChangesNothing) {
     ASSERT_TRUE(DropFiles(*Form, nullptr, {Dir / "f.rm"}));
     std::filesystem::create_directory(Dir / "folder.rm");
-    const std::vector<std::string> refused[] = {
-        {Dir / "x.rm", Dir / "y.rm"}, {Dir.Path().string()}, {Dir / "folder.rm"}};
+    // What the browse dialog would not list is refused too.
+    std::ofstream(Dir / "notes.txt") << "text";
+    std::ofstream(Dir / "clip.rm.part") << "part";
+    const std::vector<std::string> refused[] = {{Dir / "x.rm", Dir / "y.rm"},
+                                                {Dir.Path().string()},
+                                                {Dir / "folder.rm"},
+                                                {Dir / "notes.txt"},
+                                                {Dir / "clip.rm.part"}};
     for (const auto& files : refused) {
         EXPECT_FALSE(DropFiles(*Form, nullptr, files));
         EXPECT_FALSE(DropFiles(*Form, Form->Edit2, files));

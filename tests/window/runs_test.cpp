@@ -140,4 +140,63 @@ TEST_F(WindowTest, ClosingTheMainWindowDuringARunEndsTheProgramAndTheTool) {
     EXPECT_TRUE(PumpUntil([tool] { return ProcessEnded(tool); }));
 }
 
+struct TTitleCase {
+    const char* Name;
+    std::vector<std::string> Steps;
+    bool StopIt; // press "stop" once the running title shows
+    std::string RunningTitle;
+    std::string EndTitle;
+};
+
+class JobTitleTest : public WindowTest, public ::testing::WithParamInterface<TTitleCase> {};
+
+TEST_P(JobTitleTest, TheTitleShowsTheJobItsProgressAndHowItEnded) {
+    const TTitleCase& c = GetParam();
+    EXPECT_EQ(Form->Caption(), "Quorpel Gui");
+    WriteTool(c.Steps);
+    ChooseNext(Dir / "clip.rm");
+    Click(*Form->Button1);
+    ClickGo();
+    if (!c.RunningTitle.empty()) {
+        ASSERT_TRUE(PumpUntil([&] { return Form->Caption() == c.RunningTitle; }))
+            << Form->Caption();
+    }
+    if (c.StopIt) Click(*Form->Button3);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_TRUE(PumpUntil([&] { return Form->Caption() == c.EndTitle; })) << Form->Caption();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, JobTitleTest,
+    ::testing::Values(TTitleCase{"done",
+                                 {"print progress: 10% 40%", "sleep 400", "print  100%\n",
+                                  "exit 0"},
+                                 false,
+                                 "Quorpel Gui - demux audio 40%",
+                                 "Quorpel Gui - demux audio - done"},
+                      TTitleCase{"stopped",
+                                 {"print progress: 10% 20%", "sleep 60000"},
+                                 true,
+                                 "Quorpel Gui - demux audio 20%",
+                                 "Quorpel Gui - demux audio - stopped"},
+                      TTitleCase{"failed",
+                                 {"print error: clip.rm: not a RealMedia file\n", "exit 1"},
+                                 false,
+                                 "",
+                                 "Quorpel Gui - demux audio - failed (exit 1)"}),
+    testsupport::RowName());
+
+TEST_F(WindowTest, TheDialogOpensInTheFolderOfTheCurrentInput) {
+    ChooseNext(std::nullopt);
+    Click(*Form->Button1);
+    ChooseNext(Dir / "clip.rm");
+    Click(*Form->Button1);
+    Click(*Form->Button1);
+    ASSERT_EQ(DialogFolders.size(), 3u);
+    // The untouched field names no folder: the dialog picks the user's own.
+    EXPECT_EQ(DialogFolders[0], "");
+    EXPECT_EQ(DialogFolders[1], "");
+    EXPECT_EQ(fs::path(DialogFolders[2]), fs::path(Dir.Path().string() + "/").make_preferred());
+}
+
 } // namespace

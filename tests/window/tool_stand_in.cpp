@@ -8,6 +8,7 @@
 //   print TEXT   print TEXT (\n is a line break)
 //   flood N      print "line <i>" lines for i = 1..N
 //   sleep MS     wait MS milliseconds
+//   exit N       end with exit code N
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         }
         if (step == "sleep")
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argument)));
+        if (step == "exit") return std::stoi(argument);
     }
     return 0;
 }

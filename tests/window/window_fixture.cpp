@@ -35,6 +35,7 @@ void WindowTest::SetUp() {
     });
     TOpenDialog::SetTestChooser([this](const TOpenDialog& dialog) {
         DialogFilters.push_back(dialog.Filter);
+        DialogFolders.push_back(dialog.InitialDir);
         return FNextChoice;
     });
     Form = std::make_unique<TForm1>(nullptr);

@@ -50,6 +50,7 @@ protected:
     TTestFolder Dir;
     std::unique_ptr<TForm1> Form;
     std::vector<std::string> DialogFilters;
+    std::vector<std::string> DialogFolders;
 
 private:
     std::filesystem::path FOldCurrentDir;

@@ -41,6 +41,8 @@ public:
     virtual void Close() = 0;
     // What comes later covers what comes before.
     virtual void Stack(const std::vector<TControl*>& bottomToTop) = 0;
+    // Where the system shows a window's progress apart from the window; nothing by default.
+    virtual void SetProgress(TFormProgress, int) {}
 };
 
 class TNativeControl {

@@ -1,6 +1,7 @@
 #include "platform/toolkit/widgets/form.h"
 
 #include "platform/toolkit/widgets/backend.h"
+#include "platform/toolkit/widgets/file_filter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -117,7 +118,12 @@ bool TForm::KeyDown(TKey key, TShiftState shift) {
 bool TForm::AcceptsDrop(const std::vector<std::string>& fileNames) const {
     std::error_code ignored;
     return fileNames.size() == 1 && !fileNames.front().empty() &&
-           !std::filesystem::is_directory(fileNames.front(), ignored);
+           !std::filesystem::is_directory(fileNames.front(), ignored) &&
+           MatchesFileFilter(DropFilter, fileNames.front());
+}
+
+void TForm::SetProgress(TFormProgress state, int percent) {
+    FNative->SetProgress(state, percent);
 }
 
 bool TForm::DropFiles(const std::vector<std::string>& fileNames) {

@@ -6,6 +6,7 @@
 #include "platform/toolkit/core/component.h"
 #include "platform/toolkit/widgets/control.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ struct TFont {
     // Negative: the height of the characters in layout pixels, as the VCL gives it.
     int Height = -11;
 };
+
+enum TFormProgress : std::uint8_t { fpNone, fpNormal, fpError };
 
 using TDropFileEvent = std::function<void(TObject* Sender, const std::string& FileName)>;
 
@@ -51,9 +54,14 @@ public:
     void Show();
     void Close();
 
-    // A single file dragged from a file manager onto any part of the form; a folder or several
-    // files are refused.
+    // A single file dragged from a file manager onto any part of the form; a folder, several
+    // files, or a file that DropFilter (a file dialog's filter) would not list are refused.
     TDropFileEvent OnDropFile;
+    std::string DropFilter;
+
+    // A job's progress beside the window where the system shows one (the Windows taskbar
+    // button); nothing elsewhere.
+    void SetProgress(TFormProgress state, int percent = 0);
 
     // The control that has the keyboard focus, or nullptr.
     TControl* FocusedControl() const;

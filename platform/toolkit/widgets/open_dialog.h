@@ -14,6 +14,9 @@ public:
     // "description|patterns", patterns separated by ';'; several pairs joined by '|'.
     std::string Filter;
     std::string FileName;
+    // Where the dialog opens; empty, or a folder that is not there: the user's videos folder,
+    // else the documents folder.
+    std::string InitialDir;
 
     // Shows the dialog; true when a file was chosen, which is then in FileName.
     bool Execute();

@@ -37,7 +37,8 @@ public:
 
     void SetTitle(const std::string& title) override {
         QApplication::setApplicationName(ToQString(title));
-        QApplication::setApplicationDisplayName(ToQString(title));
+        // No display name: Qt would add it to every window's title, and a form's caption is
+        // the form's alone.
     }
 
     void Run() override {

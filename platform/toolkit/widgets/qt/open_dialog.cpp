@@ -6,6 +6,8 @@
 #include "platform/toolkit/widgets/qt/qt_text.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
@@ -16,10 +18,15 @@ std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
             patterns << ToQString(pattern);
         filters << ToQString(filter.Description) + " (" + patterns.join(QLatin1Char(' ')) + ")";
     }
+    QString folder = ToQString(dialog.InitialDir);
+    for (auto fallback : {QStandardPaths::MoviesLocation, QStandardPaths::DocumentsLocation}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) break;
+        folder = QStandardPaths::writableLocation(fallback);
+    }
     auto* form = dynamic_cast<TForm*>(dialog.Owner());
-    const QString name = QFileDialog::getOpenFileName(form ? NativeWindow(*form) : nullptr,
-                                                      QString(), ToQString(dialog.FileName),
-                                                      filters.join(QStringLiteral(";;")));
+    const QString name =
+        QFileDialog::getOpenFileName(form ? NativeWindow(*form) : nullptr, QString(), folder,
+                                     filters.join(QStringLiteral(";;")));
     if (name.isEmpty()) return std::nullopt;
     return FromQString(name);
 }

@@ -211,6 +211,13 @@ void TWin32Form::Stack(const std::vector<TControl*>& bottomToTop) {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void TWin32Form::SetProgress(TFormProgress state, int percent) {
+    if (state == FProgressState && percent == FProgressPercent) return;
+    FProgressState = state;
+    FProgressPercent = percent;
+    FProgress.Show(FHandle, state, percent);
+}
+
 std::unique_ptr<TNativeForm> CreateNativeForm(TForm& form) {
     return std::make_unique<TWin32Form>(form);
 }

@@ -5,6 +5,7 @@
 #include "platform/toolkit/widgets/win32/native.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 namespace {
 // The dialog's "description\0patterns\0...\0\0".
@@ -18,13 +19,31 @@ std::string DialogFilter(const std::string& filter) {
     }
     return converted + '\0';
 }
+
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The process's current folder is the program's own after a job, so the dialog is told where to
+// open: the given folder, else the user's videos, else documents.
+std::string StartFolder(const std::string& initialDir) {
+    if (!initialDir.empty() && IsFolder(initialDir)) return initialDir;
+    for (int folder : {CSIDL_MYVIDEO, CSIDL_PERSONAL}) {
+        char path[MAX_PATH];
+        if (SUCCEEDED(SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)) &&
+            IsFolder(path))
+            return path;
+    }
+    return {};
+}
 } // namespace
 
 std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
     auto* form = dynamic_cast<TForm*>(dialog.Owner());
     const std::string filter = DialogFilter(dialog.Filter);
-    std::string name = dialog.FileName;
-    name.resize(32768, '\0');
+    const std::string folder = StartFolder(dialog.InitialDir);
+    std::string name(32768, '\0');
     OPENFILENAMEA box{};
     box.lStructSize = sizeof box;
     box.hwndOwner = form ? NativeWindow(*form) : nullptr;
@@ -32,6 +51,7 @@ std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
     box.nFilterIndex = 1;
     box.lpstrFile = name.data();
     box.nMaxFile = static_cast<DWORD>(name.size());
+    box.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     box.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameA(&box)) return std::nullopt;
     return std::string(name.c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/toolkit/widgets/backend.h"
+#include "platform/toolkit/widgets/win32/taskbar_progress.h"
 
 #include <windows.h>
 
@@ -27,6 +28,7 @@ public:
     void Show() override;
     void Close() override;
     void Stack(const std::vector<TControl*>& bottomToTop) override;
+    void SetProgress(TFormProgress state, int percent) override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -39,6 +41,10 @@ private:
     HFONT FFontHandle = nullptr;
     HFONT FRetiredFont = nullptr;
     HWND FLastFocus = nullptr;
+    TTaskbarProgress FProgress;
+    // The last shown, so that a timer's repeats cost nothing.
+    TFormProgress FProgressState = fpNone;
+    int FProgressPercent = -1;
 };
 
 // The form a window lies in, or nullptr.
