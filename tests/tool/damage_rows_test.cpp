@@ -95,6 +95,16 @@ Row EndMarker(const char* name, std::string id) {
             }};
 }
 
+Row FileHeaderSize(const char* name, uint32_t size) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                PutU32(b, 4, size);
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(0) + ": .RMF size " + std::to_string(size) +
+                           ", set to 18"};
+                return b;
+            }};
+}
+
 // Audio whose payloads are mostly zeros, with what looks like a chain of packet headers of
 // time 0 inside each: the row 13 file.
 std::vector<uint8_t> ZeroHeavyAudio() {
@@ -195,6 +205,9 @@ const Row kRows[] = {
          e.lines = {"file properties rebuilt", "dropped: 50 header bytes " + At(18)};
          return b;
      }},
+    // The .RMF size damaged: mended in the output too.
+    FileHeaderSize("FileHeaderSize256", 256),
+    FileHeaderSize("FileHeaderSizeAllOnes", 0xFFFFFFFF),
     // 11: a length set huge.
     {"LengthHuge", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

@@ -15,6 +15,8 @@ public:
     void Run(Checked& out) {
         out.layout = ReadLayout(b_);
         const Layout& l = out.layout;
+        uint32_t fileHeader = U32(b_, 4);
+        Expect(fileHeader == 18 || fileHeader == 16, ".RMF size " + std::to_string(fileHeader));
         CheckStreams(l);
         CheckData(l);
         CheckProperties(l);

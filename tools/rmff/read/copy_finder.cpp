@@ -25,8 +25,7 @@ uint64_t Key(uint16_t stream, uint32_t timestamp, uint16_t length) {
 } // namespace
 
 CopyFinder::CopyFinder(Window& window, const StreamTable& streams)
-    : window_(window), streams_(streams), seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {
-}
+    : window_(window), streams_(streams), seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {}
 
 std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c) {
     // A packet later than any kept of its stream copies none of them.

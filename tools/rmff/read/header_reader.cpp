@@ -146,6 +146,7 @@ private:
         }
         if (size_ < size) throw InputError("cut off inside the headers");
         out_.header.fileHeader = ReadBytes(0, size);
+        PutU32(out_.header.fileHeader.data() + 4, size); // where it was mended
     }
 
     std::vector<uint8_t> ReadBytes(uint64_t offset, uint64_t size) {

@@ -299,7 +299,8 @@ std::optional<uint64_t> PacketSegmenter::Resync(uint64_t from) {
         for (; i < n && !candidate; ++i) {
             uint8_t c = chunk[i];
             if (c == 0)
-                candidate = i + 4 > n || (chunk[i + 1] <= 1 && GetU16(&chunk[i + 2]) >= kPacketHeaderV0);
+                candidate =
+                    i + 4 > n || (chunk[i + 1] <= 1 && GetU16(&chunk[i + 2]) >= kPacketHeaderV0);
             else
                 candidate = c == 'D' || c == 'I' || c == 'R' || c == 'T';
         }
