@@ -22,6 +22,7 @@ namespace {
 using quorpel::Mode;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -32,9 +33,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // What a row expects of the repair of its damaged file.
 struct Expected {
-    std::vector<size_t> kept;       // clean packets written, in order
-    std::vector<std::string> lines; // each a substring of some output line
-    bool ffmpegNoWorse = true;      // ffmpeg reads the repair with no more errors
+    std::vector<size_t> kept;        // clean packets written, in order
+    std::vector<std::string> lines;  // each a substring of some output line
+    std::vector<std::string> absent; // substrings of no output line
+    bool ffmpegNoWorse = true;       // ffmpeg reads the repair with no more errors
 };
 
 struct Row {
@@ -101,6 +103,18 @@ Row FileHeaderSize(const char* name, uint32_t size) {
                 e.kept = AllBut(l, {});
                 e.lines = {"mended: header " + At(0) + ": .RMF size " + std::to_string(size) +
                            ", set to 18"};
+                return b;
+            }};
+}
+
+Row IndexCount(const char* name, size_t which, uint32_t (*count)(uint32_t)) {
+    return {name, "rich.rm", [=](auto b, const Layout& l, Expected& e) {
+                uint64_t at = l.dataEnd;
+                for (size_t i = 0; i < which; ++i)
+                    at += U32(b, at + 4);
+                PutU32(b, at + 10, count(U32(b, at + 10)));
+                e.kept = AllBut(l, {});
+                e.absent = {"dropped:"};
                 return b;
             }};
 }
@@ -208,6 +222,23 @@ const Row kRows[] = {
     // The .RMF size damaged: mended in the output too.
     FileHeaderSize("FileHeaderSize256", 256),
     FileHeaderSize("FileHeaderSizeAllOnes", 0xFFFFFFFF),
+    // An empty index between two DATA objects: the second one is read.
+    {"IndexBetweenDataObjects", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         std::vector<uint8_t> between = Object("INDX", std::vector<uint8_t>(10, 0));
+         std::vector<uint8_t> data = Object("DATA", std::vector<uint8_t>(8, 0));
+         PutU32(data, 4, static_cast<uint32_t>(18 + l.dataEnd - l.packets[k].offset));
+         PutU32(data, 10, static_cast<uint32_t>(l.packets.size() - k));
+         between.insert(between.end(), data.begin(), data.end());
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(l.packets[k].offset), between.begin(),
+                  between.end());
+         e.kept = AllBut(l, {});
+         return b;
+     }},
+    // The record count of an index damaged: the index is left out whole, the tail kept.
+    IndexCount("IndexCountBit", 0, [](uint32_t n) { return n ^ 0x100; }),
+    IndexCount("LastIndexCountAllOnes", 2, [](uint32_t) { return 0xFFFFFFFFu; }),
     // 11: a length set huge.
     {"LengthHuge", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
@@ -259,6 +290,8 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     std::string lines = Joined(run.lines);
     for (const auto& line : expected.lines)
         EXPECT_THAT(lines, HasSubstr(line));
+    for (const auto& line : expected.absent)
+        EXPECT_THAT(lines, Not(HasSubstr(line)));
     Checked checked = CheckWritten(run.output);
     ASSERT_THAT(checked.problems, IsEmpty()) << lines;
     const auto& out = checked.layout.packets;

@@ -99,6 +99,11 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             continue;
         }
         if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
+            // Writers may put an index between DATA objects: the data goes on after it.
+            if (auto data = DataAfterIndex(pos_)) {
+                pos_ = *data;
+                continue;
+            }
             Finish(DataEnd::Index);
             break;
         }
@@ -212,18 +217,24 @@ bool PacketSegmenter::DataObjectAt(uint64_t pos) {
     return true;
 }
 
-// An INDX object of the right size and version whose first record is plausible, followed by
-// another index object, a metadata tail or the end of the file; or one cut off by the end.
+// An INDX object whose first record is plausible, followed by another index object, a metadata
+// tail or the end of the file; or one cut off by the end. Where its size and record count
+// disagree, the one that leads to such an end is taken.
 bool PacketSegmenter::IndexObjectAt(uint64_t pos) {
     for (int checked = 0; checked < kIndexObjectsChecked; ++checked) {
         auto b = window_.At(pos, kIndexHeaderSize + 2);
         if (!HasId(b, kIndexId)) return false;
         if (b.size() < kIndexHeaderSize) return pos + b.size() >= fileEnd_;
+        if (GetU16(b.data() + 8) != 0) return false;
         uint64_t size = GetU32(b.data() + 4);
-        uint64_t records = GetU32(b.data() + 10);
-        if (GetU16(b.data() + 8) != 0 || size != kIndexHeaderSize + records * kIndexRecordSize)
-            return false;
-        if (records > 0 && b.size() >= kIndexHeaderSize + 2 &&
+        uint64_t byCount = kIndexHeaderSize + uint64_t{GetU32(b.data() + 10)} * kIndexRecordSize;
+        if (size != byCount) {
+            if (!IndexEndsAt(pos, size)) {
+                if (!IndexEndsAt(pos, byCount)) return false;
+                size = byCount;
+            }
+        }
+        if (size > kIndexHeaderSize && b.size() >= kIndexHeaderSize + 2 &&
             GetU16(b.data() + kIndexHeaderSize) != 0)
             return false;
         uint64_t end = pos + size;
@@ -233,6 +244,30 @@ bool PacketSegmenter::IndexObjectAt(uint64_t pos) {
         pos = end;
     }
     return true;
+}
+
+// An index of `size` bytes at `pos` holds whole records and ends where an index can end.
+bool PacketSegmenter::IndexEndsAt(uint64_t pos, uint64_t size) {
+    if (size < kIndexHeaderSize || (size - kIndexHeaderSize) % kIndexRecordSize != 0) return false;
+    uint64_t end = pos + size;
+    if (end >= zeroStart_) return end <= fileEnd_;
+    return HasId(window_.At(end, 4), kIndexId) || TailObjectAt(end) || EndsAt(end, false);
+}
+
+// The DATA object that follows the run of INDX objects at `pos`, when one does.
+std::optional<uint64_t> PacketSegmenter::DataAfterIndex(uint64_t pos) {
+    for (int checked = 0; checked < kIndexObjectsChecked; ++checked) {
+        auto b = window_.At(pos, kIndexHeaderSize);
+        if (b.size() < kIndexHeaderSize || !HasId(b, kIndexId)) break;
+        pos += GetU32(b.data() + 4);
+        if (pos >= zeroStart_) break;
+        auto next = window_.At(pos, 4);
+        if (HasId(next, kDataId)) {
+            if (DataObjectAt(pos)) return pos;
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 // RMMD with its RJMD tag (followed by RMJE, an ID3v1 tag or the end), RMJE (followed by a tag

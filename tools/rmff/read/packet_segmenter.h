@@ -38,6 +38,8 @@ private:
     bool EndsAt(uint64_t pos, bool deep);
     bool DataObjectAt(uint64_t pos);
     bool IndexObjectAt(uint64_t pos);
+    bool IndexEndsAt(uint64_t pos, uint64_t size);
+    std::optional<uint64_t> DataAfterIndex(uint64_t pos);
     bool TailObjectAt(uint64_t pos);
     bool ChainAt(uint64_t pos);
     bool ResumesAt(uint64_t pos);
