@@ -239,6 +239,38 @@ const Row kRows[] = {
     // The record count of an index damaged: the index is left out whole, the tail kept.
     IndexCount("IndexCountBit", 0, [](uint32_t n) { return n ^ 0x100; }),
     IndexCount("LastIndexCountAllOnes", 2, [](uint32_t) { return 0xFFFFFFFFu; }),
+    // The file starts again: a restarted download, a file joined to itself or to another.
+    {"RestartedDownload", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         uint64_t cut = l.packets[k].offset + 100;
+         std::vector<uint8_t> joined(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cut));
+         joined.insert(joined.end(), b.begin(), b.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 100 damaged bytes " + At(l.packets[k].offset) +
+                        ": packet cut off where the file starts again",
+                    "dropped: " + std::to_string(l.packets[k].offset) + " bytes " + At(cut) +
+                        ": the file again from its start"};
+         return joined;
+     }},
+    {"JoinedToItself", "rich_reference.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> joined = b;
+         joined.insert(joined.end(), b.begin(), b.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"the file again from its start"};
+         return joined;
+     }},
+    {"JoinedToAnotherFile", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> other = ReadFile(Fixture("rv20_ac3.rmvb"));
+         b.insert(b.end(), other.begin(), other.end());
+         e.kept = AllBut(l, {});
+         e.lines = {" bytes " + At(b.size() - other.size()) +
+                    ": another RealMedia file, joined here"};
+         e.ffmpegNoWorse = false; // ffmpeg reads the first file and stops
+         return b;
+     }},
     // 11: a length set huge.
     {"LengthHuge", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

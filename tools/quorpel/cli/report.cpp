@@ -72,6 +72,9 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
         case rmff::WalkEvent::Kind::HeaderMended:
             lines.push_back("mended: header" + at + reason);
             break;
+        case rmff::WalkEvent::Kind::Skipped:
+            lines.push_back("dropped: " + Count(e.size, "byte") + at + reason);
+            break;
         }
     }
     if (walk.unlistedDrops > 0)

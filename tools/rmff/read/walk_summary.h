@@ -21,6 +21,7 @@ struct WalkEvent {
         Mended,       // a packet kept with damaged header fields mended (reason given)
         HeaderRange,  // header bytes left out (reason given)
         HeaderMended, // a header object or field mended (reason given)
+        Skipped,      // bytes left out whole: a copy of the file, another file (reason given)
     };
     Kind kind = Kind::Range;
     uint64_t offset = 0;
