@@ -119,6 +119,15 @@ Row IndexCount(const char* name, size_t which, uint32_t (*count)(uint32_t)) {
             }};
 }
 
+Row StreamHeaderBit(const char* name, uint64_t byte, int bit, std::string line) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                FlipBit(b, l.streams[1].offset + byte, bit);
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(l.streams[1].offset) + ": " + line};
+                return b;
+            }};
+}
+
 // Audio whose payloads are mostly zeros, with what looks like a chain of packet headers of
 // time 0 inside each: the row 13 file.
 std::vector<uint8_t> ZeroHeavyAudio() {
@@ -202,6 +211,21 @@ const Row kRows[] = {
          b.at(l.streams[1].offset + 11) = 0;
          e.kept = AllBut(l, {});
          e.lines = {"stream number 0, set to 1, the number its packets use"};
+         return b;
+     }},
+    // A flipped bit in a stream header's id or in one of its length bytes: mended.
+    StreamHeaderBit("StreamHeaderIdBit", 3, 0, "object id \"MDPS\", set to \"MDPR\""),
+    StreamHeaderBit("StreamHeaderNameLengthBit", 40, 2, "stream header name length 20, set to 16"),
+    StreamHeaderBit("StreamHeaderMimeLengthBit", 57, 1,
+                    "stream header mime type length 22, set to 20"),
+    // A stream header lost: its packets go, the other stream's stay.
+    {"StreamHeaderLost", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(l.streams[1].offset), 155, 0xEE);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 0) e.kept.push_back(i);
+         e.lines = {"dropped: stream 1 (its stream header is lost): " +
+                    std::to_string(l.packets.size() - e.kept.size()) + " packets"};
          return b;
      }},
     // 7: one byte of the PROP size.

@@ -21,8 +21,9 @@ std::string Number(uint64_t n) {
 
 } // namespace
 
-PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams)
-    : window_(window), streams_(streams), segmenter_(window, dataStart, streams_, summary_),
+PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
+                           std::span<const uint16_t> lost)
+    : window_(window), streams_(streams, lost), segmenter_(window, dataStart, streams_, summary_),
       copies_(window, streams_) {}
 
 const PacketInfo* PacketWalker::Next() {
@@ -122,6 +123,15 @@ bool PacketWalker::Decide(PacketCandidate c) {
             DropPacket(c, "damaged copy of the packet at offset " + Number(*original));
             return false;
         }
+    }
+    if (c.streamOk && streams_.Find(c.stream)->lost) {
+        auto& all = summary_.lostStreams;
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const auto& l) { return l.stream == c.stream; });
+        if (it == all.end()) it = all.insert(all.end(), {c.stream});
+        ++it->packets;
+        it->bytes += c.length;
+        return false;
     }
     std::string mends;
     auto note = [&mends](const std::string& s) { mends += (mends.empty() ? "" : ", ") + s; };

@@ -101,13 +101,17 @@ std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const A
     return found;
 }
 
-StreamTable::StreamTable(std::span<const uint16_t> streams) {
-    for (uint16_t s : streams) {
-        if (numbers_.test(s)) continue;
+StreamTable::StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost) {
+    auto add = [this](uint16_t s, bool isLost) {
+        if (numbers_.test(s)) return;
         numbers_.set(s);
         list_.push_back(s);
-    }
-    states_.resize(list_.size());
+        states_.emplace_back().lost = isLost;
+    };
+    for (uint16_t s : streams)
+        add(s, false);
+    for (uint16_t s : lost)
+        add(s, true);
 }
 
 const StreamState* StreamTable::Find(uint16_t stream) const {

@@ -31,6 +31,7 @@ struct StreamState {
     std::array<uint32_t, 8> steps{}; // last forward steps between timestamps
     uint32_t stepCount = 0;
     uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
+    bool lost = false;  // its stream header is lost: its packets are left out
 };
 
 // The lowest and highest of the next timestamps of a stream ahead.
@@ -59,7 +60,8 @@ std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const A
 // The streams that carry packets, in the order first given, each with what is learnt of it.
 class StreamTable {
 public:
-    explicit StreamTable(std::span<const uint16_t> streams);
+    // `lost` are numbers that packets use whose stream header is lost.
+    StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost);
 
     bool Has(uint16_t stream) const { return numbers_.test(stream); }
     // nullptr for a number that names no stream.
