@@ -295,6 +295,49 @@ const Row kRows[] = {
          e.ffmpegNoWorse = false; // ffmpeg reads the first file and stops
          return b;
      }},
+    // The versions of two packets one apart: both mended, the one between kept.
+    {"VersionsOfTwoPacketsOneApart", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         b.at(l.packets[k].offset + 1) = 5;
+         b.at(l.packets[k + 2].offset + 1) = 5;
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(l.packets[k].length) + " bytes " +
+                        At(l.packets[k].offset) + ": version 5, set to 0",
+                    "repaired: 132 packets kept, 2 mended"};
+         return b;
+     }},
+    // Whole packets out of place are kept as they are.
+    {"SwappedBlocks", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t i = MiddleOf(l, 0), j = i + 5, k = i + 12;
+         auto at = [&](size_t n) { return static_cast<std::ptrdiff_t>(l.packets[n].offset); };
+         std::vector<uint8_t> swapped(b.begin(), b.begin() + at(i));
+         swapped.insert(swapped.end(), b.begin() + at(j), b.begin() + at(k));
+         swapped.insert(swapped.end(), b.begin() + at(i), b.begin() + at(j));
+         swapped.insert(swapped.end(), b.begin() + at(k), b.end());
+         e.kept = AllBut(l, {});
+         std::rotate(e.kept.begin() + static_cast<std::ptrdiff_t>(i),
+                     e.kept.begin() + static_cast<std::ptrdiff_t>(j),
+                     e.kept.begin() + static_cast<std::ptrdiff_t>(k));
+         e.absent = {"mended:", "dropped:"};
+         return swapped;
+     }},
+    {"SplicedPacket", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = l.packets.size() - 2, before = k - 6;
+         const LPacket& p = l.packets[k];
+         std::vector<uint8_t> copy(b.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                   b.begin() + static_cast<std::ptrdiff_t>(p.offset + p.length));
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(l.packets[before].offset), copy.begin(),
+                  copy.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of " + std::to_string(p.length) + " bytes " +
+                    At(l.packets[before].offset) + ": copy of the packet " +
+                    At(p.offset + p.length) + ", out of place"};
+         e.absent = {"mended:"};
+         return b;
+     }},
     // 11: a length set huge.
     {"LengthHuge", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

@@ -23,6 +23,8 @@ constexpr int64_t kResyncBackMs = 2'000;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
+// Bytes a packet may have lost for the next one to be looked for just before where it leads.
+constexpr uint64_t kLostBytes = 16;
 
 const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, kId3Id};
 constexpr uint64_t kId3Size = 128;
@@ -149,6 +151,15 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
                     confirmed_ = false;
                     continue;
                 }
+                // A packet that lost a few bytes leads just past the next one, which starts
+                // a little before.
+                if (auto early = !tooLong ? HeaderJustBefore(c, next) : std::nullopt) {
+                    c.damageFollows = true;
+                    pos_ = *early;
+                    confirmed_ = true;
+                    if (CopiedBefore(c)) continue;
+                    return c;
+                }
                 if (!tooLong) {
                     // A header there whose length reaches the resumption is where damage
                     // begins inside a packet; any other is part of the damage.
@@ -194,7 +205,8 @@ bool PacketSegmenter::Links(uint64_t pos, int depth) {
     PacketCandidate c = Parse(pos);
     if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
     if (c.fit != Fit::Good) return false;
-    if (depth <= 1) return c.Strict();
+    // A header with one damaged field counts where a plausible one follows it.
+    if (depth <= 1) return c.Strict() || (Near(c) && Links(pos + c.length, 1));
     return (c.Strict() || Near(c)) && Links(pos + c.length, depth - 1);
 }
 
@@ -311,6 +323,22 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
     if (previous && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return false;
     const StreamState* s = streams_.Find(c.stream);
     return !(s && s->seen && int64_t{c.timestamp} + kResyncBackMs < int64_t{s->lastTs});
+}
+
+// Where the next packet starts when `c` lost up to kLostBytes bytes: a plausible header there
+// whose length leads to another.
+std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate& c, uint64_t next) {
+    uint64_t first =
+        std::max(c.offset + PacketHeaderSize(c.version), next - std::min(next, kLostBytes));
+    for (uint64_t q = next; q-- > first;) {
+        PacketCandidate h = Parse(q);
+        if (!h.Strict() || h.fit != Fit::Good) continue;
+        uint64_t after = q + h.length;
+        PacketCandidate n = Parse(after);
+        if (after >= zeroStart_ || EndsAt(after, false) || (n.Strict() && n.fit != Fit::Bad))
+            return q;
+    }
+    return std::nullopt;
 }
 
 // A file header: ".RMF" of one of its two sizes and versions, followed by a header object.

@@ -28,6 +28,7 @@ struct StreamState {
     uint32_t packets = 0;
     uint32_t maxBack = 0;
     bool backSeen = false;
+    bool repeatSeen = false; // two packets in a row had one time (frames of several packets)
     std::array<uint32_t, 8> steps{}; // last forward steps between timestamps
     uint32_t stepCount = 0;
     uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
@@ -46,6 +47,14 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
 // The stream has a constant size and `length` is one of its sizes.
 bool Sized(const StreamState& s, uint16_t length);
 
+// The stream has a constant size and `length` is within a few bytes of one of its sizes.
+bool SizedAbout(const StreamState& s, uint16_t length);
+
+// A packet of time `ts` belongs between the last one kept and the next one, `next`: in a gap of
+// at least one and a half steps between them, or at the time of either in a stream whose
+// packets share times.
+bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next);
+
 // How far a timestamp may stray from its neighbours: the stream's own step once it has shown
 // one, else a wide margin.
 uint32_t Margin(const StreamState& s);
@@ -53,6 +62,9 @@ uint32_t Margin(const StreamState& s);
 // A timestamp that leaves its stream's sequence: far past both the last one kept and the packets
 // ahead, or far behind the last one while the packets ahead return to it.
 bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead);
+
+// Within a step back's reach of the last time kept or of the times ahead.
+bool Near(uint32_t ts, const StreamState& s, const Ahead& ahead);
 
 // The one value a single flipped bit away that puts the timestamp back in its sequence.
 std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead);
