@@ -338,6 +338,13 @@ const Row kRows[] = {
          e.absent = {"mended:"};
          return b;
      }},
+    // A flipped bit in a stream's start time: durations from the packets.
+    {"StreamStartTimeBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         FlipBit(b, l.streams[1].offset + 28, 1);
+         e.kept = AllBut(l, {});
+         return b;
+     }},
     // 11: a length set huge.
     {"LengthHuge", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
@@ -426,6 +433,28 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
+
+TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(b);
+    uint64_t mime = l.streams[1].offset + 41 + l.streams[1].name.size() + 1;
+    ASSERT_EQ(b.at(mime + 1), 'u');
+    b.at(mime + 1) = 'q';
+    InProcess run = ConvertBytes(b, Mode::Audio);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    size_t audio = std::count_if(l.packets.begin(), l.packets.end(),
+                                 [](const LPacket& p) { return p.stream == 1; });
+    EXPECT_EQ(CheckWritten(run.output).layout.packets.size(), audio);
+}
+
+TEST(DamagedHeaders, SayWhatIsWrongWhereTheFileIsNotCut) {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
+    b.erase(b.begin() + 91, b.begin() + 91 + 1785);
+    InProcess run = ConvertBytes(b, Mode::Repair);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.error, HasSubstr("damaged headers at offset"));
+    EXPECT_THAT(run.error, Not(HasSubstr("cut off")));
+}
 
 // 8: hostile header areas are held within the limits, with what is left out reported.
 std::vector<uint8_t> WithHeaderObjects(const std::vector<uint8_t>& clean,

@@ -107,14 +107,17 @@ public:
                 }
                 continue;
             }
-            if (printable && declared >= kObjectPrefixSize && pos + declared > size_)
+            // Only a header object that checks out so far shows that the file ends inside it.
+            if (Known(prefix) && declared >= kObjectPrefixSize &&
+                declared <= kMaxHeaderObjectBytes && pos + declared > size_)
                 throw InputError("cut off inside the headers");
             if (!streams_.empty()) {
                 // Damage where the next object should be: the packet walk skips it.
                 out_.dataStart = pos;
                 break;
             }
-            throw InputError("damaged header object" + AtOffset(pos));
+            throw InputError("damaged headers" + AtOffset(pos) +
+                             ": no stream header and no media data found after them");
         }
         if (streams_.empty()) throw InputError("no stream headers");
         MatchStreamNumbers();
