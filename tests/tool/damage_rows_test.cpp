@@ -150,7 +150,30 @@ std::vector<uint8_t> ZeroHeavyAudio() {
     return BuildRm(recipe);
 }
 
+std::vector<uint8_t> Clean(const std::string& fixture) {
+    if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    return ReadFile(Fixture(fixture));
+}
+
+// The file again after itself, or after its first part: packets that share times are copies
+// all the same.
+Row CookAgain(const char* name, bool whole) {
+    return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
+                uint64_t cut = whole ? b.size() : l.packets[l.packets.size() / 2].offset + 200;
+                std::vector<uint8_t> joined(b.begin(),
+                                            b.begin() + static_cast<std::ptrdiff_t>(cut));
+                joined.insert(joined.end(), b.begin(), b.end());
+                e.kept = AllBut(l, {});
+                e.lines = {"the file again from its start"};
+                e.absent = {"mended:"};
+                e.ffmpegNoWorse = false;
+                return joined;
+            }};
+}
+
 const Row kRows[] = {
+    CookAgain("CookJoinedToItself", true),
+    CookAgain("CookRestarted", false),
     // 1: one flipped bit in one packet header.
     HeaderBit("VersionBit", 0, 0, true),
     HeaderBit("StreamBitNamingNoStream", 5, 6, true),
@@ -370,7 +393,7 @@ const Row kRows[] = {
          return b;
      }},
     // 13: bytes deleted inside the last packet of a zero-heavy audio file.
-    {"DeletedInLastPacketOfZeroHeavyAudio", nullptr,
+    {"DeletedInLastPacketOfZeroHeavyAudio", "zero-heavy audio",
      [](auto b, const Layout& l, Expected& e) {
          const LPacket& last = l.packets.back();
          b.erase(b.begin() + static_cast<std::ptrdiff_t>(last.offset + 40),
@@ -386,7 +409,7 @@ class DamageRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     const Row& row = GetParam();
-    std::vector<uint8_t> clean = row.fixture ? ReadFile(Fixture(row.fixture)) : ZeroHeavyAudio();
+    std::vector<uint8_t> clean = Clean(row.fixture);
     Layout layout = ReadLayout(clean);
     Expected expected;
     std::vector<uint8_t> damaged = row.damage(clean, layout, expected);

@@ -34,6 +34,8 @@ public:
     void Remember(const PacketCandidate& c, const PacketInfo& kept);
 
 private:
+    uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
+
     struct Seen {
         uint64_t key = 0;
         uint64_t offset = UINT64_MAX;
