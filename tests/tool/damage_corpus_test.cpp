@@ -273,7 +273,8 @@ TEST_P(DamageCorpusTest, KeepsEveryWholePacketAndNothingStray) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamageCorpusTest,
                          ::testing::Values("rv10_ac3.rm", "rv20_ac3.rmvb", "rv10_only.rm",
-                                           "ac3_only.rm", "rich.rm", "multirate_v1.rm"),
+                                           "ac3_only.rm", "rich.rm", "multirate_v1.rm",
+                                           "cook_like.rm"),
                          [](const auto& p) { return testsupport::ParamName(p.param); });
 
 } // namespace

@@ -22,6 +22,7 @@ namespace {
 using quorpel::Mode;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -32,9 +33,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // What a row expects of the repair of its damaged file.
 struct Expected {
-    std::vector<size_t> kept;       // clean packets written, in order
-    std::vector<std::string> lines; // each a substring of some output line
-    bool ffmpegNoWorse = true;      // ffmpeg reads the repair with no more errors
+    std::vector<size_t> kept;        // clean packets written, in order
+    std::vector<std::string> lines;  // each a substring of some output line
+    std::vector<std::string> absent; // substrings of no output line
+    bool ffmpegNoWorse = true;       // ffmpeg reads the repair with no more errors
 };
 
 struct Row {
@@ -95,6 +97,37 @@ Row EndMarker(const char* name, std::string id) {
             }};
 }
 
+Row FileHeaderSize(const char* name, uint32_t size) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                PutU32(b, 4, size);
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(0) + ": .RMF size " + std::to_string(size) +
+                           ", set to 18"};
+                return b;
+            }};
+}
+
+Row IndexCount(const char* name, size_t which, uint32_t (*count)(uint32_t)) {
+    return {name, "rich.rm", [=](auto b, const Layout& l, Expected& e) {
+                uint64_t at = l.dataEnd;
+                for (size_t i = 0; i < which; ++i)
+                    at += U32(b, at + 4);
+                PutU32(b, at + 10, count(U32(b, at + 10)));
+                e.kept = AllBut(l, {});
+                e.absent = {"dropped:"};
+                return b;
+            }};
+}
+
+Row StreamHeaderBit(const char* name, uint64_t byte, int bit, std::string line) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                FlipBit(b, l.streams[1].offset + byte, bit);
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(l.streams[1].offset) + ": " + line};
+                return b;
+            }};
+}
+
 // Audio whose payloads are mostly zeros, with what looks like a chain of packet headers of
 // time 0 inside each: the row 13 file.
 std::vector<uint8_t> ZeroHeavyAudio() {
@@ -117,7 +150,30 @@ std::vector<uint8_t> ZeroHeavyAudio() {
     return BuildRm(recipe);
 }
 
+std::vector<uint8_t> Clean(const std::string& fixture) {
+    if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    return ReadFile(Fixture(fixture));
+}
+
+// The file again after itself, or after its first part: packets that share times are copies
+// all the same.
+Row CookAgain(const char* name, bool whole) {
+    return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
+                uint64_t cut = whole ? b.size() : l.packets[l.packets.size() / 2].offset + 200;
+                std::vector<uint8_t> joined(b.begin(),
+                                            b.begin() + static_cast<std::ptrdiff_t>(cut));
+                joined.insert(joined.end(), b.begin(), b.end());
+                e.kept = AllBut(l, {});
+                e.lines = {"the file again from its start"};
+                e.absent = {"mended:"};
+                e.ffmpegNoWorse = false;
+                return joined;
+            }};
+}
+
 const Row kRows[] = {
+    CookAgain("CookJoinedToItself", true),
+    CookAgain("CookRestarted", false),
     // 1: one flipped bit in one packet header.
     HeaderBit("VersionBit", 0, 0, true),
     HeaderBit("StreamBitNamingNoStream", 5, 6, true),
@@ -180,6 +236,21 @@ const Row kRows[] = {
          e.lines = {"stream number 0, set to 1, the number its packets use"};
          return b;
      }},
+    // A flipped bit in a stream header's id or in one of its length bytes: mended.
+    StreamHeaderBit("StreamHeaderIdBit", 3, 0, "object id \"MDPS\", set to \"MDPR\""),
+    StreamHeaderBit("StreamHeaderNameLengthBit", 40, 2, "stream header name length 20, set to 16"),
+    StreamHeaderBit("StreamHeaderMimeLengthBit", 57, 1,
+                    "stream header mime type length 22, set to 20"),
+    // A stream header lost: its packets go, the other stream's stay.
+    {"StreamHeaderLost", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(l.streams[1].offset), 155, 0xEE);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 0) e.kept.push_back(i);
+         e.lines = {"dropped: stream 1 (its stream header is lost): " +
+                    std::to_string(l.packets.size() - e.kept.size()) + " packets"};
+         return b;
+     }},
     // 7: one byte of the PROP size.
     {"PropertiesSize", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
@@ -193,6 +264,108 @@ const Row kRows[] = {
          std::fill_n(b.begin() + 18, 50, 0xEE);
          e.kept = AllBut(l, {});
          e.lines = {"file properties rebuilt", "dropped: 50 header bytes " + At(18)};
+         return b;
+     }},
+    // The .RMF size damaged: mended in the output too.
+    FileHeaderSize("FileHeaderSize256", 256),
+    FileHeaderSize("FileHeaderSizeAllOnes", 0xFFFFFFFF),
+    // An empty index between two DATA objects: the second one is read.
+    {"IndexBetweenDataObjects", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         std::vector<uint8_t> between = Object("INDX", std::vector<uint8_t>(10, 0));
+         std::vector<uint8_t> data = Object("DATA", std::vector<uint8_t>(8, 0));
+         PutU32(data, 4, static_cast<uint32_t>(18 + l.dataEnd - l.packets[k].offset));
+         PutU32(data, 10, static_cast<uint32_t>(l.packets.size() - k));
+         between.insert(between.end(), data.begin(), data.end());
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(l.packets[k].offset), between.begin(),
+                  between.end());
+         e.kept = AllBut(l, {});
+         return b;
+     }},
+    // The record count of an index damaged: the index is left out whole, the tail kept.
+    IndexCount("IndexCountBit", 0, [](uint32_t n) { return n ^ 0x100; }),
+    IndexCount("LastIndexCountAllOnes", 2, [](uint32_t) { return 0xFFFFFFFFu; }),
+    // The file starts again: a restarted download, a file joined to itself or to another.
+    {"RestartedDownload", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         uint64_t cut = l.packets[k].offset + 100;
+         std::vector<uint8_t> joined(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cut));
+         joined.insert(joined.end(), b.begin(), b.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 100 damaged bytes " + At(l.packets[k].offset) +
+                        ": packet cut off where the file starts again",
+                    "dropped: " + std::to_string(l.packets[k].offset) + " bytes " + At(cut) +
+                        ": the file again from its start"};
+         return joined;
+     }},
+    {"JoinedToItself", "rich_reference.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> joined = b;
+         joined.insert(joined.end(), b.begin(), b.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"the file again from its start"};
+         return joined;
+     }},
+    {"JoinedToAnotherFile", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> other = ReadFile(Fixture("rv20_ac3.rmvb"));
+         b.insert(b.end(), other.begin(), other.end());
+         e.kept = AllBut(l, {});
+         e.lines = {" bytes " + At(b.size() - other.size()) +
+                    ": another RealMedia file, joined here"};
+         e.ffmpegNoWorse = false; // ffmpeg reads the first file and stops
+         return b;
+     }},
+    // The versions of two packets one apart: both mended, the one between kept.
+    {"VersionsOfTwoPacketsOneApart", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         b.at(l.packets[k].offset + 1) = 5;
+         b.at(l.packets[k + 2].offset + 1) = 5;
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(l.packets[k].length) + " bytes " +
+                        At(l.packets[k].offset) + ": version 5, set to 0",
+                    "repaired: 132 packets kept, 2 mended"};
+         return b;
+     }},
+    // Whole packets out of place are kept as they are.
+    {"SwappedBlocks", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t i = MiddleOf(l, 0), j = i + 5, k = i + 12;
+         auto at = [&](size_t n) { return static_cast<std::ptrdiff_t>(l.packets[n].offset); };
+         std::vector<uint8_t> swapped(b.begin(), b.begin() + at(i));
+         swapped.insert(swapped.end(), b.begin() + at(j), b.begin() + at(k));
+         swapped.insert(swapped.end(), b.begin() + at(i), b.begin() + at(j));
+         swapped.insert(swapped.end(), b.begin() + at(k), b.end());
+         e.kept = AllBut(l, {});
+         std::rotate(e.kept.begin() + static_cast<std::ptrdiff_t>(i),
+                     e.kept.begin() + static_cast<std::ptrdiff_t>(j),
+                     e.kept.begin() + static_cast<std::ptrdiff_t>(k));
+         e.absent = {"mended:", "dropped:"};
+         return swapped;
+     }},
+    {"SplicedPacket", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = l.packets.size() - 2, before = k - 6;
+         const LPacket& p = l.packets[k];
+         std::vector<uint8_t> copy(b.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                   b.begin() + static_cast<std::ptrdiff_t>(p.offset + p.length));
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(l.packets[before].offset), copy.begin(),
+                  copy.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of " + std::to_string(p.length) + " bytes " +
+                    At(l.packets[before].offset) + ": copy of the packet " +
+                    At(p.offset + p.length) + ", out of place"};
+         e.absent = {"mended:"};
+         return b;
+     }},
+    // A flipped bit in a stream's start time: durations from the packets.
+    {"StreamStartTimeBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         FlipBit(b, l.streams[1].offset + 28, 1);
+         e.kept = AllBut(l, {});
          return b;
      }},
     // 11: a length set huge.
@@ -220,7 +393,7 @@ const Row kRows[] = {
          return b;
      }},
     // 13: bytes deleted inside the last packet of a zero-heavy audio file.
-    {"DeletedInLastPacketOfZeroHeavyAudio", nullptr,
+    {"DeletedInLastPacketOfZeroHeavyAudio", "zero-heavy audio",
      [](auto b, const Layout& l, Expected& e) {
          const LPacket& last = l.packets.back();
          b.erase(b.begin() + static_cast<std::ptrdiff_t>(last.offset + 40),
@@ -236,7 +409,7 @@ class DamageRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     const Row& row = GetParam();
-    std::vector<uint8_t> clean = row.fixture ? ReadFile(Fixture(row.fixture)) : ZeroHeavyAudio();
+    std::vector<uint8_t> clean = Clean(row.fixture);
     Layout layout = ReadLayout(clean);
     Expected expected;
     std::vector<uint8_t> damaged = row.damage(clean, layout, expected);
@@ -246,6 +419,8 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     std::string lines = Joined(run.lines);
     for (const auto& line : expected.lines)
         EXPECT_THAT(lines, HasSubstr(line));
+    for (const auto& line : expected.absent)
+        EXPECT_THAT(lines, Not(HasSubstr(line)));
     Checked checked = CheckWritten(run.output);
     ASSERT_THAT(checked.problems, IsEmpty()) << lines;
     const auto& out = checked.layout.packets;
@@ -281,6 +456,28 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
+
+TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(b);
+    uint64_t mime = l.streams[1].offset + 41 + l.streams[1].name.size() + 1;
+    ASSERT_EQ(b.at(mime + 1), 'u');
+    b.at(mime + 1) = 'q';
+    InProcess run = ConvertBytes(b, Mode::Audio);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    size_t audio = std::count_if(l.packets.begin(), l.packets.end(),
+                                 [](const LPacket& p) { return p.stream == 1; });
+    EXPECT_EQ(CheckWritten(run.output).layout.packets.size(), audio);
+}
+
+TEST(DamagedHeaders, SayWhatIsWrongWhereTheFileIsNotCut) {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
+    b.erase(b.begin() + 91, b.begin() + 91 + 1785);
+    InProcess run = ConvertBytes(b, Mode::Repair);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.error, HasSubstr("damaged headers at offset"));
+    EXPECT_THAT(run.error, Not(HasSubstr("cut off")));
+}
 
 // 8: hostile header areas are held within the limits, with what is left out reported.
 std::vector<uint8_t> WithHeaderObjects(const std::vector<uint8_t>& clean,

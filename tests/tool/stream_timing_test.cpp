@@ -104,5 +104,33 @@ INSTANTIATE_TEST_SUITE_P(
             std::nullopt}),
     testsupport::RowName());
 
+// Where a mended time may go: where its stream misses a packet.
+struct PlaceRow {
+    const char* name;
+    History history;
+    uint32_t next;
+    uint32_t ts;
+    bool fits;
+    friend void PrintTo(const PlaceRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class StreamPlaceTest : public ::testing::TestWithParam<PlaceRow> {};
+
+TEST_P(StreamPlaceTest, TellsWhetherATimeFitsBetweenItsNeighbours) {
+    const PlaceRow& r = GetParam();
+    EXPECT_EQ(rmff::FitsBetween(r.ts, Kept(r.history), r.next), r.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, StreamPlaceTest,
+    ::testing::Values(
+        PlaceRow{"in the gap of a missing packet", {0, 40, 40}, 1640, 1600, true},
+        PlaceRow{"between neighbours one step apart", {0, 40, 40}, 1600, 1580, false},
+        PlaceRow{"at a neighbour's time where times are distinct", {0, 40, 40}, 1640, 1560, false},
+        PlaceRow{
+            "at a neighbour's time where packets share times", {0, 40, 40, 40}, 1560, 1520, true},
+        PlaceRow{"behind the last packet", {0, 40, 40}, 1640, 1500, false}),
+    testsupport::RowName());
+
 } // namespace
 } // namespace tooltest

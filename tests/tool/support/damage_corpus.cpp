@@ -88,6 +88,26 @@ const char* DamageName(DamageKind kind) {
         return "end-marker";
     case DamageKind::HeaderObjects:
         return "header-objects";
+    case DamageKind::Restart:
+        return "restart";
+    case DamageKind::JoinSelf:
+        return "join-self";
+    case DamageKind::JoinOther:
+        return "join-other";
+    case DamageKind::Burst:
+        return "burst";
+    case DamageKind::Several:
+        return "several";
+    case DamageKind::Swapped:
+        return "swapped";
+    case DamageKind::Splice:
+        return "splice";
+    case DamageKind::FfPadding:
+        return "ff-padding";
+    case DamageKind::ByteSwapped:
+        return "byte-swapped";
+    case DamageKind::IndexBetween:
+        return "index-between";
     }
     return "?";
 }
@@ -132,12 +152,17 @@ DamagedCopy Damage(const std::vector<uint8_t>& clean, const Layout& layout, Dama
                       std::to_string(p.offset));
     }
     case DamageKind::Zeros:
-    case DamageKind::Noise: {
+    case DamageKind::Noise:
+    case DamageKind::FfPadding: {
         uint64_t at = dice.Uniform(dataStart, dataEnd);
         uint64_t size = std::min(dice.Sized(1, 16384), n - at);
-        bool zeros = kind == DamageKind::Zeros;
-        inPlace(at, zeros ? std::vector<uint8_t>(size, 0) : dice.Noise(size));
-        return e.Done(Range(zeros ? "zeros" : "noise", at, size));
+        if (kind == DamageKind::Noise) {
+            inPlace(at, dice.Noise(size));
+            return e.Done(Range("noise", at, size));
+        }
+        uint8_t fill = kind == DamageKind::Zeros ? 0x00 : 0xFF;
+        inPlace(at, std::vector<uint8_t>(size, fill));
+        return e.Done(Range(fill ? "0xFF bytes" : "zeros", at, size));
     }
     case DamageKind::Cut: {
         uint64_t at = dice.Uniform(dataStart, n);
@@ -191,6 +216,130 @@ DamagedCopy Damage(const std::vector<uint8_t>& clean, const Layout& layout, Dama
         inPlace(at, {b});
         return e.Done(std::string(flip ? "bit flipped" : "byte changed") + " at " +
                       std::to_string(at));
+    }
+    case DamageKind::Restart: {
+        uint64_t at = dice.Uniform(dataStart, dataEnd);
+        e.Keep(0, at);
+        e.Keep(0, n);
+        return e.Done("restarted at " + std::to_string(at));
+    }
+    case DamageKind::JoinSelf:
+        e.Keep(0, n);
+        e.Keep(0, n);
+        return e.Done("joined to itself");
+    case DamageKind::JoinOther: {
+        // Another recording made the same way: its header differs in the duration, its
+        // payloads differ.
+        std::vector<uint8_t> other = clean;
+        uint64_t duration = layout.headerObjects.at(0).offset + 30;
+        other.at(duration + 3) ^= 0x01;
+        for (const LPacket& p : layout.packets)
+            for (uint64_t at = p.offset + p.HeaderSize(); at < p.offset + p.length; ++at)
+                other[at] ^= 0x5A;
+        e.Keep(0, n);
+        e.Add(other);
+        return e.Done("joined to another file");
+    }
+    case DamageKind::Burst: {
+        uint64_t at = dice.Uniform(dataStart, dataEnd);
+        uint64_t end = std::min(dataEnd, at + 4096);
+        e.Keep(0, at);
+        for (uint64_t pos = at; pos < end;) {
+            uint64_t size = std::min(dice.Sized(1, 64), end - pos);
+            e.Add(dice.Noise(size));
+            uint64_t gap = std::min(dice.Sized(16, 1024), end - pos - size);
+            e.Keep(pos + size, pos + size + gap);
+            pos += size + gap;
+        }
+        e.Keep(end, n);
+        return e.Done(Range("bursts over", at, end - at));
+    }
+    case DamageKind::Several: {
+        std::vector<uint64_t> places;
+        for (uint64_t i = dice.Uniform(2, 5); i > 0; --i)
+            places.push_back(dice.Uniform(dataStart, dataEnd));
+        std::sort(places.begin(), places.end());
+        std::string what;
+        uint64_t pos = 0;
+        for (uint64_t at : places) {
+            if (at < pos) continue;
+            e.Keep(pos, at);
+            uint64_t size = std::min(dice.Sized(1, 2048), dataEnd - at);
+            switch (dice.Uniform(0, 4)) {
+            case 0:
+                e.Add({static_cast<uint8_t>(clean[at] ^ (1u << dice.Uniform(0, 8)))});
+                pos = at + 1;
+                what += " bit at " + std::to_string(at);
+                break;
+            case 1:
+                e.Add(std::vector<uint8_t>(size, 0));
+                pos = at + size;
+                what += " " + Range("zeros", at, size);
+                break;
+            case 2:
+                pos = at + size;
+                what += " " + Range("deleted", at, size);
+                break;
+            default:
+                e.Add(dice.Noise(size));
+                pos = at;
+                what += " " + Range("junk", at, size);
+                break;
+            }
+        }
+        e.Keep(pos, n);
+        return e.Done("several:" + what);
+    }
+    case DamageKind::Swapped: {
+        size_t count = layout.packets.size();
+        size_t i = dice.Uniform(0, count - 2);
+        size_t j = dice.Uniform(i + 1, std::min(count, i + 16));
+        size_t k = dice.Uniform(j + 1, std::min(count, j + 16) + 1);
+        uint64_t a = layout.packets[i].offset, b = layout.packets[j].offset;
+        uint64_t c = k < count ? layout.packets[k].offset : dataEnd;
+        e.Keep(0, a);
+        e.Keep(b, c);
+        e.Keep(a, b);
+        e.Keep(c, n);
+        return e.Done("packets " + std::to_string(i) + "-" + std::to_string(j - 1) + " after " +
+                      std::to_string(j) + "-" + std::to_string(k - 1));
+    }
+    case DamageKind::Splice: {
+        size_t count = layout.packets.size();
+        size_t from = dice.Uniform(0, count);
+        size_t to = std::min(count, from + dice.Uniform(1, 4));
+        size_t before = dice.Uniform(1, count);
+        uint64_t a = layout.packets[from].offset;
+        uint64_t b = to < count ? layout.packets[to].offset : dataEnd;
+        uint64_t at = layout.packets[before].offset;
+        e.Keep(0, at);
+        e.Keep(a, b);
+        e.Keep(at, n);
+        return e.Done("packets " + std::to_string(from) + "-" + std::to_string(to - 1) +
+                      " also before packet " + std::to_string(before));
+    }
+    case DamageKind::ByteSwapped: {
+        const LPacket& p = layout.packets.at(dice.Uniform(0, layout.packets.size()));
+        std::vector<uint8_t> header(clean.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                    clean.begin() + static_cast<std::ptrdiff_t>(p.offset + 6));
+        for (size_t i = 0; i < header.size(); i += 2)
+            std::swap(header[i], header[i + 1]);
+        inPlace(p.offset, header);
+        return e.Done("header fields byte-swapped at " + std::to_string(p.offset));
+    }
+    case DamageKind::IndexBetween: {
+        const LPacket& p = layout.packets.at(dice.Uniform(1, layout.packets.size()));
+        std::vector<uint8_t> between = {'I', 'N', 'D', 'X', 0, 0, 0, 20,  0,   0,   0,   0, 0,
+                                        0,   0,   0,   0,   0, 0, 0, 'D', 'A', 'T', 'A', 0, 0,
+                                        0,   0,   0,   0,   0, 0, 0, 0,   0,   0,   0,   0};
+        uint64_t size = 18 + dataEnd - p.offset;
+        for (int i = 0; i < 4; ++i)
+            between[24 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (24 - 8 * i));
+        e.Keep(0, p.offset);
+        e.Add(between);
+        e.Keep(p.offset, n);
+        return e.Done("an empty index and a DATA header before the packet at " +
+                      std::to_string(p.offset));
     }
     }
     return e.Done("none");

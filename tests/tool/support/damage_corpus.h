@@ -21,12 +21,26 @@ enum class DamageKind {
     Duplicated,    // a range written twice
     EndMarker,     // an object id (INDX, TAG, RMMD, RMJE, DATA) between two packets
     HeaderObjects, // a flipped bit or a changed byte in the header objects or the DATA header
+    Restart,       // the first part of the file, then the whole file again (restarted download)
+    JoinSelf,      // the file twice
+    JoinOther,     // the file, then another file (the same header but for one field, other data)
+    Burst,         // a few short noise ranges close together
+    Several,       // damage of several kinds at several places
+    Swapped,       // two neighbouring blocks of whole packets swapped
+    Splice,        // whole packets from elsewhere in the file inserted between two packets
+    FfPadding,     // a range of 0xFF bytes
+    ByteSwapped,   // the 16-bit fields of a packet header byte-swapped
+    IndexBetween,  // an empty index and a second DATA header between two packets
 };
 
 inline constexpr DamageKind kDamageKinds[] = {
-    DamageKind::HeaderBits, DamageKind::Zeros,         DamageKind::Noise,   DamageKind::Cut,
-    DamageKind::ZeroTail,   DamageKind::Junk,          DamageKind::Deleted, DamageKind::Duplicated,
-    DamageKind::EndMarker,  DamageKind::HeaderObjects,
+    DamageKind::HeaderBits,    DamageKind::Zeros,        DamageKind::Noise,
+    DamageKind::Cut,           DamageKind::ZeroTail,     DamageKind::Junk,
+    DamageKind::Deleted,       DamageKind::Duplicated,   DamageKind::EndMarker,
+    DamageKind::HeaderObjects, DamageKind::Restart,      DamageKind::JoinSelf,
+    DamageKind::JoinOther,     DamageKind::Burst,        DamageKind::Several,
+    DamageKind::Swapped,       DamageKind::Splice,       DamageKind::FfPadding,
+    DamageKind::ByteSwapped,   DamageKind::IndexBetween,
 };
 
 // "header-bits", "zeros", ...

@@ -73,6 +73,29 @@ std::vector<uint8_t> MultiRateV1() {
     return BuildRm(recipe);
 }
 
+// Interleaved audio laid out as cook writes it: blocks of packets that share one time, only the
+// first of a block a key frame. Its payloads are no audio.
+std::vector<uint8_t> CookLike() {
+    std::vector<uint8_t> tsd(80, 0);
+    const uint8_t head[] = {'.', 'r', 'a', 0xfd, 0, 5};
+    std::copy(std::begin(head), std::end(head), tsd.begin());
+    const char* fourCc = "cook";
+    std::copy(fourCc, fourCc + 4, tsd.begin() + 66);
+    FileRecipe recipe;
+    recipe.streams.push_back({0, "audio/x-pn-realaudio", "Audio Stream", tsd, {}});
+    for (uint32_t block = 0; block < 8; ++block) {
+        for (uint32_t i = 0; i < 8; ++i) {
+            FileRecipe::Packet p;
+            p.timestamp = block * 186;
+            p.flags = i == 0 ? 2 : 0;
+            p.payload.assign(600, static_cast<uint8_t>(block * 8 + i));
+            p.payload[1] = static_cast<uint8_t>(i * 37);
+            recipe.packets.push_back(p);
+        }
+    }
+    return BuildRm(recipe);
+}
+
 } // namespace
 
 std::string Fixture(const std::string& name) {
@@ -85,6 +108,8 @@ std::string Fixture(const std::string& name) {
         WriteFile(temp, Rich(true));
     else if (name == "multirate_v1.rm")
         WriteFile(temp, MultiRateV1());
+    else if (name == "cook_like.rm")
+        WriteFile(temp, CookLike());
     else
         return FfmpegFixture(name);
     std::filesystem::rename(temp, target);

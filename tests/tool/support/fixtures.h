@@ -16,6 +16,9 @@ namespace tooltest {
 //
 // "multirate_v1.rm": stream 0 audio AC-3 in an MLTI header carried by version 1 packets,
 // 1 logical-audio over 0, 2 logical-fileinfo. ffmpeg reads no version 1 packets.
+//
+// "cook_like.rm": interleaved audio as cook lays it out (blocks of packets that share one time,
+// only the first of a block a key frame); its payloads are no audio.
 std::string Fixture(const std::string& name);
 
 // The packets of "rv10_ac3.rm" repeated with later timestamps until the file has `minimumSize`

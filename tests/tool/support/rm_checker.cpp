@@ -15,6 +15,8 @@ public:
     void Run(Checked& out) {
         out.layout = ReadLayout(b_);
         const Layout& l = out.layout;
+        uint32_t fileHeader = U32(b_, 4);
+        Expect(fileHeader == 18 || fileHeader == 16, ".RMF size " + std::to_string(fileHeader));
         CheckStreams(l);
         CheckData(l);
         CheckProperties(l);
@@ -97,13 +99,14 @@ private:
 
     void CheckStreamMeasures(const Layout& l, const LStream& s) {
         uint64_t count = 0, total = 0;
-        uint32_t largest = 0, lastTs = 0;
+        uint32_t largest = 0, lastTs = 0, firstTs = UINT32_MAX;
         for (const auto& p : l.packets) {
             if (p.stream != s.number) continue;
             ++count;
             total += p.payload.size();
             largest = std::max<uint32_t>(largest, static_cast<uint32_t>(p.payload.size()));
             lastTs = std::max(lastTs, p.timestamp);
+            firstTs = std::min(firstTs, p.timestamp);
         }
         std::string name = "MDPR " + std::to_string(s.number) + " ";
         Expect(s.maxPacketSize == largest, name + "max_packet_size");
@@ -112,8 +115,9 @@ private:
             Expect(s.duration == 0, name + "duration without packets");
             return;
         }
-        // Last timestamp plus at most one frame interval (a second is a generous bound).
-        uint32_t last = lastTs > s.startTime ? lastTs - s.startTime : 0;
+        // Last timestamp plus at most one frame interval (a second is a generous bound), from the
+        // start time or, where that is later than the packets (damaged), the first packet.
+        uint32_t last = lastTs - std::min(s.startTime, firstTs);
         Expect(s.duration >= last && s.duration <= last + 1000,
                name + "duration " + std::to_string(s.duration) + " for last timestamp " +
                    std::to_string(lastTs));

@@ -49,6 +49,10 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
         lines.push_back(d.reason.empty() ? line : line + ": " + d.reason);
     }
     const auto& walk = result.walk;
+    for (const auto& lost : walk.lostStreams)
+        lines.push_back("dropped: stream " + std::to_string(lost.stream) +
+                        " (its stream header is lost): " + Count(lost.packets, "packet") + ", " +
+                        Count(lost.bytes, "byte"));
     std::vector<rmff::WalkEvent> events = result.headerEvents;
     events.insert(events.end(), walk.events.begin(), walk.events.end());
     for (const auto& e : events) {
@@ -71,6 +75,9 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
             break;
         case rmff::WalkEvent::Kind::HeaderMended:
             lines.push_back("mended: header" + at + reason);
+            break;
+        case rmff::WalkEvent::Kind::Skipped:
+            lines.push_back("dropped: " + Count(e.size, "byte") + at + reason);
             break;
         }
     }

@@ -10,7 +10,7 @@ namespace quorpel {
 ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
                          const StreamPlan& plan, rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
-    rmff::PacketWalker walker(input, header.dataStart, plan.packetStreams);
+    rmff::PacketWalker walker(input, header.dataStart, plan.packetStreams, header.lostStreams);
     // Packets are written from the input's buffer: they must be out before it is refilled.
     input.BeforeRefill([&out] { out.Flush(); });
     struct StopFlushing {

@@ -3,6 +3,7 @@
 #include "tools/rmff/format/big_endian.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace rmff {
@@ -57,6 +58,24 @@ std::string CodecOf(std::span<const uint8_t> tsd, bool allowMultiRate) {
     return "?";
 }
 
+// Audio or video by the header in the type-specific data.
+std::optional<StreamKind> KindOf(std::span<const uint8_t> tsd, bool allowMultiRate) {
+    static constexpr uint8_t kAudio[] = {'.', 'r', 'a', 0xfd};
+    if (tsd.size() >= 4 && std::equal(kAudio, kAudio + 4, tsd.begin())) return StreamKind::Audio;
+    if (tsd.size() >= 8 &&
+        std::string_view(reinterpret_cast<const char*>(tsd.data() + 4), 4) == "VIDO")
+        return StreamKind::Video;
+    if (!allowMultiRate || tsd.size() < 4 ||
+        std::string_view(reinterpret_cast<const char*>(tsd.data()), 4) != "MLTI")
+        return std::nullopt;
+    ByteReader r(tsd.subspan(4));
+    r.Bytes(size_t{r.U16()} * 2);
+    uint16_t encodings = r.U16();
+    uint32_t firstLength = r.U32();
+    if (!r.Ok() || encodings == 0 || firstLength > r.Remaining()) return std::nullopt;
+    return KindOf(tsd.subspan(r.Offset() + 4, firstLength), false);
+}
+
 } // namespace
 
 StreamKind Classify(const MediaProperties& stream) {
@@ -68,6 +87,11 @@ StreamKind Classify(const MediaProperties& stream) {
     if (StartsWith(mime, "logical-")) return StreamKind::LogicalOther;
     if (StartsWith(mime, "audio/")) return StreamKind::Audio;
     if (StartsWith(mime, "video/") && mime != "video/text") return StreamKind::Video;
+    // A damaged mime type: the type-specific data still says what the stream is.
+    if (!StartsWith(mime, "application/") && !StartsWith(mime, "image/") &&
+        mime.find("text") == std::string_view::npos) {
+        if (auto kind = KindOf(stream.typeSpecific, true)) return *kind;
+    }
     return StreamKind::Other;
 }
 

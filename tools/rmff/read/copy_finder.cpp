@@ -18,25 +18,37 @@ uint64_t Mix(uint64_t key) {
     return key;
 }
 
-uint64_t Key(uint16_t stream, uint32_t timestamp, uint16_t length) {
-    return uint64_t{stream} << 48 | uint64_t{timestamp} << 16 | length;
-}
+// Bytes after the header that go into the key: packets of one stream, time and length (the
+// packets of an interleaved audio block) are told apart by them.
+constexpr size_t kTagFrom = 13;
+constexpr size_t kTagBytes = 8;
 
 } // namespace
 
 CopyFinder::CopyFinder(Window& window, const StreamTable& streams)
     : window_(window), streams_(streams), seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {}
 
-std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c) {
+uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length) {
+    uint64_t tag = 0;
+    if (length > kTagFrom) {
+        auto b = window_.At(offset + kTagFrom, std::min<size_t>(kTagBytes, length - kTagFrom));
+        for (uint8_t x : b)
+            tag = tag << 8 | x;
+    }
+    return (uint64_t{stream} << 48 | uint64_t{timestamp} << 16 | length) ^ Mix(tag + 1);
+}
+
+std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c, bool inSequence) {
     // A packet later than any kept of its stream copies none of them.
     if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
         s && (!s->seen || c.timestamp > s->maxTs))
         return std::nullopt;
-    uint64_t key = Key(c.stream, c.timestamp, c.length);
+    uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     for (size_t w = 0; w < kWays; ++w) {
         const Seen& e = seen_[bucket * kWays + w];
         if (e.offset == UINT64_MAX || e.key != key || e.offset == c.offset) continue;
+        if (inSequence && e.readOfMended) continue;
         // A mended packet is compared as written: its mended header, its payload as read.
         const MendedHeader* mended = e.mended ? &mendedHeaders_[e.mended - 1] : nullptr;
         size_t from = mended ? mended->size : 0;
@@ -55,7 +67,7 @@ std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c) {
 
 std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
                                                   const std::deque<PacketCandidate>& ahead) {
-    uint64_t key = Key(c.stream, c.timestamp, c.length);
+    uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     size_t prefix = std::min<size_t>(c.length, kPacketHeaderV0 + kCopyPrefix);
     auto samePrefix = [&](uint64_t other) {
@@ -82,13 +94,26 @@ std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
     return std::nullopt;
 }
 
+std::optional<uint64_t> CopyFinder::SameAhead(const PacketCandidate& c,
+                                              const std::deque<PacketCandidate>& ahead) {
+    for (const PacketCandidate& other : ahead) {
+        if (other.stream != c.stream || other.timestamp != c.timestamp || other.length != c.length)
+            continue;
+        auto a = window_.At(other.offset, c.length);
+        compare_.assign(a.begin(), a.end());
+        auto b = window_.At(c.offset, c.length);
+        if (std::equal(b.begin(), b.end(), compare_.begin(), compare_.end())) return other.offset;
+    }
+    return std::nullopt;
+}
+
 void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept) {
     auto add = [this](uint64_t key, Seen seen) {
         size_t bucket = Mix(key) & (kSeenBuckets - 1);
         seen.key = key;
         seen_[bucket * kWays + seenNext_[bucket]++ % kWays] = seen;
     };
-    add(Key(c.stream, c.timestamp, c.length), Seen{0, c.offset});
+    add(Key(c.offset, c.stream, c.timestamp, c.length), Seen{0, c.offset, 0, kept.mended});
     if (kept.mended) {
         // Mended headers are few: a small ring holds them.
         Seen seen{0, c.offset};
@@ -96,7 +121,7 @@ void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept) {
         mendedHeaders_[seen.mended - 1] = {kept.header,
                                            static_cast<uint8_t>(PacketHeaderSize(kept.version))};
         ++nextMended_;
-        add(Key(kept.stream, kept.timestamp, c.length), seen);
+        add(Key(c.offset, kept.stream, kept.timestamp, c.length), seen);
     }
 }
 

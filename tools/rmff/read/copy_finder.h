@@ -20,20 +20,27 @@ public:
     CopyFinder(Window& window, const StreamTable& streams);
 
     // The offset of a kept packet this one equals byte for byte (a mended packet compared as
-    // written).
-    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c);
+    // written, and as read unless this one is `inSequence`: in its stream's sequence as read).
+    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false);
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.
     std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c,
                                           const std::deque<PacketCandidate>& ahead);
+    // The offset of a packet `ahead` that this one equals byte for byte: this one is a copy of
+    // it out of place (a splice).
+    std::optional<uint64_t> SameAhead(const PacketCandidate& c,
+                                      const std::deque<PacketCandidate>& ahead);
     // A packet kept, as read and, when mended, as written.
     void Remember(const PacketCandidate& c, const PacketInfo& kept);
 
 private:
+    uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
+
     struct Seen {
         uint64_t key = 0;
         uint64_t offset = UINT64_MAX;
-        uint16_t mended = 0; // 1 + its slot in mendedHeaders_: compared as mended
+        uint16_t mended = 0;       // 1 + its slot in mendedHeaders_: compared as mended
+        bool readOfMended = false; // a mended packet, as read
     };
     struct MendedHeader {
         std::array<uint8_t, 13> bytes{};

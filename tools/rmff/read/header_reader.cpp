@@ -66,6 +66,12 @@ public:
                 out_.dataStart = pos + kDataHeaderSize;
                 break;
             }
+            if (auto known = NearKnownId(prefix); known && Fits(pos, declared) &&
+                                                  StartsSomething(pos + declared) &&
+                                                  TakeRenamed(pos, declared, known)) {
+                pos += declared;
+                continue;
+            }
             // Known objects are taken when their content agrees with their size, others when
             // what follows them starts something.
             if (printable && Fits(pos, declared) && Parses(pos, declared) &&
@@ -101,17 +107,21 @@ public:
                 }
                 continue;
             }
-            if (printable && declared >= kObjectPrefixSize && pos + declared > size_)
+            // Only a header object that checks out so far shows that the file ends inside it.
+            if (Known(prefix) && declared >= kObjectPrefixSize &&
+                declared <= kMaxHeaderObjectBytes && pos + declared > size_)
                 throw InputError("cut off inside the headers");
             if (!streams_.empty()) {
                 // Damage where the next object should be: the packet walk skips it.
                 out_.dataStart = pos;
                 break;
             }
-            throw InputError("damaged header object" + AtOffset(pos));
+            throw InputError("damaged headers" + AtOffset(pos) +
+                             ": no stream header and no media data found after them");
         }
         if (streams_.empty()) throw InputError("no stream headers");
         MatchStreamNumbers();
+        FindLostStreams();
         if (!properties_) {
             // Saving allowed and perfect play, as ffmpeg writes.
             FileProperties rebuilt;
@@ -146,6 +156,7 @@ private:
         }
         if (size_ < size) throw InputError("cut off inside the headers");
         out_.header.fileHeader = ReadBytes(0, size);
+        PutU32(out_.header.fileHeader.data() + 4, size); // where it was mended
     }
 
     std::vector<uint8_t> ReadBytes(uint64_t offset, uint64_t size) {
@@ -330,28 +341,114 @@ private:
         out_.header.objects.emplace_back(RawObject{std::move(bytes)});
     }
 
-    // A stream header whose size is right and whose type-specific length is not: the length
-    // the size leaves.
+    // A stream header whose size is right and one of whose length fields is not: the name or
+    // mime length a flipped bit away that makes the fields add up (and the mime readable), else
+    // the type-specific length the size leaves.
     bool TakeMediaMended(uint64_t pos, uint64_t size) {
         if (size > kMaxHeaderObjectBytes || streams_.size() >= kMaxStreams) return false;
+        auto mended = MendMedia(ReadBytes(pos, size));
+        if (!mended) return false;
+        Mended(pos, size, mended->second);
+        AddStream(pos, std::move(mended->first));
+        return true;
+    }
+
+    // The object read as a stream header, its length fields mended where they disagree with its
+    // size.
+    static std::optional<std::pair<MediaProperties, std::string>>
+    MendMedia(std::vector<uint8_t> bytes) {
+        auto parse = [](const std::vector<uint8_t>& b) -> std::optional<MediaProperties> {
+            MediaProperties m;
+            if (!ParseMediaProperties(b, m) || !m.trailing.empty() || !ReadableMime(m.mimeType))
+                return std::nullopt;
+            return m;
+        };
+        if (bytes.size() < kMediaFixedSize) return std::nullopt;
+        if (auto m = parse(bytes)) return std::pair{std::move(*m), std::string()};
+        size_t nameAt = 40;
+        size_t mimeAt = nameAt + 1 + bytes[nameAt];
+        std::optional<std::pair<MediaProperties, std::string>> found;
+        int fits = 0;
+        for (auto [at, what] : {std::pair{nameAt, "name"}, std::pair{mimeAt, "mime type"}}) {
+            if (at >= bytes.size()) continue;
+            uint8_t stored = bytes[at];
+            for (int bit = 0; bit < 8; ++bit) {
+                bytes[at] = static_cast<uint8_t>(stored ^ (1u << bit));
+                if (auto m = parse(bytes)) {
+                    ++fits;
+                    found = std::pair{std::move(*m), std::string("stream header ") + what +
+                                                         " length " + std::to_string(stored) +
+                                                         ", set to " + std::to_string(bytes[at])};
+                }
+            }
+            bytes[at] = stored;
+        }
+        if (fits == 1) return found;
+        if (fits > 1 || mimeAt >= bytes.size()) return std::nullopt;
+        size_t tsdAt = mimeAt + 1 + bytes[mimeAt];
+        if (tsdAt + 4 > bytes.size()) return std::nullopt;
+        uint32_t stored = GetU32(&bytes[tsdAt]);
+        uint32_t left = static_cast<uint32_t>(bytes.size() - tsdAt - 4);
+        PutU32(&bytes[tsdAt], left);
+        auto m = parse(bytes);
+        if (!m) return std::nullopt;
+        return std::pair{std::move(*m), "stream header type-specific length " +
+                                            std::to_string(stored) + ", set to " +
+                                            std::to_string(left) + " from its size"};
+    }
+
+    // A mime type as writers write them: printable, "type/subtype" or "logical-...".
+    static bool ReadableMime(const std::vector<uint8_t>& mime) {
+        std::string text(mime.begin(), mime.end());
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7f; }) &&
+               (text.find('/') != std::string::npos || text.rfind("logical-", 0) == 0);
+    }
+
+    // A known object id with one byte damaged.
+    static const char* NearKnownId(std::span<const uint8_t> prefix) {
+        if (prefix.size() < 4 || Known(prefix)) return nullptr;
+        for (const char* id : {kPropertiesId, kMediaId, "CONT"}) {
+            int differ = 0;
+            for (size_t i = 0; i < 4; ++i)
+                differ += prefix[i] != static_cast<uint8_t>(id[i]);
+            if (differ == 1) return id;
+        }
+        return nullptr;
+    }
+
+    // An object whose id is one byte from a known one's and whose content is that object's.
+    bool TakeRenamed(uint64_t pos, uint64_t size, const char* id) {
+        if (size > kMaxHeaderObjectBytes) return false;
         std::vector<uint8_t> bytes = ReadBytes(pos, size);
-        if (bytes.size() < kMediaFixedSize) return false;
-        size_t at = 40;
-        size_t name = bytes[at];
-        if (at + 1 + name >= bytes.size()) return false;
-        at += 1 + name;
-        size_t mime = bytes[at];
-        if (at + 1 + mime + 4 > bytes.size()) return false;
-        at += 1 + mime;
-        uint32_t stored = GetU32(&bytes[at]);
-        uint32_t left = static_cast<uint32_t>(bytes.size() - at - 4);
-        PutU32(&bytes[at], left);
-        MediaProperties m;
-        if (!ParseMediaProperties(bytes, m) || !m.trailing.empty()) return false;
-        Mended(pos, size,
-               "stream header type-specific length " + std::to_string(stored) + ", set to " +
-                   std::to_string(left) + " from its size");
-        AddStream(pos, std::move(m));
+        std::string what = "object id \"" + Id(bytes) + "\", set to \"" + id + "\"";
+        std::copy_n(id, 4, bytes.begin());
+        if (HasId(bytes, kMediaId)) {
+            if (streams_.size() >= kMaxStreams) return false;
+            auto mended = MendMedia(std::move(bytes));
+            if (!mended) return false;
+            Mended(pos, size, mended->second.empty() ? what : what + ", " + mended->second);
+            AddStream(pos, std::move(mended->first));
+            return true;
+        }
+        if (HasId(bytes, kPropertiesId)) {
+            FileProperties p;
+            if (properties_ || size != kPropertiesSize || GetU16(bytes.data() + 8) != 0 ||
+                !ParseFileProperties(bytes, p))
+                return false;
+            Mended(pos, size, what);
+            properties_ = pos;
+            out_.header.objects.emplace_back(std::move(p));
+            return true;
+        }
+        uint64_t at = kObjectPrefixSize;
+        int fields = 0;
+        for (; fields < 4 && at + 2 <= bytes.size(); ++fields)
+            at += 2 + GetU16(&bytes[at]);
+        if (fields < 4 || at != size || kept_ + size > kMaxHeaderBytes) return false;
+        Mended(pos, size, what);
+        kept_ += size;
+        out_.header.objects.emplace_back(RawObject{std::move(bytes)});
         return true;
     }
 
@@ -368,10 +465,7 @@ private:
     // packets use and no header has: one a flipped bit away, else the one whose packets are of
     // the size the header gives.
     void MatchStreamNumbers() {
-        struct Usage {
-            uint64_t packets = 0, payload = 0;
-        };
-        std::map<uint16_t, Usage> used;
+        std::map<uint16_t, Usage>& used = used_;
         Survey([&](uint16_t stream, uint32_t payload) {
             auto& u = used[stream];
             ++u.packets;
@@ -440,6 +534,17 @@ private:
                 throw InputError("two stream headers use number " + std::to_string(number));
     }
 
+    // Numbers that packets use and no stream header has: the header is lost, and so is what its
+    // packets hold, but they are packets and must not be taken for damage.
+    void FindLostStreams() {
+        for (const auto& [number, u] : used_) {
+            bool headed = false;
+            for (size_t i = 0; i < streams_.size() && !headed; ++i)
+                headed = Stream(i).streamNumber == number;
+            if (u.packets >= 2 && !headed) out_.lostStreams.push_back(number);
+        }
+    }
+
     // Walks the first packets, whatever their stream numbers.
     template <typename Fn> void Survey(Fn&& record) {
         uint64_t pos = out_.dataStart;
@@ -491,12 +596,16 @@ private:
         uint64_t offset;
         size_t object;
     };
+    struct Usage {
+        uint64_t packets = 0, payload = 0;
+    };
 
     Window& w_;
     uint64_t size_;
     ParsedHeader out_;
     std::optional<uint64_t> properties_;
     std::vector<StreamAt> streams_;
+    std::map<uint16_t, Usage> used_; // packets and payload bytes by stream number, surveyed
     uint64_t kept_ = 0;
     size_t skippedObjects_ = 0;
     uint64_t skippedAt_ = 0, skippedBytes_ = 0;

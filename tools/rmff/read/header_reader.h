@@ -10,8 +10,9 @@ namespace rmff {
 
 struct ParsedHeader {
     Header header;
-    uint64_t dataStart = 0;        // where packets start: after the first DATA header
-    std::vector<WalkEvent> events; // header objects mended or left out, in file order
+    uint64_t dataStart = 0;            // where packets start: after the first DATA header
+    std::vector<WalkEvent> events;     // header objects mended or left out, in file order
+    std::vector<uint16_t> lostStreams; // numbers packets use whose stream header is lost
 };
 
 // Limits on what the header may make the reader hold in memory.

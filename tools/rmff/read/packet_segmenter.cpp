@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 namespace rmff {
 namespace {
@@ -22,6 +23,8 @@ constexpr int64_t kResyncBackMs = 2'000;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
+// Bytes a packet may have lost for the next one to be looked for just before where it leads.
+constexpr uint64_t kLostBytes = 16;
 
 const char* const kEndIds[] = {kDataId, kIndexId, kMetadataId, kMetadataEndId, kId3Id};
 constexpr uint64_t kId3Size = 128;
@@ -34,7 +37,7 @@ constexpr int kIndexObjectsChecked = 256;
 PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const StreamTable& streams,
                                  WalkSummary& summary)
     : window_(window), streams_(streams), summary_(summary), fileEnd_(window.Size()),
-      zeroStart_(EndBeforeZeros(window)), pos_(dataStart) {
+      zeroStart_(EndBeforeZeros(window)), pos_(dataStart), headerSize_(dataStart) {
     // The packets the first DATA header announces, when it is there.
     if (dataStart >= kDataHeaderSize) {
         auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
@@ -91,6 +94,10 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             break;
         }
         auto id = window_.At(pos_, 4);
+        if (auto start = FileHeaderAfterPadding(pos_)) {
+            if (StartsAgain(*start)) continue;
+            break;
+        }
         if (HasId(id, kDataId) && DataObjectAt(pos_)) {
             pos_ += kDataHeaderSize;
             ++summary_.dataChunks;
@@ -99,6 +106,11 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             continue;
         }
         if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
+            // Writers may put an index between DATA objects: the data goes on after it.
+            if (auto data = DataAfterIndex(pos_)) {
+                pos_ = *data;
+                continue;
+            }
             Finish(DataEnd::Index);
             break;
         }
@@ -114,6 +126,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             if (Links(next)) {
                 pos_ = next;
                 confirmed_ = true;
+                if (CopiedBefore(c)) continue;
                 return c;
             }
             // Damage follows. The packet is whole unless its own length is what is wrong: the
@@ -138,6 +151,15 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
                     confirmed_ = false;
                     continue;
                 }
+                // A packet that lost a few bytes leads just past the next one, which starts
+                // a little before.
+                if (auto early = !tooLong ? HeaderJustBefore(c, next) : std::nullopt) {
+                    c.damageFollows = true;
+                    pos_ = *early;
+                    confirmed_ = true;
+                    if (CopiedBefore(c)) continue;
+                    return c;
+                }
                 if (!tooLong) {
                     // A header there whose length reaches the resumption is where damage
                     // begins inside a packet; any other is part of the damage.
@@ -147,12 +169,18 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
                     c.damageFollows = !nextReal;
                     pos_ = next;
                     confirmed_ = nextReal;
+                    if (CopiedBefore(c)) continue;
                     return c;
                 }
             }
         }
         if (auto resume = Resync(pos_ + 1)) {
-            Drop(pos_, *resume);
+            bool restart = FileHeaderAt(*resume);
+            Drop(pos_, *resume,
+                 restart && c.fit != Fit::Bad && c.Strict()
+                     ? "packet cut off where the file starts again"
+                     : "");
+            if (restart) cutByRestart_ = pos_;
             pos_ = *resume;
             confirmed_ = true;
             continue;
@@ -177,7 +205,8 @@ bool PacketSegmenter::Links(uint64_t pos, int depth) {
     PacketCandidate c = Parse(pos);
     if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
     if (c.fit != Fit::Good) return false;
-    if (depth <= 1) return c.Strict();
+    // A header with one damaged field counts where a plausible one follows it.
+    if (depth <= 1) return c.Strict() || (Near(c) && Links(pos + c.length, 1));
     return (c.Strict() || Near(c)) && Links(pos + c.length, depth - 1);
 }
 
@@ -190,6 +219,7 @@ bool PacketSegmenter::Near(const PacketCandidate& c) const {
 }
 
 bool PacketSegmenter::EndsAt(uint64_t pos, bool deep) {
+    if (FileHeaderAfterPadding(pos)) return true;
     auto id = window_.At(pos, 4);
     if (HasId(id, kDataId)) {
         if (pos + kDataHeaderSize > fileEnd_) return true; // cut inside the DATA header
@@ -212,18 +242,24 @@ bool PacketSegmenter::DataObjectAt(uint64_t pos) {
     return true;
 }
 
-// An INDX object of the right size and version whose first record is plausible, followed by
-// another index object, a metadata tail or the end of the file; or one cut off by the end.
+// An INDX object whose first record is plausible, followed by another index object, a metadata
+// tail or the end of the file; or one cut off by the end. Where its size and record count
+// disagree, the one that leads to such an end is taken.
 bool PacketSegmenter::IndexObjectAt(uint64_t pos) {
     for (int checked = 0; checked < kIndexObjectsChecked; ++checked) {
         auto b = window_.At(pos, kIndexHeaderSize + 2);
         if (!HasId(b, kIndexId)) return false;
         if (b.size() < kIndexHeaderSize) return pos + b.size() >= fileEnd_;
+        if (GetU16(b.data() + 8) != 0) return false;
         uint64_t size = GetU32(b.data() + 4);
-        uint64_t records = GetU32(b.data() + 10);
-        if (GetU16(b.data() + 8) != 0 || size != kIndexHeaderSize + records * kIndexRecordSize)
-            return false;
-        if (records > 0 && b.size() >= kIndexHeaderSize + 2 &&
+        uint64_t byCount = kIndexHeaderSize + uint64_t{GetU32(b.data() + 10)} * kIndexRecordSize;
+        if (size != byCount) {
+            if (!IndexEndsAt(pos, size)) {
+                if (!IndexEndsAt(pos, byCount)) return false;
+                size = byCount;
+            }
+        }
+        if (size > kIndexHeaderSize && b.size() >= kIndexHeaderSize + 2 &&
             GetU16(b.data() + kIndexHeaderSize) != 0)
             return false;
         uint64_t end = pos + size;
@@ -233,6 +269,32 @@ bool PacketSegmenter::IndexObjectAt(uint64_t pos) {
         pos = end;
     }
     return true;
+}
+
+// An index of `size` bytes at `pos` holds whole records and ends where an index can end.
+bool PacketSegmenter::IndexEndsAt(uint64_t pos, uint64_t size) {
+    if (size < kIndexHeaderSize || (size - kIndexHeaderSize) % kIndexRecordSize != 0) return false;
+    uint64_t end = pos + size;
+    if (end >= zeroStart_) return end <= fileEnd_;
+    return HasId(window_.At(end, 4), kIndexId) || TailObjectAt(end) || EndsAt(end, false);
+}
+
+// The DATA object, or the start of the file again, that follows the run of INDX objects at `pos`,
+// when one does.
+std::optional<uint64_t> PacketSegmenter::DataAfterIndex(uint64_t pos) {
+    for (int checked = 0; checked < kIndexObjectsChecked; ++checked) {
+        auto b = window_.At(pos, kIndexHeaderSize);
+        if (b.size() < kIndexHeaderSize || !HasId(b, kIndexId)) break;
+        pos += GetU32(b.data() + 4);
+        if (pos >= zeroStart_) break;
+        if (FileHeaderAfterPadding(pos)) return pos;
+        auto next = window_.At(pos, 4);
+        if (HasId(next, kDataId)) {
+            if (DataObjectAt(pos)) return pos;
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 // RMMD with its RJMD tag (followed by RMJE, an ID3v1 tag or the end), RMJE (followed by a tag
@@ -263,6 +325,105 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
     return !(s && s->seen && int64_t{c.timestamp} + kResyncBackMs < int64_t{s->lastTs});
 }
 
+// Where the next packet starts when `c` lost up to kLostBytes bytes: a plausible header there
+// whose length leads to another.
+std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate& c, uint64_t next) {
+    uint64_t first =
+        std::max(c.offset + PacketHeaderSize(c.version), next - std::min(next, kLostBytes));
+    for (uint64_t q = next; q-- > first;) {
+        PacketCandidate h = Parse(q);
+        if (!h.Strict() || h.fit != Fit::Good) continue;
+        uint64_t after = q + h.length;
+        PacketCandidate n = Parse(after);
+        if (after >= zeroStart_ || EndsAt(after, false) || (n.Strict() && n.fit != Fit::Bad))
+            return q;
+    }
+    return std::nullopt;
+}
+
+// A file header: ".RMF" of one of its two sizes and versions, followed by a header object.
+bool PacketSegmenter::FileHeaderAt(uint64_t pos) {
+    auto b = window_.At(pos, kObjectPrefixSize);
+    if (b.size() < kObjectPrefixSize || !HasId(b, kFileId)) return false;
+    uint32_t size = GetU32(b.data() + 4);
+    if ((size != 16 && size != 18) || GetU16(b.data() + 8) > 1) return false;
+    auto next = window_.At(pos + size, 4);
+    return HasId(next, kPropertiesId) || HasId(next, kMediaId) || HasId(next, "CONT");
+}
+
+// A file header at `pos`, or behind fewer zero bytes than make padding (ffmpeg ends its files
+// with 8).
+std::optional<uint64_t> PacketSegmenter::FileHeaderAfterPadding(uint64_t pos) {
+    auto b = window_.At(pos, kPadding + 4);
+    size_t zeros = 0;
+    while (zeros < kPadding && zeros < b.size() && b[zeros] == 0)
+        ++zeros;
+    if (zeros == kPadding || !FileHeaderAt(pos + zeros)) return std::nullopt;
+    return pos + zeros;
+}
+
+// The file starts again at `start`. The same header is the same file again (a restarted
+// download, or the file joined to itself): what repeats the copy walked so far is left out, and
+// the walk goes on where that copy stopped. Another header is another file: its packets belong
+// to none of this file's streams. Returns false when the walk ends there.
+bool PacketSegmenter::StartsAgain(uint64_t start) {
+    FlushDropped();
+    bool same = start + headerSize_ <= fileEnd_ && SameBytes(start, 0, headerSize_) == headerSize_;
+    if (!same) {
+        summary_.Record({WalkEvent::Kind::Skipped, start, zeroStart_ - start, false,
+                         "another RealMedia file, joined here: its packets belong to none of "
+                         "this file's streams"});
+        pos_ = zeroStart_;
+        Finish(DataEnd::EndOfFile);
+        return false;
+    }
+    // Where the packets of the copy walked so far stop, from its start.
+    uint64_t walked = (cutByRestart_ ? *cutByRestart_ : start) - copyStart_;
+    uint64_t resume = start + headerSize_;
+    if (SameBytes(start, copyStart_, std::min(walked, fileEnd_ - start)) >= walked) {
+        resume = start + walked;
+    } else {
+        copiedFrom_ = resume;
+        copiedTo_ = start + walked;
+        copiedDelta_ = start - copyStart_;
+    }
+    summary_.Record({WalkEvent::Kind::Skipped, start, resume - start, false,
+                     "the file again from its start (a restarted download, or the file joined "
+                     "to itself)"});
+    copyStart_ = start;
+    cutByRestart_.reset();
+    pos_ = resume;
+    confirmed_ = true;
+    return true;
+}
+
+// How many bytes at `a` and at `b` are the same, up to `most`.
+uint64_t PacketSegmenter::SameBytes(uint64_t a, uint64_t b, uint64_t most) {
+    uint64_t same = 0;
+    while (same < most) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(kScanChunk, most - same));
+        auto x = window_.At(b + same, n);
+        compare_.assign(x.begin(), x.end());
+        auto y = window_.At(a + same, compare_.size());
+        size_t equal = static_cast<size_t>(
+            std::mismatch(y.begin(), y.end(), compare_.begin(), compare_.end()).first - y.begin());
+        same += equal;
+        if (equal < n) break;
+    }
+    return same;
+}
+
+// A packet of a copy that equals the packet at its place in the copy before: left out.
+bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
+    if (c.offset < copiedFrom_ || c.offset + c.length > copiedTo_) return false;
+    uint64_t original = c.offset - copiedDelta_;
+    if (SameBytes(c.offset, original, c.length) < c.length) return false;
+    ++summary_.duplicates;
+    summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false,
+                     "copy of the packet at offset " + std::to_string(original)});
+    return true;
+}
+
 bool PacketSegmenter::ChainAt(uint64_t pos) {
     PacketCandidate c = Parse(pos);
     if (!c.Strict() || c.fit != Fit::Good || !ResyncPlausible(c, std::nullopt)) return false;
@@ -279,6 +440,7 @@ bool PacketSegmenter::ChainAt(uint64_t pos) {
 
 bool PacketSegmenter::ResumesAt(uint64_t pos) {
     auto id = window_.At(pos, 4);
+    if (HasId(id, kFileId)) return FileHeaderAt(pos);
     if (HasId(id, kDataId)) return DataObjectAt(pos);
     if (HasId(id, kIndexId)) return IndexObjectAt(pos);
     if (HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id))
@@ -302,7 +464,7 @@ std::optional<uint64_t> PacketSegmenter::Resync(uint64_t from) {
                 candidate =
                     i + 4 > n || (chunk[i + 1] <= 1 && GetU16(&chunk[i + 2]) >= kPacketHeaderV0);
             else
-                candidate = c == 'D' || c == 'I' || c == 'R' || c == 'T';
+                candidate = c == 'D' || c == 'I' || c == 'R' || c == 'T' || c == '.';
         }
         if (!candidate) {
             pos += n;

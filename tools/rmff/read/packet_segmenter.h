@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rmff {
 
@@ -38,7 +39,15 @@ private:
     bool EndsAt(uint64_t pos, bool deep);
     bool DataObjectAt(uint64_t pos);
     bool IndexObjectAt(uint64_t pos);
+    bool IndexEndsAt(uint64_t pos, uint64_t size);
+    std::optional<uint64_t> DataAfterIndex(uint64_t pos);
     bool TailObjectAt(uint64_t pos);
+    std::optional<uint64_t> HeaderJustBefore(const PacketCandidate& c, uint64_t next);
+    bool FileHeaderAt(uint64_t pos);
+    std::optional<uint64_t> FileHeaderAfterPadding(uint64_t pos);
+    bool StartsAgain(uint64_t pos);
+    uint64_t SameBytes(uint64_t a, uint64_t b, uint64_t most);
+    bool CopiedBefore(const PacketCandidate& c);
     bool ChainAt(uint64_t pos);
     bool ResumesAt(uint64_t pos);
     bool ResyncPlausible(const PacketCandidate& c, std::optional<uint32_t> previous) const;
@@ -60,6 +69,13 @@ private:
     uint32_t lastAnnounced_ = 0;
     std::optional<uint64_t> resyncFrom_, resyncAt_; // the last re-synchronisation, reused
     std::optional<WalkEvent> pendingDrop_;
+    // The file may start again (a restarted download, a file joined to itself or to another).
+    uint64_t headerSize_;                  // of the first copy, up to its packets
+    uint64_t copyStart_ = 0;               // where the copy being walked starts
+    std::optional<uint64_t> cutByRestart_; // the packet that a restart cut off
+    // Packets of a copy whose bytes could not be matched as one run, matched one by one.
+    uint64_t copiedFrom_ = 0, copiedTo_ = 0, copiedDelta_ = 0;
+    std::vector<uint8_t> compare_;
 };
 
 } // namespace rmff

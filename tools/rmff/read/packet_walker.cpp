@@ -21,8 +21,9 @@ std::string Number(uint64_t n) {
 
 } // namespace
 
-PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams)
-    : window_(window), streams_(streams), segmenter_(window, dataStart, streams_, summary_),
+PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
+                           std::span<const uint16_t> lost)
+    : window_(window), streams_(streams, lost), segmenter_(window, dataStart, streams_, summary_),
       copies_(window, streams_) {}
 
 const PacketInfo* PacketWalker::Next() {
@@ -111,8 +112,13 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 }
 
 bool PacketWalker::Decide(PacketCandidate c) {
-    // Byte for byte, damaged headers included: a copy of a mended packet is a copy too.
-    if (auto original = copies_.DuplicateOf(c)) {
+    std::optional<Ahead> claimedAhead;
+    const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
+    if (claimedState && claimedState->seen) claimedAhead = AheadOf(c.stream);
+    bool inSequence = claimedAhead && !OutOfSequence(c.timestamp, *claimedState, *claimedAhead);
+    // Byte for byte, damaged headers included: a copy of a mended packet is a copy too, unless
+    // this one is in its place and the mended one was not.
+    if (auto original = copies_.DuplicateOf(c, inSequence)) {
         ++summary_.duplicates;
         DropPacket(c, "copy of the packet at offset " + Number(*original));
         return false;
@@ -123,17 +129,23 @@ bool PacketWalker::Decide(PacketCandidate c) {
             return false;
         }
     }
+    if (c.streamOk && streams_.Find(c.stream)->lost) {
+        auto& all = summary_.lostStreams;
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const auto& l) { return l.stream == c.stream; });
+        if (it == all.end()) it = all.insert(all.end(), {c.stream});
+        ++it->packets;
+        it->bytes += c.length;
+        return false;
+    }
     std::string mends;
     auto note = [&mends](const std::string& s) { mends += (mends.empty() ? "" : ", ") + s; };
 
     // The stream number: one bit away from a stream that misses this very packet.
     uint16_t stream = c.stream;
     bool against = !c.streamOk;
-    std::optional<Ahead> claimedAhead;
-    if (const StreamState* s = c.streamOk ? streams_.Find(stream) : nullptr; s && s->seen) {
-        claimedAhead = AheadOf(stream);
-        against = OutOfSequence(c.timestamp, *s, *claimedAhead) ||
-                  (s->constant && !Sized(*s, c.length) && claimedAhead->low);
+    if (const StreamState* s = claimedState; s && s->seen) {
+        against = !inSequence || (s->constant && !SizedAbout(*s, c.length) && claimedAhead->low);
     }
     std::optional<uint16_t> other;
     int fitting = 0;
@@ -194,16 +206,33 @@ bool PacketWalker::Decide(PacketCandidate c) {
     uint32_t ts = c.timestamp;
     Ahead ahead = claimedAhead && stream == c.stream ? *claimedAhead : AheadOf(stream);
     if (OutOfSequence(ts, st, ahead)) {
+        // Its original may be further ahead than the look for the next of every stream went.
+        while (queue_.size() < kLookAheadPackets &&
+               (queue_.empty() || queue_.back().offset - c.offset < kLookAheadBytes) && Segment()) {
+        }
+        if (auto later = copies_.SameAhead(c, queue_)) {
+            ++summary_.duplicates;
+            DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place");
+            return false;
+        }
         // Of the size of another stream's packets and not of this one's: more than the time
         // is damaged.
-        bool foreign = !Sized(st, c.length);
-        if (foreign) {
-            foreign = false;
-            for (size_t i = 0; i < streams_.Count() && !foreign; ++i)
-                foreign = &streams_.At(i) != &st && Sized(streams_.At(i), c.length);
-        }
+        bool foreign = false;
+        for (size_t i = 0; i < streams_.Count() && !foreign && !Sized(st, c.length); ++i)
+            foreign = &streams_.At(i) != &st && Sized(streams_.At(i), c.length);
         auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, ahead);
+        // A whole packet out of place (blocks swapped, a packet spliced in) is not altered to
+        // fit: the mended time must fall where its stream misses a packet.
+        if (mended && !(following && FitsBetween(*mended, st, following->timestamp)))
+            mended.reset();
         if (!mended) {
+            // A whole packet whose time is near its stream's is only out of place: kept as it
+            // is.
+            if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign &&
+                Near(ts, st, ahead)) {
+                Accept(c, stream, version, ts, group, flags, mends);
+                return true;
+            }
             DropPacket(c, "timestamp " + Number(ts) + " out of its stream's sequence");
             return false;
         }

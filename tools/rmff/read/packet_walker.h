@@ -28,7 +28,10 @@ class PacketWalker {
 public:
     // Walks from `dataStart`, normally just after the first DATA header; `streams` are the
     // numbers of the streams that carry packets.
-    PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams);
+    // `lost` are numbers that packets use whose stream header is lost: their packets are left
+    // out, counted by stream.
+    PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
+                 std::span<const uint16_t> lost = {});
 
     // The next packet to write, or nullptr once the data has ended.
     const PacketInfo* Next();

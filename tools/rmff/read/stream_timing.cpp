@@ -1,6 +1,7 @@
 #include "tools/rmff/read/stream_timing.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace rmff {
@@ -47,6 +48,8 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
             s.maxBack = std::min(kMaxLearnedBackMs, std::max(s.maxBack, s.lastTs - ts));
         } else if (ts > s.lastTs) {
             s.steps[s.stepCount++ % s.steps.size()] = ts - s.lastTs;
+        } else {
+            s.repeatSeen = true;
         }
     }
     s.maxTs = s.seen ? std::max({s.maxTs, ts, readTs}) : std::max(ts, readTs);
@@ -61,6 +64,22 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
 
 bool Sized(const StreamState& s, uint16_t length) {
     return s.constant && (length == s.sizes[0] || length == s.sizes[1]);
+}
+
+bool SizedAbout(const StreamState& s, uint16_t length) {
+    auto near = [length](uint16_t size) {
+        return std::abs(int{length} - int{size}) <= std::max(16, size / 16);
+    };
+    return s.constant && (near(s.sizes[0]) || near(s.sizes[1]));
+}
+
+bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next) {
+    if (!s.seen) return ts <= next;
+    uint64_t p = s.lastTs, n = next;
+    if (ts == p || ts == n) return s.repeatSeen;
+    if (!(p < ts && ts < n)) return false;
+    uint64_t step = s.typicalStep;
+    return step == 0 || (2 * (n - p) >= 3 * step && 2 * (ts - p) >= step && 2 * (n - ts) >= step);
 }
 
 uint32_t Margin(const StreamState& s) {
@@ -82,6 +101,14 @@ bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) {
     return false;
 }
 
+bool Near(uint32_t ts, const StreamState& s, const Ahead& ahead) {
+    auto close = [ts](uint32_t other) {
+        return std::abs(int64_t{ts} - int64_t{other}) <= kMaxBackStepMs;
+    };
+    return (s.seen && close(s.lastTs)) || (ahead.low && close(*ahead.low)) ||
+           (ahead.high && close(*ahead.high));
+}
+
 std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead) {
     if (!ahead.low) return std::nullopt;
     uint64_t m = Margin(s);
@@ -101,13 +128,17 @@ std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const A
     return found;
 }
 
-StreamTable::StreamTable(std::span<const uint16_t> streams) {
-    for (uint16_t s : streams) {
-        if (numbers_.test(s)) continue;
+StreamTable::StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost) {
+    auto add = [this](uint16_t s, bool isLost) {
+        if (numbers_.test(s)) return;
         numbers_.set(s);
         list_.push_back(s);
-    }
-    states_.resize(list_.size());
+        states_.emplace_back().lost = isLost;
+    };
+    for (uint16_t s : streams)
+        add(s, false);
+    for (uint16_t s : lost)
+        add(s, true);
 }
 
 const StreamState* StreamTable::Find(uint16_t stream) const {

@@ -28,9 +28,11 @@ struct StreamState {
     uint32_t packets = 0;
     uint32_t maxBack = 0;
     bool backSeen = false;
+    bool repeatSeen = false; // two packets in a row had one time (frames of several packets)
     std::array<uint32_t, 8> steps{}; // last forward steps between timestamps
     uint32_t stepCount = 0;
     uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
+    bool lost = false;  // its stream header is lost: its packets are left out
 };
 
 // The lowest and highest of the next timestamps of a stream ahead.
@@ -45,6 +47,14 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
 // The stream has a constant size and `length` is one of its sizes.
 bool Sized(const StreamState& s, uint16_t length);
 
+// The stream has a constant size and `length` is within a few bytes of one of its sizes.
+bool SizedAbout(const StreamState& s, uint16_t length);
+
+// A packet of time `ts` belongs between the last one kept and the next one, `next`: in a gap of
+// at least one and a half steps between them, or at the time of either in a stream whose
+// packets share times.
+bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next);
+
 // How far a timestamp may stray from its neighbours: the stream's own step once it has shown
 // one, else a wide margin.
 uint32_t Margin(const StreamState& s);
@@ -53,13 +63,17 @@ uint32_t Margin(const StreamState& s);
 // ahead, or far behind the last one while the packets ahead return to it.
 bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead);
 
+// Within a step back's reach of the last time kept or of the times ahead.
+bool Near(uint32_t ts, const StreamState& s, const Ahead& ahead);
+
 // The one value a single flipped bit away that puts the timestamp back in its sequence.
 std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead);
 
 // The streams that carry packets, in the order first given, each with what is learnt of it.
 class StreamTable {
 public:
-    explicit StreamTable(std::span<const uint16_t> streams);
+    // `lost` are numbers that packets use whose stream header is lost.
+    StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost);
 
     bool Has(uint16_t stream) const { return numbers_.test(stream); }
     // nullptr for a number that names no stream.

@@ -21,6 +21,7 @@ struct WalkEvent {
         Mended,       // a packet kept with damaged header fields mended (reason given)
         HeaderRange,  // header bytes left out (reason given)
         HeaderMended, // a header object or field mended (reason given)
+        Skipped,      // bytes left out whole: a copy of the file, another file (reason given)
     };
     Kind kind = Kind::Range;
     uint64_t offset = 0;
@@ -49,6 +50,11 @@ struct WalkSummary {
     uint32_t dataChunks = 1;
     uint64_t announced = 0; // packets the DATA headers passed say they hold
     uint64_t found = 0;     // packet headers found, kept or not
+    struct LostStream {
+        uint16_t stream = 0;
+        uint64_t packets = 0, bytes = 0;
+    };
+    std::vector<LostStream> lostStreams; // packets of streams whose header is lost
 
     // Counts a drop or a mend; lists it while fewer than kMaxListed are.
     void Record(WalkEvent event);

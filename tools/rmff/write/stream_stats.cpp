@@ -11,6 +11,7 @@ void StreamStats::Add(const PacketInfo& packet, uint32_t offset, uint32_t packet
         frameStep_ = frameStep_ == 0 ? step : std::min(frameStep_, step);
     }
     maxTimestamp_ = packets_ == 0 ? packet.timestamp : std::max(maxTimestamp_, packet.timestamp);
+    minTimestamp_ = packets_ == 0 ? packet.timestamp : std::min(minTimestamp_, packet.timestamp);
     lastTimestamp_ = packet.timestamp;
     ++packets_;
     payload_ += payload;
@@ -22,7 +23,8 @@ void StreamStats::Add(const PacketInfo& packet, uint32_t offset, uint32_t packet
 
 uint32_t StreamStats::Duration(uint32_t startTime) const {
     if (packets_ == 0) return 0;
-    uint64_t span = maxTimestamp_ > startTime ? maxTimestamp_ - startTime : 0;
+    startTime = std::min(startTime, minTimestamp_);
+    uint64_t span = maxTimestamp_ - startTime;
     return static_cast<uint32_t>(std::min<uint64_t>(span + frameStep_, UINT32_MAX));
 }
 

@@ -26,7 +26,8 @@ public:
     uint32_t AvgPayload() const {
         return packets_ ? static_cast<uint32_t>(payload_ / packets_) : 0;
     }
-    // Last timestamp plus one frame interval, measured from `startTime`.
+    // Last timestamp plus one frame interval, measured from `startTime`, or from the first
+    // timestamp where `startTime` is later (a damaged start time).
     uint32_t Duration(uint32_t startTime) const;
     const std::vector<IndexRecord>& Index() const { return index_; }
 
@@ -35,6 +36,7 @@ private:
     uint64_t payload_ = 0;
     uint32_t maxPayload_ = 0;
     uint32_t maxTimestamp_ = 0;
+    uint32_t minTimestamp_ = 0;
     uint32_t lastTimestamp_ = 0;
     uint32_t frameStep_ = 0; // smallest forward step between consecutive packets
     std::vector<IndexRecord> index_;

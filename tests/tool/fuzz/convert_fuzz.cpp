@@ -1,4 +1,5 @@
-// Any input: the reader and walker must not crash, hang or leak, and whatever is written must be
+// Any input, in one mode (QUORPEL_FUZZ_MODE, one target per mode so that each stays fast): the
+// reader, walker and writer must not crash, hang or leak; in repair, whatever is written must be
 // a file that repairing again soon leaves as it is. (Byte for byte the first time is what the
 // tests ask of damaged copies of real files; in a hostile input a packet whose neighbours were
 // damage too may be judged again once they are gone.)
@@ -14,11 +15,11 @@
 
 namespace {
 
-// The smallest window the walker takes (a whole packet and a scan chunk must fit): inputs up to
-// scripts/fuzz-tool's -max_len are four times larger, so walking them crosses window refills.
+// The smallest window the walker takes (a whole packet and a scan chunk must fit), so that the
+// larger inputs cross window refills.
 constexpr size_t kWindow = 64 * 1024 + 16;
 // Repairs of a repair before it must be left as it is.
-constexpr int kPasses = 4;
+constexpr int kPasses = 3;
 
 std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quorpel::Mode mode) {
     rmff::MemorySource source(bytes);
@@ -37,16 +38,14 @@ std::optional<std::vector<uint8_t>> Convert(std::span<const uint8_t> bytes, quor
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::span<const uint8_t> input(data, size);
-    Convert(input, quorpel::Mode::Audio);
-    Convert(input, quorpel::Mode::Video);
-    auto repaired = Convert(input, quorpel::Mode::Repair);
-    if (!repaired) return 0;
+    constexpr auto kMode = quorpel::Mode::QUORPEL_FUZZ_MODE;
+    auto written = Convert(std::span<const uint8_t>(data, size), kMode);
+    if (kMode != quorpel::Mode::Repair || !written) return 0;
     for (int pass = 0; pass < kPasses; ++pass) {
-        auto again = Convert(*repaired, quorpel::Mode::Repair);
+        auto again = Convert(*written, quorpel::Mode::Repair);
         if (!again) __builtin_trap();
-        if (*again == *repaired) return 0;
-        repaired = std::move(again);
+        if (*again == *written) return 0;
+        written = std::move(again);
     }
     __builtin_trap();
 }
