@@ -1,6 +1,7 @@
 // The window tests' driver on Win32, under Wine or Windows.
 #include "platform/toolkit/widgets/win32/native.h"
 #include "tests/window/window_driver.h"
+#include "tests/windows/windows_child.h"
 
 #include <windows.h>
 
@@ -383,32 +384,7 @@ bool ProcessEnded(long pid) {
 // A process id is soon used again: a process left by an ended one that had this program's id is
 // no child of this one, and started before it.
 bool NoChildrenLeft() {
-    auto startOf = [](HANDLE process) {
-        FILETIME created{};
-        FILETIME unused{};
-        GetProcessTimes(process, &created, &unused, &unused, &unused);
-        return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
-               created.dwLowDateTime;
-    };
-    const unsigned long long started = startOf(GetCurrentProcess());
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    bool left = false;
-    for (BOOL more = Process32First(snapshot, &entry); more;
-         more = Process32Next(snapshot, &entry)) {
-        // Wine starts its desktop, explorer.exe, from the first program that shows a window.
-        if (entry.th32ParentProcessID != GetCurrentProcessId() ||
-            _stricmp(entry.szExeFile, "explorer.exe") == 0)
-            continue;
-        HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                   entry.th32ProcessID);
-        if (child == nullptr) continue;
-        if (WaitForSingleObject(child, 0) == WAIT_TIMEOUT && startOf(child) >= started) left = true;
-        CloseHandle(child);
-    }
-    CloseHandle(snapshot);
-    return !left;
+    return testsupport::NoChildrenLeft();
 }
 
 bool LoopServesEvents() {

@@ -58,6 +58,8 @@ protected:
         Runner.reset();
         Application().ProcessMessages();
         Application().SetOnErrorBox(nullptr);
+        // Every child a run started has ended; grandchildren the child printed, too.
+        EXPECT_TRUE(PumpUntil(testsupport::NoChildrenLeft));
         for (DWORD id : Started)
             EXPECT_TRUE(testsupport::ProcessEnds(id)) << "process " << id << " outlived its run";
     }
