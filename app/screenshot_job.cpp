@@ -10,6 +10,7 @@
 namespace {
 // Long enough for the view's coalesced repaint to show the last line.
 constexpr std::uint32_t SettleMs = 200;
+constexpr std::uint32_t RunningLookMs = 2;
 } // namespace
 
 void RunScreenshotJob(TForm1& form, std::function<void()> whenShown) {
@@ -22,10 +23,18 @@ void RunScreenshotJob(TForm1& form, std::function<void()> whenShown) {
     form.FormDropFile(&form, input);
     if (output != nullptr && *output != '\0') form.Edit2->SetText(output);
     form.Button2Click(&form);
+    // A picture of the job under way is taken as soon as the title shows its progress.
+    const bool whileRunning = std::getenv("QUORPEL_SCREENSHOT_WHILE_RUNNING") != nullptr;
     auto* settle = new TTimer(&form);
-    settle->SetInterval(SettleMs);
-    settle->OnTimer = [&form, settle, whenShown = std::move(whenShown)](TObject*) {
-        if (form.ConsoleRunner1->Running()) return;
+    settle->SetInterval(whileRunning ? RunningLookMs : SettleMs);
+    settle->OnTimer = [&form, settle, whileRunning, whenShown = std::move(whenShown)](TObject*) {
+        form.ShowJobState(&form);
+        // Half way, the view has had time to show the lines so far.
+        const std::string title = form.Caption();
+        const bool underWay = title.ends_with('%') && !title.ends_with(" 100%") &&
+                              !title.ends_with(" 10%") && !title.ends_with(" 20%") &&
+                              !title.ends_with(" 30%") && !title.ends_with(" 40%");
+        if (form.ConsoleRunner1->Running() && !(whileRunning && underWay)) return;
         settle->SetEnabled(false);
         whenShown();
     };

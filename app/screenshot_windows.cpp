@@ -22,18 +22,31 @@ using std::min;
 
 namespace {
 
+// Above the window, its title as a title bar shows it: a virtual display without a window
+// manager draws none.
+constexpr int TitleStripHeight = 24;
+
 // The window as the screen shows it, frame included (PrintWindow misses the child controls
-// under Wine).
-HBITMAP Capture(HWND window) {
+// under Wine), under a strip with its title.
+HBITMAP Capture(HWND window, const std::string& title) {
     RECT bounds{};
     GetWindowRect(window, &bounds);
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap =
-        CreateCompatibleBitmap(screen, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height + TitleStripHeight);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top, screen,
-           bounds.left, bounds.top, SRCCOPY);
+    RECT strip{0, 0, width, TitleStripHeight};
+    HBRUSH brush = CreateSolidBrush(RGB(0x1f, 0x3b, 0x5c));
+    FillRect(memory, &strip, brush);
+    DeleteObject(brush);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, RGB(0xff, 0xff, 0xff));
+    SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+    strip.left += 8;
+    DrawTextA(memory, title.c_str(), -1, &strip, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    BitBlt(memory, 0, TitleStripHeight, width, height, screen, bounds.left, bounds.top, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
@@ -50,7 +63,10 @@ bool SavePng(HBITMAP bitmap, const std::string& path) {
     bool saved = false;
     {
         Gdiplus::Bitmap image(bitmap, nullptr);
-        std::wstring name(path.begin(), path.end());
+        std::wstring name(static_cast<size_t>(path.size()) + 1, L'\0');
+        name.resize(static_cast<size_t>(MultiByteToWideChar(
+                        CP_UTF8, 0, path.c_str(), -1, name.data(), static_cast<int>(name.size()))) -
+                    1);
         saved = image.Save(name.c_str(), &png, nullptr) == Gdiplus::Ok;
     }
     Gdiplus::GdiplusShutdown(token);
@@ -68,7 +84,7 @@ void ArrangeScreenshot(TApplication& application, TForm1& form) {
         RunScreenshotJob(form, [&application, &form, file] {
             RedrawWindow(NativeWindow(form), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            HBITMAP bitmap = Capture(NativeWindow(form));
+            HBITMAP bitmap = Capture(NativeWindow(form), form.Caption());
             const bool saved = SavePng(bitmap, file);
             DeleteObject(bitmap);
             if (!saved) std::cerr << "Could not save the screenshot to " << file << std::endl;
