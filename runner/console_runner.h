@@ -32,6 +32,9 @@ public:
     bool CollectLines = true;
     std::int32_t MaxTimeAfterBeginning = 0;
     std::int32_t MaxTimeAfterLastOutput = 0;
+    // The unit of the two limits, in milliseconds: the window's whole seconds by default; a finer
+    // unit ends a run that much closer to its limit.
+    std::int32_t TimeLimitUnitMs = 1000;
     TShowWindow ShowWindow = swHIDE;
     TCreationFlag CreationFlag = fCREATE_NEW_CONSOLE;
     DWORD PriorityClass = NORMAL_PRIORITY_CLASS;

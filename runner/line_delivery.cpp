@@ -30,14 +30,22 @@ void TLineDelivery::AssembleChunk(std::string_view chunk) {
 }
 
 void TLineDelivery::Echo(const std::string& item) {
+    // An item may hold several lines (input forwarded in the pieces it arrives in): each is shown
+    // as a line of its own.
     auto& partial = FAssembler.PartialLine;
-    if (!FLastWasPartial) partial.clear();
-    partial += item;
-    if (IsCompleteInput(item)) {
-        DeliverLine(partial, otEntireLine);
-        partial.clear();
-    } else {
-        DeliverLine(partial, otBeginningOfLine);
+    for (std::size_t start = 0; start < item.size();) {
+        const std::size_t lf = item.find('\n', start);
+        const std::size_t end = lf == std::string::npos ? item.size() : lf + 1;
+        const std::string piece = item.substr(start, end - start);
+        start = end;
+        if (!FLastWasPartial) partial.clear();
+        partial += piece;
+        if (IsCompleteInput(piece)) {
+            DeliverLine(partial, otEntireLine);
+            partial.clear();
+        } else {
+            DeliverLine(partial, otBeginningOfLine);
+        }
     }
 }
 

@@ -28,7 +28,8 @@ public:
     // Delivers the lines a chunk completes, then what is open of the next; once stopRequested
     // holds, the rest of the chunk is dropped.
     void AssembleChunk(std::string_view chunk);
-    // Shows an input item as output. After an open line (a prompt) the item completes it.
+    // Shows an input item as output, a line for each line it holds. After an open line (a prompt)
+    // the item completes it.
     void Echo(const std::string& item);
     // At the end of a run: the open line once more, so that it shows even if never completed.
     void DeliverOpenLine();

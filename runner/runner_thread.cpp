@@ -27,8 +27,8 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FOnTerminated(runner->OnTerminated), FWatchdog(runner->Watchdog()),
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
-      FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
-      FCreationFlag(runner->CreationFlag),
+      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FPriorityClass(runner->PriorityClass),
+      FShowWindow(runner->ShowWindow), FCreationFlag(runner->CreationFlag),
       FLines(
           *FLink, runner->OnNewLine, runner->CollectLines, FWatchdog,
           [this](const std::function<void()>& call) {
@@ -216,7 +216,8 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
 bool TRunnerThread::LimitExceeded() {
     bool exceeded = false;
     FLink->WithComponent([&] {
-        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
+        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput,
+                                                FTimeLimitUnitMs);
     });
     return exceeded;
 }

@@ -133,16 +133,21 @@ const Behaviour kBehaviours[] = {
      126,
      "",
      "FOLDER/plain doesn't exist.\nPermission denied\n"},
-    {"AScriptWithoutInterpreterLineIsNamedWithTheReason",
+    {"AScriptWithoutInterpreterLineIsRunByTheShell",
      [](const fs::path& folder) {
-         std::ofstream(folder / "script") << "echo hi\n";
+         std::ofstream(folder / "script") << "echo hi \"$1\"\nexit 7\n";
          fs::permissions(folder / "script", fs::perms::owner_all);
-         return std::vector<std::string>{"--", (folder / "script").string()};
+         return std::vector<std::string>{"--", (folder / "script").string(), "a b"};
      },
      {},
-     126,
-     "",
-     "FOLDER/script doesn't exist.\nExec format error\n"},
+     7,
+     "hi a b\n",
+     ""},
+    {"ALargeInputArrivesWhole",
+     [](const fs::path&) {
+         return std::vector<std::string>{"--", "wc", "-c"};
+     },
+     InputText(std::string(4 * 1024 * 1024, 'y')), 0, "4194304\n", ""},
 };
 
 class ConrunBehaviourTest : public ConrunTest, public ::testing::WithParamInterface<Behaviour> {};

@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     });
 
     runner.CommandLine = options->commandLine;
-    runner.MaxTimeAfterBeginning = options->maxTime;
-    runner.MaxTimeAfterLastOutput = options->maxIdle;
+    runner.MaxTimeAfterBeginning = options->maxTimeMs;
+    runner.MaxTimeAfterLastOutput = options->maxIdleMs;
+    runner.TimeLimitUnitMs = 1;
     runner.InputToOutput = options->echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;

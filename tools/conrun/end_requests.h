@@ -5,8 +5,8 @@
 
 namespace conrun {
 
-// From now on a request only records itself. On POSIX SIGPIPE is ignored as well: a closed output
-// is noticed where it is written.
+// From now on a request only records itself. On POSIX SIGPIPE is ignored as well (a closed output
+// is noticed where it is written) and SIGCHLD has its default, whatever conrun inherited.
 void WatchEndRequests();
 
 // The exit status the first request calls for, or 0 while none came.

@@ -31,6 +31,11 @@ void WatchEndRequests() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // Inherited as ignored, SIGCHLD would let the system reap the child before its end is seen.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGCHLD, &standard, nullptr);
 }
 
 int EndRequestStatus() {

@@ -1,5 +1,6 @@
-// conrun's own standard input, handed on to the child after the --input texts, one line per queued
-// item; at its end the child's input is closed.
+// conrun's own standard input, handed on to the child after the --input texts in the pieces it
+// arrives in, so that a prompt's answer without a line end is not held back; at its end the
+// child's input is closed.
 #pragma once
 
 #include "runner/console_runner.h"
@@ -38,14 +39,11 @@ public:
     void Pump();
 
 private:
-    void Queue(std::string_view data);
     void End();
 
     TConsoleRunner& runner_;
     StandardInput input_;
     bool open_ = true;
-    // A line whose end has not arrived yet.
-    std::string partial_;
 };
 
 } // namespace conrun
