@@ -59,17 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConrunTest, AnIgnoredSigchldIsNotHandedOnAndTheChildsEndIsStillSeen) {
     const testsupport::ProcessResult result = testsupport::RunProcess(
-        {"/bin/bash", "-c", R"(trap '' CHLD; exec "$0" -t 20 -- sh -c 'grep SigIgn /proc/self/status; exit 3')",
+        {"/bin/bash", "-c",
+         R"(trap '' CHLD; exec "$0" -t 20 -- sh -c 'grep SigIgn /proc/self/status; exit 3')",
          QUORPEL_CONRUN_PATH});
     EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_EQ(result.out, "SigIgn:\t0000000000000000\n");
 }
 
 TEST_F(ConrunTest, AChildThatLeftItsGroupIsEndedToo) {
-    const Result result =
-        Run({"-t", "0.5", "--", "python3", "-c",
-             "import os, time\nos.setpgid(0, os.getpgid(os.getppid()))\n"
-             "print('pid', os.getpid(), flush=True)\ntime.sleep(30)"});
+    const Result result = Run({"-t", "0.5", "--", "python3", "-c",
+                               "import os, time\nos.setpgid(0, os.getpgid(os.getppid()))\n"
+                               "print('pid', os.getpid(), flush=True)\ntime.sleep(30)"});
     EXPECT_EQ(result.status, 124) << result.err;
     const pid_t child = PrintedPid();
     ASSERT_GT(child, 0) << result.out;
@@ -91,9 +91,9 @@ class ConrunPathTest : public ConrunTest, public ::testing::WithParamInterface<P
 TEST_P(ConrunPathTest, FindsTheProgramAsExecvpDoes) {
     fs::create_directories(folder_ / GetParam().folder);
     testsupport::WriteScript(folder_ / GetParam().folder / "myprog", "echo found \"$@\"");
-    const testsupport::ProcessResult result = testsupport::RunProcess(
-        {"/bin/sh", "-c", R"(cd "$1" && PATH="$2" exec "$0" -- myprog a)", QUORPEL_CONRUN_PATH,
-         folder_.string(), GetParam().path});
+    const testsupport::ProcessResult result =
+        testsupport::RunProcess({"/bin/sh", "-c", R"(cd "$1" && PATH="$2" exec "$0" -- myprog a)",
+                                 QUORPEL_CONRUN_PATH, folder_.string(), GetParam().path});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "found a\n");
 }
