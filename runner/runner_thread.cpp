@@ -30,7 +30,7 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FTimeLimitUnitMs(runner->TimeLimitUnitMs), FPriorityClass(runner->PriorityClass),
       FShowWindow(runner->ShowWindow), FCreationFlag(runner->CreationFlag),
       FLines(
-          *FLink, runner->OnNewLine, runner->CollectLines, FWatchdog,
+          *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
           [this](const std::function<void()>& call) {
               Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
           },

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     runner.InputToOutput = options->echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
+    runner.HandOverByChunk = true;
 
     bool stopRequested = false;
     auto stopOnce = [&] {
