@@ -154,11 +154,14 @@ protected:
         return result;
     }
 
-    // The pid the childhelper printed with its `pid` operation into conrun's output file.
+    // The pid the childhelper printed with its `pid` operation into conrun's output file, as a
+    // line of its own or, under --trace, as a complete line "E|pid N".
     pid_t PrintedPid() const {
         const std::string out = Read(folder_ / "out");
         if (out.find('\n') == std::string::npos) return 0;
-        return testsupport::PrintedPid({out.substr(0, out.find('\n'))});
+        std::string line = out.substr(0, out.find('\n'));
+        if (line.starts_with("E|")) line.erase(0, 2);
+        return testsupport::PrintedPid({line});
     }
 
     testsupport::TempDir dir_;

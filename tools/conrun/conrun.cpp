@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
         if (stage == rsCreatingPipes || stage == rsCreatingProcess) startFailure.Take(exitCode);
     };
 
-    runner.Start();
+    {
+        const EndRequestsKeptFromNewThreads mainThreadOnly;
+        runner.Start();
+    }
     for (const auto& input : options->inputs)
         runner.PendingInput()->Add(input);
     InputForwarder forwarder(runner);
