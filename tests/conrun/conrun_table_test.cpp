@@ -59,8 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"echo of standard input shows a line for each line",
             Child({"--trace", "--echo"}, {"read-line", "read-line"}), "b\na\n", 0,
             "E|b\\n\nE|a\\n\nE|got:b\nE|got:a\nstate=rsFinished result=0\n"},
-        Row{"bytes 0 dropped and a lone CR ends a line", Child({}, {"out", R"(a\0b\rc\n)"}),
-            std::nullopt, 0, "ab\nc\n"},
         Row{"no standard input gives an immediate end", Child({}, {"read-line", "exit", "4"}),
             std::nullopt, 4, "got:\n"}),
     testsupport::RowName());

@@ -145,6 +145,14 @@ const Behaviour kBehaviours[] = {
      7,
      "hi a b\n",
      ""},
+    {"BytesZeroAreDroppedAndALoneCrEndsALine",
+     [](const fs::path&) {
+         return Helper({"out", R"(a\0b\rc\n)"});
+     },
+     {},
+     0,
+     "ab\nc\n",
+     ""},
     {"ALargeInputArrivesWhole",
      [](const fs::path&) {
          return std::vector<std::string>{"--", "wc", "-c"};

@@ -293,7 +293,8 @@ TEST_F(ConrunExe, AReaderThatStopsHoldsTheChildBackAndALimitStillEndsIt) {
     std::string text;
     for (int number = 1; number <= 5000; ++number)
         text += LongLine(number) + "\r\n";
-    StartedProgram conrun(Conrun("-t 1 -- cmd /c type " + Quoted(File("lines.txt", text))));
+    // Two seconds: under Wine cmd's "type" needs more than one to fill what conrun holds.
+    StartedProgram conrun(Conrun("-t 2 -- cmd /c type " + Quoted(File("lines.txt", text))));
     std::string output = conrun.WaitForOutput("\n");
     const DWORD child = ChildOf(conrun.Id());
     ASSERT_NE(child, 0u);
