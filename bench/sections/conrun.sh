@@ -73,7 +73,8 @@ conrun_row() {
 section_conrun_pipes() {
     mkdir -p "$OUT_DIR"
     local tenBytes=$OUT_DIR/lines-of-10-bytes
-    [ -s "$tenBytes" ] || yes 123456789 | head -c 100000000 >"$tenBytes"
+    # yes ends by SIGPIPE once head has enough.
+    [ -s "$tenBytes" ] || { yes 123456789 || true; } | head -c 100000000 >"$tenBytes"
     conrun_row 8 "conrun, standard input: seq 10000000 \| conrun -- wc -l" "cat" 3 \
         "seq 10000000 | \$PEAK $CONRUN -- wc -l" "seq 10000000 | \$PEAK cat | wc -l"
     conrun_row 9 "conrun, standard input: 100 MB of 10-byte lines into conrun -- wc -c" "cat" 3 \

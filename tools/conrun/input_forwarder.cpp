@@ -10,19 +10,23 @@ constexpr int kQueueLimit = 64;
 
 InputForwarder::InputForwarder(TConsoleRunner& runner) : runner_(runner) {}
 
-void InputForwarder::Pump() {
+bool InputForwarder::Pump() {
     std::string data;
+    bool queued = false;
     while (open_ && runner_.PendingInput()->Count() < kQueueLimit) {
         switch (input_.Read(data)) {
         case StandardInput::Ready::Nothing:
-            return;
+            return queued;
         case StandardInput::Ready::End:
-            return End();
+            End();
+            return queued;
         case StandardInput::Ready::Data:
             runner_.PendingInput()->Add(data);
+            queued = true;
             break;
         }
     }
+    return queued;
 }
 
 void InputForwarder::End() {

@@ -35,8 +35,9 @@ public:
     explicit InputForwarder(TConsoleRunner& runner);
 
     // Main thread, often: queues what standard input has ready, as long as the queue is short, so
-    // that a child reading slowly does not make conrun hold all of a large input.
-    void Pump();
+    // that a child reading slowly does not make conrun hold all of a large input. True when it
+    // queued something: input is flowing, and more is likely ready soon.
+    bool Pump();
 
 private:
     void End();
