@@ -30,8 +30,15 @@ public:
     // Every delivered line is kept in CollectedLines; a caller that streams the lines away turns
     // this off, so that a long run holds no copy of its output.
     bool CollectLines = true;
+    // The lines of one chunk of output reach the main thread in one hand-over instead of one
+    // each (each still recorded, shown and raised in order): for callers that need speed more
+    // than a line-by-line view.
+    bool HandOverByChunk = false;
     std::int32_t MaxTimeAfterBeginning = 0;
     std::int32_t MaxTimeAfterLastOutput = 0;
+    // The unit of the two limits, in milliseconds: the window's whole seconds by default; a finer
+    // unit ends a run that much closer to its limit.
+    std::int32_t TimeLimitUnitMs = 1000;
     TShowWindow ShowWindow = swHIDE;
     TCreationFlag CreationFlag = fCREATE_NEW_CONSOLE;
     DWORD PriorityClass = NORMAL_PRIORITY_CLASS;

@@ -1,5 +1,6 @@
 #include "runner/line_delivery.h"
 
+#include "platform/support/scope_exit.h"
 #include "runner/console_runner.h"
 #include "runner/input_items.h"
 #include "runner/run_watchdog.h"
@@ -9,9 +10,9 @@
 #include <utility>
 
 TLineDelivery::TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines,
-                             TRunWatchdog* watchdog, THandOver handOver,
+                             bool byChunk, TRunWatchdog* watchdog, THandOver handOver,
                              TStopRequested stopRequested)
-    : FLink(link), FOnNewLine(std::move(onNewLine)), FCollectLines(collectLines),
+    : FLink(link), FOnNewLine(std::move(onNewLine)), FCollectLines(collectLines), FByChunk(byChunk),
       FWatchdog(watchdog), FHandOver(std::move(handOver)),
       FStopRequested(std::move(stopRequested)) {}
 
@@ -21,23 +22,34 @@ void TLineDelivery::Reset() {
 }
 
 void TLineDelivery::AssembleChunk(std::string_view chunk) {
+    FInChunk = FByChunk;
+    ScopeExit chunkDone([this] { FInChunk = false; });
     FAssembler.AssembleChunk(
         chunk, FStopRequested,
         [this](TReturnCode code) {
             FLink.WithComponent([&] { FLink.Results->OutputReturnCode = code; });
         },
         [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
+    if (FInChunk) HandOverChunk();
 }
 
 void TLineDelivery::Echo(const std::string& item) {
+    // An item may hold several lines (input forwarded in the pieces it arrives in): each is shown
+    // as a line of its own.
     auto& partial = FAssembler.PartialLine;
-    if (!FLastWasPartial) partial.clear();
-    partial += item;
-    if (IsCompleteInput(item)) {
-        DeliverLine(partial, otEntireLine);
-        partial.clear();
-    } else {
-        DeliverLine(partial, otBeginningOfLine);
+    for (std::size_t start = 0; start < item.size();) {
+        const std::size_t lf = item.find('\n', start);
+        const std::size_t end = lf == std::string::npos ? item.size() : lf + 1;
+        const std::string piece = item.substr(start, end - start);
+        start = end;
+        if (!FLastWasPartial) partial.clear();
+        partial += piece;
+        if (IsCompleteInput(piece)) {
+            DeliverLine(partial, otEntireLine);
+            partial.clear();
+        } else {
+            DeliverLine(partial, otBeginningOfLine);
+        }
     }
 }
 
@@ -45,14 +57,26 @@ void TLineDelivery::DeliverOpenLine() {
     if (!FAssembler.PartialLine.empty()) DeliverLine(FAssembler.PartialLine, otBeginningOfLine);
 }
 
+bool TLineDelivery::Record(const std::string& text) {
+    return FLink.WithComponent([&] {
+        if (FCollectLines) FLink.Runner->CollectedLines()->Add(text);
+        FWatchdog->ResetIdle();
+    });
+}
+
 void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
     try {
-        bool owned = FLink.WithComponent([&] {
-            if (FCollectLines) FLink.Runner->CollectedLines()->Add(text);
-            FWatchdog->ResetIdle();
-        });
         // A run that lost the component to a newer run or to its destruction shows nothing more.
-        if (!owned) return;
+        if (!Record(text)) return;
+        if (FInChunk) {
+            if (type == otEntireLine) {
+                FChunkLines += text;
+                FChunkLineEnds.push_back(FChunkLines.size());
+            } else {
+                FChunkLeftOpenLine = true;
+            }
+            return;
+        }
         FSlotText = &text;
         FSlotType = type;
         FHandOver([this] { UpdateTarget(); });
@@ -64,13 +88,46 @@ void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
     }
 }
 
+void TLineDelivery::HandOverChunk() {
+    ScopeExit emptied([this] {
+        FChunkLines.clear();
+        FChunkLineEnds.clear();
+        FChunkLeftOpenLine = false;
+    });
+    if (FChunkLineEnds.empty() && !FChunkLeftOpenLine) return;
+    try {
+        FHandOver([this] {
+            {
+                std::lock_guard guard(FLink.Lock);
+                if (!FLink.OwnsComponent()) return;
+            }
+            std::string line;
+            std::size_t start = 0;
+            for (std::size_t end : FChunkLineEnds) {
+                line.assign(FChunkLines, start, end - start);
+                start = end;
+                UpdateTarget(line, otEntireLine);
+            }
+            if (FChunkLeftOpenLine) UpdateTarget(FAssembler.PartialLine, otBeginningOfLine);
+        });
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // As for a single line: what cannot be delivered is lost; the run goes on.
+    }
+}
+
 void TLineDelivery::UpdateTarget() {
     {
         std::lock_guard guard(FLink.Lock);
         if (!FLink.OwnsComponent()) return;
     }
+    UpdateTarget(*FSlotText, FSlotType);
+}
+
+void TLineDelivery::UpdateTarget(const std::string& text, TOutputType type) {
     if (TStrings* target = FLink.Runner->TargetLines())
-        ApplyLineToTarget(*target, *FSlotText, FSlotType, FLastWasPartial);
-    FLastWasPartial = FSlotType == otBeginningOfLine;
-    if (FOnNewLine) FOnNewLine(FLink.Runner, *FSlotText, FSlotType);
+        ApplyLineToTarget(*target, text, type, FLastWasPartial);
+    FLastWasPartial = type == otBeginningOfLine;
+    if (FOnNewLine) FOnNewLine(FLink.Runner, text, type);
 }

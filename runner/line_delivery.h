@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TRunWatchdog;
 
@@ -20,7 +21,8 @@ public:
     using THandOver = std::function<void(const std::function<void()>& call)>;
     using TStopRequested = std::function<bool()>;
 
-    TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines,
+    // byChunk: the lines of one chunk reach the main thread in one hand-over, not one each.
+    TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines, bool byChunk,
                   TRunWatchdog* watchdog, THandOver handOver, TStopRequested stopRequested);
 
     // As the run enters its poll loop: no open line, and none shown.
@@ -28,19 +30,25 @@ public:
     // Delivers the lines a chunk completes, then what is open of the next; once stopRequested
     // holds, the rest of the chunk is dropped.
     void AssembleChunk(std::string_view chunk);
-    // Shows an input item as output. After an open line (a prompt) the item completes it.
+    // Shows an input item as output, a line for each line it holds. After an open line (a prompt)
+    // the item completes it.
     void Echo(const std::string& item);
     // At the end of a run: the open line once more, so that it shows even if never completed.
     void DeliverOpenLine();
 
 private:
     void DeliverLine(const std::string& text, TOutputType type);
+    // Records the line in the component; false once the run no longer owns it.
+    bool Record(const std::string& text);
+    void HandOverChunk();
     // Main thread, during the hand-over.
     void UpdateTarget();
+    void UpdateTarget(const std::string& text, TOutputType type);
 
     TRunLink& FLink;
     TNewLineEvent FOnNewLine;
     bool FCollectLines;
+    bool FByChunk;
     TRunWatchdog* FWatchdog;
     THandOver FHandOver;
     TStopRequested FStopRequested;
@@ -52,4 +60,10 @@ private:
     // The worker's own text, read by the main thread while the worker waits for it.
     const std::string* FSlotText = nullptr;
     TOutputType FSlotType = otEntireLine;
+    // By chunk: the chunk's complete lines end to end with where each ends, and whether the
+    // chunk left the open line (the assembler's own) to show.
+    bool FInChunk = false;
+    std::string FChunkLines;
+    std::vector<std::size_t> FChunkLineEnds;
+    bool FChunkLeftOpenLine = false;
 };

@@ -7,7 +7,7 @@ namespace {
 // The counters count seconds.
 constexpr std::uint32_t TickMs = 1000;
 
-bool Exceeded(std::int32_t limit, std::int32_t counter) {
+bool Exceeded(std::int32_t limit, std::int64_t counter) {
     return limit > 0 && limit < counter;
 }
 
@@ -49,23 +49,33 @@ void TRunWatchdog::StopCounting() {
     SetEnabled(false);
 }
 
-std::int32_t TRunWatchdog::ClockSecondsSince(std::int64_t sinceNs) const {
+std::int64_t TRunWatchdog::ClockUnitsSince(std::int64_t sinceNs, std::int32_t unitMs) const {
     if (sinceNs == 0) return 0;
     const std::int64_t stoppedAt = FStoppedAt.load();
     const std::int64_t until = stoppedAt != 0 ? stoppedAt : NowNs();
-    return static_cast<std::int32_t>(std::max<std::int64_t>(until - sinceNs, 0) / 1000000000);
+    return std::max<std::int64_t>(until - sinceNs, 0) / (std::int64_t{unitMs} * 1000000);
+}
+
+std::int64_t TRunWatchdog::UnitsSince(std::int32_t ticks, std::int64_t sinceNs,
+                                      std::int32_t unitMs) const {
+    return std::max(std::int64_t{ticks} * TickMs / unitMs, ClockUnitsSince(sinceNs, unitMs));
 }
 
 std::int32_t TRunWatchdog::SecondsSinceStart() const {
-    return std::max(FTicksSinceStart.load(), ClockSecondsSince(FStartedAt.load()));
+    return static_cast<std::int32_t>(UnitsSince(FTicksSinceStart.load(), FStartedAt.load(), 1000));
 }
 
 std::int32_t TRunWatchdog::SecondsSinceOutput() const {
-    return std::max(FTicksSinceOutput.load(), ClockSecondsSince(FLastOutputAt.load()));
+    return static_cast<std::int32_t>(
+        UnitsSince(FTicksSinceOutput.load(), FLastOutputAt.load(), 1000));
 }
 
 bool TRunWatchdog::TimeLimitExceeded(std::int32_t maxTimeAfterBeginning,
-                                     std::int32_t maxTimeAfterLastOutput) const {
-    return Exceeded(maxTimeAfterBeginning, SecondsSinceStart()) ||
-           Exceeded(maxTimeAfterLastOutput, SecondsSinceOutput());
+                                     std::int32_t maxTimeAfterLastOutput,
+                                     std::int32_t unitMs) const {
+    unitMs = std::max(unitMs, 1);
+    return Exceeded(maxTimeAfterBeginning,
+                    UnitsSince(FTicksSinceStart.load(), FStartedAt.load(), unitMs)) ||
+           Exceeded(maxTimeAfterLastOutput,
+                    UnitsSince(FTicksSinceOutput.load(), FLastOutputAt.load(), unitMs));
 }

@@ -21,12 +21,14 @@ public:
     std::int32_t SecondsSinceStart() const;
     std::int32_t SecondsSinceOutput() const;
 
-    // A limit above 0 is exceeded once its counter has passed it.
-    bool TimeLimitExceeded(std::int32_t maxTimeAfterBeginning,
-                           std::int32_t maxTimeAfterLastOutput) const;
+    // A limit above 0 is exceeded once its counter has passed it. The limits count in units of
+    // unitMs milliseconds; the ticks count seconds, so finer units follow the clock alone.
+    bool TimeLimitExceeded(std::int32_t maxTimeAfterBeginning, std::int32_t maxTimeAfterLastOutput,
+                           std::int32_t unitMs = 1000) const;
 
 private:
-    std::int32_t ClockSecondsSince(std::int64_t sinceNs) const;
+    std::int64_t ClockUnitsSince(std::int64_t sinceNs, std::int32_t unitMs) const;
+    std::int64_t UnitsSince(std::int32_t ticks, std::int64_t sinceNs, std::int32_t unitMs) const;
 
     std::atomic<std::int32_t> FTicksSinceStart{0};
     std::atomic<std::int32_t> FTicksSinceOutput{0};

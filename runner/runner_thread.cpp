@@ -27,10 +27,10 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FOnTerminated(runner->OnTerminated), FWatchdog(runner->Watchdog()),
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
-      FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
-      FCreationFlag(runner->CreationFlag),
+      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FPriorityClass(runner->PriorityClass),
+      FShowWindow(runner->ShowWindow), FCreationFlag(runner->CreationFlag),
       FLines(
-          *FLink, runner->OnNewLine, runner->CollectLines, FWatchdog,
+          *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
           [this](const std::function<void()>& call) {
               Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
           },
@@ -216,7 +216,8 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
 bool TRunnerThread::LimitExceeded() {
     bool exceeded = false;
     FLink->WithComponent([&] {
-        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput);
+        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput,
+                                                FTimeLimitUnitMs);
     });
     return exceeded;
 }

@@ -61,6 +61,7 @@ private:
     TRunWatchdog* FWatchdog;
     std::int32_t FMaxTimeAfterBeginning;
     std::int32_t FMaxTimeAfterLastOutput;
+    std::int32_t FTimeLimitUnitMs;
     DWORD FPriorityClass;
     TShowWindow FShowWindow;
     TCreationFlag FCreationFlag;

@@ -11,7 +11,7 @@ conrun_once() {
 }
 
 section_conrun() {
-    mkdir -p "$OUT_DIR"
+    section_conrun_pipes
     local bytes=16000000 width=100
     local lines=$((bytes / width)) many=10000000
     local longLine="head -c $bytes /dev/zero | tr '\\0' x"
@@ -36,4 +36,49 @@ section_conrun() {
     row 6 "conrun, $(grouped $many) short lines (seq), peak resident memory" \
         "$(fixed "$(ratio "$kb" 1024)" 1) MB ($(fixed "$s" 0) s)" "—" "—" "< 20 MB" \
         "$(meets "$kb" '<' 20480)"
+}
+
+# Rows 8-10: conrun as a pipe stage beside the plain tools: 10 million lines of standard input
+# (seq) and 100 MB of 10-byte lines into wc through conrun, against the same through cat; 10
+# million lines of output through conrun, against timeout. Peak: conrun's own resident memory.
+
+# "seconds kilobytes" of one shell command line that runs its measured program under
+# `$PEAK` (/usr/bin/time writing the peak into $OUT_DIR/peak); the output is thrown away.
+piped_once() {
+    local start=$EPOCHREALTIME
+    PEAK="/usr/bin/time -f %M -o $OUT_DIR/peak" bash -c "$1" >/dev/null 2>&1 ||
+        { echo "bench: failed: $1" >&2; exit 1; }
+    echo "$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}') $(tail -1 "$OUT_DIR/peak")"
+}
+
+# conrun_row NUMBER MEASURE PEER-NAME TARGET-RATIO MINE-COMMAND PEER-COMMAND
+conrun_row() {
+    local mine=() peer=() peaks=() r s kb
+    for r in $(seq "$ROUNDS"); do
+        read -r s kb < <(piped_once "$5")
+        mine+=("$s") peaks+=("$kb")
+        read -r s _ < <(piped_once "$6")
+        peer+=("$s")
+    done
+    local times peakKb
+    times=$(median_ratio "${mine[*]}" "${peer[*]}")
+    peakKb=$(median "${peaks[@]}")
+    row "$1" "$2" \
+        "$(fixed "$(median "${mine[@]}")" 2) s, peak $(fixed "$(ratio "$peakKb" 1024)" 1) MB" \
+        "$3: $(fixed "$(median "${peer[@]}")" 2) s" "$(fixed "$times" 2)" \
+        "≤ $4; peak < 20 MB" \
+        "$(awk -v t="$times" -v l="$4" -v p="$peakKb" 'BEGIN {print (t <= l && p < 20480) ? "yes" : "NO"}')"
+}
+
+section_conrun_pipes() {
+    mkdir -p "$OUT_DIR"
+    local tenBytes=$OUT_DIR/lines-of-10-bytes
+    # yes ends by SIGPIPE once head has enough.
+    [ -s "$tenBytes" ] || { yes 123456789 || true; } | head -c 100000000 >"$tenBytes"
+    conrun_row 8 "conrun, standard input: seq 10000000 \| conrun -- wc -l" "cat" 3 \
+        "seq 10000000 | \$PEAK $CONRUN -- wc -l" "seq 10000000 | \$PEAK cat | wc -l"
+    conrun_row 9 "conrun, standard input: 100 MB of 10-byte lines into conrun -- wc -c" "cat" 3 \
+        "\$PEAK $CONRUN -- wc -c <$tenBytes" "\$PEAK cat <$tenBytes | wc -c"
+    conrun_row 10 "conrun, output: conrun -- seq 10000000" "timeout 100" 10 \
+        "\$PEAK $CONRUN -- seq 10000000" "\$PEAK timeout 100 seq 10000000"
 }

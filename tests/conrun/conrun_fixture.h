@@ -33,6 +33,8 @@ struct Streams {
     // Standard input: this text from a file; /dev/null when none; closed when closeInput.
     std::optional<std::string> input;
     bool closeInput = false;
+    // Standard input from this descriptor (a pipe the test keeps writing to) when given.
+    int inputFd = -1;
     // Standard output: the file "out" of the test's folder unless one of these is given.
     std::optional<std::string> outputPath;
     int outputFd = -1;
@@ -48,6 +50,12 @@ inline Streams InputText(std::string text) {
 inline Streams OutputPath(std::string path) {
     Streams streams;
     streams.outputPath = std::move(path);
+    return streams;
+}
+
+inline Streams InputFd(int fd) {
+    Streams streams;
+    streams.inputFd = fd;
     return streams;
 }
 
@@ -105,6 +113,8 @@ inline pid_t SpawnConrun(std::vector<std::string> args, const Streams& streams,
     posix_spawn_file_actions_init(&actions);
     if (streams.closeInput)
         posix_spawn_file_actions_addclose(&actions, 0);
+    else if (streams.inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.inputFd, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, streams.input ? in.c_str() : "/dev/null",
                                          O_RDONLY, 0);
@@ -144,11 +154,14 @@ protected:
         return result;
     }
 
-    // The pid the childhelper printed with its `pid` operation into conrun's output file.
+    // The pid the childhelper printed with its `pid` operation into conrun's output file, as a
+    // line of its own or, under --trace, as a complete line "E|pid N".
     pid_t PrintedPid() const {
         const std::string out = Read(folder_ / "out");
         if (out.find('\n') == std::string::npos) return 0;
-        return testsupport::PrintedPid({out.substr(0, out.find('\n'))});
+        std::string line = out.substr(0, out.find('\n'));
+        if (line.starts_with("E|")) line.erase(0, 2);
+        return testsupport::PrintedPid({line});
     }
 
     testsupport::TempDir dir_;

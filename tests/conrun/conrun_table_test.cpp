@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"input texts then standard input then the end of input",
             Child({"--input", R"(1\n)"}, {"read-line", "read-line", "read-line", "read-line"}),
             "b\na\n", 0, "got:1\ngot:b\ngot:a\ngot:\n"},
+        Row{"echo of standard input shows a line for each line",
+            Child({"--trace", "--echo"}, {"read-line", "read-line"}), "b\na\n", 0,
+            "E|b\\n\nE|a\\n\nE|got:b\nE|got:a\nstate=rsFinished result=0\n"},
         Row{"no standard input gives an immediate end", Child({}, {"read-line", "exit", "4"}),
             std::nullopt, 4, "got:\n"}),
     testsupport::RowName());
@@ -68,6 +71,11 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
                                                  {"--bogus"},
                                                  {"-c"},
                                                  {"-c", ""},
+                                                 {"-c", " \t "},
+                                                 {"-t", "1.5.5", "true"},
+                                                 {"-t", "1x", "true"},
+                                                 {"-t", "-1", "true"},
+                                                 {"-t", "s", "true"},
                                                  {"--"}}) {
         const Finished finished = RunConrun(args);
         EXPECT_EQ(finished.status, 2u);

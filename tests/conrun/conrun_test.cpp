@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <unistd.h>
-
 namespace {
 
 using namespace conrun_test;
@@ -39,24 +36,6 @@ TEST_F(ConrunTest, StartFailuresReportTheErrorBoxText) {
     result = Run({"--", notExecutable.string()});
     EXPECT_EQ(result.status, 126);
     EXPECT_EQ(result.err, notExecutable.string() + " doesn't exist.\nPermission denied\n");
-}
-
-TEST_F(ConrunTest, AnInterruptStopsTheRunAndEndsTheChild) {
-    for (int signal : {SIGINT, SIGTERM}) {
-        pid_t conrun = Spawn(Helper({"pid", "sleep", "20000"}));
-        pid_t child = 0;
-        for (int i = 0; i < 500 && child == 0; ++i) {
-            std::this_thread::sleep_for(10ms);
-            auto out = Read(folder_ / "out");
-            if (out.rfind("pid ", 0) == 0 && out.find('\n') != std::string::npos)
-                child = std::stoi(out.substr(4));
-        }
-        ASSERT_GT(child, 0);
-        kill(conrun, signal);
-        auto result = Wait(conrun);
-        EXPECT_EQ(result.status, 130);
-        EXPECT_EQ(kill(child, 0), -1);
-    }
 }
 
 } // namespace

@@ -40,6 +40,8 @@ struct Behaviour {
     int status;
     std::string out;
     std::string err;
+    // What the output ends with, where what comes before depends on timing.
+    bool outIsTail = false;
 };
 
 void PrintTo(const Behaviour& behaviour, std::ostream* os) {
@@ -70,7 +72,7 @@ const Behaviour kBehaviours[] = {
      [](const fs::path&) {
          return Helper({"read-while-printing", "102400", "exit", "0"});
      },
-     InputText(Lines(100, 1024)), 0, "", ""},
+     InputText(Lines(100, 1024)), 0, "tick\ngot 102400\n", "", true},
     {"StandardInputFollowsTheInputTextsAndItsEndEndsTheChildsInput",
      [](const fs::path&) {
          auto args = Helper({"echo-stdin", "exit", "5"});
@@ -133,16 +135,29 @@ const Behaviour kBehaviours[] = {
      126,
      "",
      "FOLDER/plain doesn't exist.\nPermission denied\n"},
-    {"AScriptWithoutInterpreterLineIsNamedWithTheReason",
+    {"AScriptWithoutInterpreterLineIsRunByTheShell",
      [](const fs::path& folder) {
-         std::ofstream(folder / "script") << "echo hi\n";
+         std::ofstream(folder / "script") << "echo hi \"$1\"\nexit 7\n";
          fs::permissions(folder / "script", fs::perms::owner_all);
-         return std::vector<std::string>{"--", (folder / "script").string()};
+         return std::vector<std::string>{"--", (folder / "script").string(), "a b"};
      },
      {},
-     126,
-     "",
-     "FOLDER/script doesn't exist.\nExec format error\n"},
+     7,
+     "hi a b\n",
+     ""},
+    {"BytesZeroAreDroppedAndALoneCrEndsALine",
+     [](const fs::path&) {
+         return Helper({"out", R"(a\0b\rc\n)"});
+     },
+     {},
+     0,
+     "ab\nc\n",
+     ""},
+    {"ALargeInputArrivesWhole",
+     [](const fs::path&) {
+         return std::vector<std::string>{"--", "wc", "-c"};
+     },
+     InputText(std::string(4 * 1024 * 1024, 'y')), 0, "4194304\n", ""},
 };
 
 class ConrunBehaviourTest : public ConrunTest, public ::testing::WithParamInterface<Behaviour> {};
@@ -151,11 +166,10 @@ TEST_P(ConrunBehaviourTest, Holds) {
     const Behaviour& behaviour = GetParam();
     Result result = Wait(Spawn(behaviour.args(folder_), behaviour.streams));
     EXPECT_EQ(result.status, behaviour.status);
-    if (behaviour.name == "InputArrivesWhileTheOutputFlows") {
-        EXPECT_TRUE(result.out.ends_with("tick\ngot 102400\n")) << result.out.substr(0, 100);
-    } else if (!behaviour.streams.outputPath) {
+    if (behaviour.outIsTail)
+        EXPECT_TRUE(result.out.ends_with(behaviour.out)) << result.out.substr(0, 100);
+    else
         EXPECT_EQ(result.out, behaviour.out);
-    }
     std::string err = behaviour.err;
     if (auto at = err.find("FOLDER"); at != std::string::npos) err.replace(at, 6, folder_.string());
     EXPECT_EQ(result.err, err);
@@ -210,6 +224,7 @@ TEST_F(ConrunTest, ASignalDuringTheStartUpEndsTheRunAsStopped) {
         Result result = Wait(conrun);
         EXPECT_EQ(result.status, 130) << result.out;
         EXPECT_TRUE(result.out.ends_with("state=rsStopped result=0\n")) << result.out;
+        // The signal may come before the child was started; once it was, it has ended.
         if (const pid_t child = PrintedPid()) {
             EXPECT_TRUE(ProcessEnded(child));
         }

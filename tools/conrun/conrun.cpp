@@ -20,8 +20,10 @@ namespace {
 
 // Output held for a reader that is behind; beyond it the hand-over waits for the reader.
 constexpr std::size_t kHoldLimit = 1024 * 1024;
-// End requests wake nobody, so the main thread looks at them, and at standard input, this often.
+// End requests wake nobody, so the main thread looks at them, and at standard input, this often;
+// while input flows, sooner: a pipe holds little, and its writer waits for each look.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
+constexpr auto kLookWhileInputFlows = std::chrono::milliseconds(1);
 
 // Why the child could not be started, taken on the worker thread that met the error.
 class StartFailure {
@@ -72,11 +74,13 @@ int main(int argc, char** argv) {
     });
 
     runner.CommandLine = options->commandLine;
-    runner.MaxTimeAfterBeginning = options->maxTime;
-    runner.MaxTimeAfterLastOutput = options->maxIdle;
+    runner.MaxTimeAfterBeginning = options->maxTimeMs;
+    runner.MaxTimeAfterLastOutput = options->maxIdleMs;
+    runner.TimeLimitUnitMs = 1;
     runner.InputToOutput = options->echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
+    runner.HandOverByChunk = true;
 
     bool stopRequested = false;
     auto stopOnce = [&] {
@@ -94,17 +98,22 @@ int main(int argc, char** argv) {
         if (stage == rsCreatingPipes || stage == rsCreatingProcess) startFailure.Take(exitCode);
     };
 
-    runner.Start();
+    {
+        const EndRequestsKeptFromNewThreads mainThreadOnly;
+        runner.Start();
+    }
     for (const auto& input : options->inputs)
         runner.PendingInput()->Add(input);
     InputForwarder forwarder(runner);
 
     while (runner.Running()) {
+        bool inputFlows = false;
         if (mustEnd())
             stopOnce();
         else
-            forwarder.Pump();
-        Application().RunUntil([&] { return !runner.Running(); }, kLookEvery);
+            inputFlows = forwarder.Pump();
+        Application().RunUntil([&] { return !runner.Running(); },
+                               inputFlows ? kLookWhileInputFlows : kLookEvery);
         sink.Flush();
     }
     Application().ProcessMessages();

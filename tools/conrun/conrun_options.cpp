@@ -4,18 +4,21 @@
 #include "platform/winapi/command_line.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace conrun {
 
 const char* const kUsage =
-    R"(Usage: conrun [-t SECONDS] [-i SECONDS] [--input TEXT]... [--echo] [--trace] -- PROGRAM [ARG]...
+    R"(Usage: conrun [-t DURATION] [-i DURATION] [--input TEXT]... [--echo] [--trace] -- PROGRAM [ARG]...
        conrun [options] -c COMMANDLINE
 
 Runs a console program on pipes, streams its output (standard output and standard error
 together) line by line, feeds it input and enforces time limits.
 
-  -t, --max-time SECONDS   end the run once it has lasted longer than SECONDS (0: no limit)
-  -i, --max-idle SECONDS   end the run once it has printed nothing for longer than SECONDS
+  -t, --max-time DURATION  end the run once it has lasted DURATION (0: no limit)
+  -i, --max-idle DURATION  end the run once it has printed nothing for DURATION
       --input TEXT         queue TEXT for the program's standard input; \n, \r, \t, \0
                            and \\ are decoded and no line end is added (repeatable,
                            written in order)
@@ -28,14 +31,19 @@ together) line by line, feeds it input and enforces time limits.
 
 PROGRAM and ARGs are joined into one command line, each in double quotes only when it is
 empty or holds a space, a tab or a double quote, so that the program reads back what was
-given. On POSIX a PROGRAM without '/' is looked up on PATH; on Windows the system's search
-for programs applies.
-conrun's own standard input goes to the program after the --input texts; when it ends, the
-program's input is closed (so </dev/null, or <NUL on Windows, gives the program an immediate
-end of input).
+given. On POSIX a PROGRAM without '/' is looked up on PATH as execvp does (an empty entry is
+the current folder) and a script without an interpreter line is run by /bin/sh; on Windows
+the system's search for programs applies.
+DURATION is a number of seconds, fractions allowed, or a number with the unit s, m, h or d,
+as for timeout; a limit ends the run within a tenth of a second, longer limits than 24 days
+count as 24 days.
+conrun's own standard input goes to the program after the --input texts, in the pieces it
+arrives in, without waiting for line ends; when it ends, the program's input is closed (so
+</dev/null, or <NUL on Windows, gives the program an immediate end of input).
 By default every complete line is printed as it arrives, followed by LF; a line still open is
-printed as it grows, exactly as the program wrote it. Output that conrun's reader has not
-taken yet is held up to 1 MiB; beyond that the program waits for the reader.
+printed as it grows. What conrun changes of the program's output: CR, LF and CR LF each end a
+line and are printed as LF (a lone CR too), and bytes 0 are dropped. Output that conrun's
+reader has not taken yet is held up to 1 MiB; beyond that the program waits for the reader.
 
 Exit status:
   N    the program's own exit code, when it ended by itself (on Windows all 32 bits of it)
@@ -55,9 +63,29 @@ everything it started (its process group on POSIX, its job on Windows).
 
 namespace {
 
-bool ParseSeconds(const std::string& text, std::int32_t& value) {
+// A duration as timeout takes it: a number, fractions allowed, with an optional unit s, m, h or d;
+// in milliseconds, a limit too short to count as one millisecond still being one, and a limit
+// beyond what the runner counts being the longest it counts.
+bool ParseDuration(std::string text, std::int32_t& milliseconds) {
+    constexpr std::pair<char, double> kUnits[] = {
+        {'s', 1000.0}, {'m', 60 * 1000.0}, {'h', 3600 * 1000.0}, {'d', 86400 * 1000.0}};
+    double unit = 1000;
+    for (const auto& [suffix, unitMs] : kUnits) {
+        if (!text.empty() && text.back() == suffix) {
+            unit = unitMs;
+            text.pop_back();
+            break;
+        }
+    }
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= 0;
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    const double wanted = std::ceil(value * unit);
+    milliseconds = wanted >= std::numeric_limits<std::int32_t>::max()
+                       ? std::numeric_limits<std::int32_t>::max()
+                       : static_cast<std::int32_t>(wanted);
+    return true;
 }
 
 // cmd reads its command line as it stands, so an argument that needs no quotes gets none.
@@ -87,9 +115,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (arg == "-t" || arg == "--max-time" || arg == "-i" || arg == "--max-idle") {
             const std::string* seconds = value(arg);
             if (!seconds) return std::nullopt;
-            auto& limit = (arg == "-t" || arg == "--max-time") ? options.maxTime : options.maxIdle;
-            if (!ParseSeconds(*seconds, limit)) {
-                error = arg + " needs a whole number of seconds, not '" + *seconds + "'";
+            auto& limit =
+                (arg == "-t" || arg == "--max-time") ? options.maxTimeMs : options.maxIdleMs;
+            if (!ParseDuration(*seconds, limit)) {
+                error = arg + " needs a duration such as 2, 1.5 or 3m, not '" + *seconds + "'";
                 return std::nullopt;
             }
         } else if (arg == "--input") {
@@ -105,6 +134,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!line) return std::nullopt;
             if (i + 1 != args.size()) {
                 error = "-c takes one command line and nothing after it";
+                return std::nullopt;
+            }
+            // A line of blanks names no program, as an empty one does not.
+            if (line->find_first_not_of(" \t") == std::string::npos) {
+                error = "the command line is empty";
                 return std::nullopt;
             }
             options.commandLine = *line;

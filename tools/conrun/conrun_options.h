@@ -9,8 +9,9 @@
 namespace conrun {
 
 struct Options {
-    std::int32_t maxTime = 0;
-    std::int32_t maxIdle = 0;
+    // Milliseconds; 0: no limit.
+    std::int32_t maxTimeMs = 0;
+    std::int32_t maxIdleMs = 0;
     std::vector<std::string> inputs;
     bool echo = false;
     bool trace = false;

@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <csignal>
-#include <initializer_list>
+#include <pthread.h>
 
 namespace conrun {
 namespace {
@@ -14,9 +14,19 @@ namespace {
 std::atomic<int> caught{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void OnEndingSignal(int signal) {
     int none = 0;
     caught.compare_exchange_strong(none, signal);
+}
+
+void MaskEndingSignals(int how) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals)
+        sigaddset(&ending, signal);
+    pthread_sigmask(how, &ending, nullptr);
 }
 
 } // namespace
@@ -25,12 +35,17 @@ void WatchEndRequests() {
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (int signal : kEndingSignals)
         sigaction(signal, &action, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // Inherited as ignored, SIGCHLD would let the system reap the child before its end is seen.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGCHLD, &standard, nullptr);
 }
 
 int EndRequestStatus() {
@@ -44,6 +59,14 @@ int EndRequestStatus() {
     default:
         return kExitInterrupted;
     }
+}
+
+EndRequestsKeptFromNewThreads::EndRequestsKeptFromNewThreads() {
+    MaskEndingSignals(SIG_BLOCK);
+}
+
+EndRequestsKeptFromNewThreads::~EndRequestsKeptFromNewThreads() {
+    MaskEndingSignals(SIG_UNBLOCK);
 }
 
 void RunEnded() {}

@@ -10,42 +10,27 @@ constexpr int kQueueLimit = 64;
 
 InputForwarder::InputForwarder(TConsoleRunner& runner) : runner_(runner) {}
 
-void InputForwarder::Pump() {
+bool InputForwarder::Pump() {
     std::string data;
+    bool queued = false;
     while (open_ && runner_.PendingInput()->Count() < kQueueLimit) {
         switch (input_.Read(data)) {
         case StandardInput::Ready::Nothing:
-            return;
+            return queued;
         case StandardInput::Ready::End:
-            return End();
+            End();
+            return queued;
         case StandardInput::Ready::Data:
-            Queue(data);
+            runner_.PendingInput()->Add(data);
+            queued = true;
             break;
         }
     }
-}
-
-void InputForwarder::Queue(std::string_view data) {
-    std::size_t start = 0;
-    for (std::size_t lf = data.find('\n'); lf != std::string_view::npos;
-         lf = data.find('\n', start)) {
-        partial_.append(data.substr(start, lf + 1 - start));
-        runner_.PendingInput()->Add(partial_);
-        partial_.clear();
-        start = lf + 1;
-    }
-    partial_.append(data.substr(start));
-    // Input without line ends still flows, in pieces.
-    if (partial_.size() >= StandardInput::kReadBytes) {
-        runner_.PendingInput()->Add(partial_);
-        partial_.clear();
-    }
+    return queued;
 }
 
 void InputForwarder::End() {
     open_ = false;
-    if (!partial_.empty()) runner_.PendingInput()->Add(partial_);
-    partial_.clear();
     runner_.CloseInput();
 }
 

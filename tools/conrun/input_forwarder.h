@@ -1,5 +1,6 @@
-// conrun's own standard input, handed on to the child after the --input texts, one line per queued
-// item; at its end the child's input is closed.
+// conrun's own standard input, handed on to the child after the --input texts in the pieces it
+// arrives in, so that a prompt's answer without a line end is not held back; at its end the
+// child's input is closed.
 #pragma once
 
 #include "runner/console_runner.h"
@@ -34,18 +35,16 @@ public:
     explicit InputForwarder(TConsoleRunner& runner);
 
     // Main thread, often: queues what standard input has ready, as long as the queue is short, so
-    // that a child reading slowly does not make conrun hold all of a large input.
-    void Pump();
+    // that a child reading slowly does not make conrun hold all of a large input. True when it
+    // queued something: input is flowing, and more is likely ready soon.
+    bool Pump();
 
 private:
-    void Queue(std::string_view data);
     void End();
 
     TConsoleRunner& runner_;
     StandardInput input_;
     bool open_ = true;
-    // A line whose end has not arrived yet.
-    std::string partial_;
 };
 
 } // namespace conrun

@@ -3,7 +3,9 @@
 #include "platform/support/retry_on_eintr.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace conrun {
@@ -11,13 +13,21 @@ namespace {
 
 constexpr int kStdin = 0;
 
+// Input from a pipe is read between the main thread's other work; a larger pipe lets its writer
+// go on meanwhile. Refused beyond the system's limit, and then simply left as it is.
+constexpr int kInputPipeBytes = 1024 * 1024;
+
 } // namespace
 
 struct StandardInput::State {
     bool terminal = isatty(kStdin) == 1;
 };
 
-StandardInput::StandardInput() : state_(std::make_shared<State>()) {}
+StandardInput::StandardInput() : state_(std::make_shared<State>()) {
+    struct stat info {};
+    if (fstat(kStdin, &info) == 0 && S_ISFIFO(info.st_mode))
+        fcntl(kStdin, F_SETPIPE_SZ, kInputPipeBytes);
+}
 
 StandardInput::~StandardInput() = default;
 

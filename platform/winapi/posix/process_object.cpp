@@ -46,8 +46,10 @@ bool ProcessObject::Terminate(DWORD code) {
     const std::lock_guard lock(mutex_);
     if (!Poll()) return false;
     if (exitCode_) return Fail(ERROR_ACCESS_DENIED);
-    // The child is unreaped, so its pid, and with it the group id, cannot have been reused.
-    if (kill(-pid_, SIGKILL) != 0) return Fail(ErrorFromErrno(errno));
+    // The child is unreaped, so its pid, and with it the group id, cannot have been reused. The
+    // child itself too: it may have left its group, which then is empty.
+    const bool groupKilled = kill(-pid_, SIGKILL) == 0;
+    if (kill(pid_, SIGKILL) != 0 && !groupKilled) return Fail(ErrorFromErrno(errno));
     int status = 0;
     if (WaitRetrying(pid_, status, 0) < 0) return Fail(ErrorFromErrno(errno));
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {

@@ -53,7 +53,10 @@ std::optional<std::string> FindGivenPath(const std::string& name, const char* wo
     return std::nullopt;
 }
 
-std::optional<std::string> SearchPath(const std::string& name, SystemError& error) {
+// As execvp: an empty entry is the current folder, a relative one is taken from it (the child's,
+// once it has changed to workingDir).
+std::optional<std::string> SearchPath(const std::string& name, const char* workingDir,
+                                      SystemError& error) {
     const char* fromEnvironment = std::getenv("PATH");
     const std::string_view path = fromEnvironment != nullptr ? fromEnvironment : kDefaultPath;
     error = {ERROR_FILE_NOT_FOUND, ENOENT};
@@ -62,10 +65,12 @@ std::optional<std::string> SearchPath(const std::string& name, SystemError& erro
         const std::size_t colon = std::min(path.find(':', start), path.size());
         const std::string_view folder = path.substr(start, colon - start);
         start = colon + 1;
-        if (folder.empty() || folder.front() != '/') continue;
-        const std::string candidate = std::string(folder) + "/" + name;
+        const std::string candidate = (folder.empty() ? "." : std::string(folder)) + "/" + name;
+        const std::string seen = workingDir != nullptr && candidate.front() != '/'
+                                     ? std::string(workingDir) + "/" + candidate
+                                     : candidate;
         int statErrno = 0;
-        const Candidate found = Check(candidate, statErrno);
+        const Candidate found = Check(seen, statErrno);
         if (found == Candidate::Runnable) return candidate;
         if (found == Candidate::NotRunnable) error = {ERROR_ACCESS_DENIED, statErrno};
     }
@@ -81,7 +86,7 @@ std::optional<std::string> FindProgram(const std::string& name, const char* work
         return std::nullopt;
     }
     if (name.find('/') != std::string::npos) return FindGivenPath(name, workingDir, error);
-    return SearchPath(name, error);
+    return SearchPath(name, workingDir, error);
 }
 
 } // namespace quorpel::winapi

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@ extern char** environ;
 
 namespace quorpel::winapi {
 namespace {
+
+constexpr const char* kShell = "/bin/sh";
 
 enum class Stage : int { Setup, WorkingDir, Exec };
 
@@ -28,6 +31,8 @@ struct ChildFailure {
 struct ChildPlan {
     const char* program;
     char* const* argv;
+    // The same run by /bin/sh, for a script without an interpreter line (as execvp does).
+    char* const* shellArgv;
     char* const* envp;
     std::array<int, 3> stdFds;
     const char* workingDir;
@@ -47,12 +52,19 @@ bool CloseAllExcept(int keep) {
 }
 
 // errorFd is at least 3, so it survives the dup2 onto 0, 1 and 2.
+// Runs with every signal blocked: the parent's handlers must not run in the child, so the caught
+// ones go back to their defaults before the mask is lifted.
 [[noreturn]] void RunChild(const ChildPlan& plan, int errorFd) {
-    // A thread that blocked signals must not hand that on to the child, nor a parent that ignores
-    // SIGPIPE: exec keeps an ignored signal ignored, and a child writing into a closed pipe is
-    // meant to end.
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0) continue;
+        const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        // exec keeps an ignored signal ignored: a child writing into a closed pipe is meant to end,
+        // and one that ignores SIGCHLD loses its own children's exit statuses.
+        if (caught || number == SIGPIPE || number == SIGCHLD) signal(number, SIG_DFL);
+    }
+    // A thread that blocked signals must not hand that on to the child.
     sigprocmask(SIG_SETMASK, &plan.emptyMask, nullptr);
-    signal(SIGPIPE, SIG_DFL);
     if (setpgid(0, 0) != 0) ReportAndExit(errorFd, Stage::Setup);
     // Lifted above 2 first, so that moving one onto 0, 1 or 2 cannot clobber another.
     std::array<int, 3> lifted{};
@@ -70,6 +82,10 @@ bool CloseAllExcept(int keep) {
     // Refused without privileges: the child then keeps the parent's priority.
     if (plan.nice) setpriority(PRIO_PROCESS, 0, *plan.nice);
     execve(plan.program, plan.argv, plan.envp);
+    if (errno == ENOEXEC) {
+        execve(kShell, plan.shellArgv, plan.envp);
+        errno = ENOEXEC;
+    }
     ReportAndExit(errorFd, Stage::Exec);
 }
 
@@ -110,8 +126,12 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error)
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    ChildPlan plan{request.program.c_str(), argv.data(),  environ, request.stdFds,
-                   request.workingDir,      request.nice, {}};
+    std::string shell = kShell;
+    std::string program = request.program;
+    std::vector<char*> shellArgv{shell.data(), program.data()};
+    shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
+    ChildPlan plan{request.program.c_str(), argv.data(),        shellArgv.data(), environ,
+                   request.stdFds,          request.workingDir, request.nice,     {}};
     sigemptyset(&plan.emptyMask);
 
     int errorPipe[2];
@@ -119,9 +139,17 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error)
         error = {ErrorFromErrno(errno), errno};
         return std::nullopt;
     }
+    // A signal meant for this process must not land in the child before it has dropped the
+    // parent's handlers, nor be held up by the fork: blocked here, it goes to another thread or
+    // waits for the mask to return.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = fork();
     if (pid == 0) RunChild(plan, errorPipe[1]);
     const int forkErrno = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(errorPipe[1]);
     if (pid < 0) {
         close(errorPipe[0]);

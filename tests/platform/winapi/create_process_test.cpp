@@ -111,7 +111,6 @@ TEST_F(CreateProcessTest, FailuresAreReportedByTheStartAndLeaveNoChild) {
     const testsupport::TempDir dir;
     const fs::path base = dir.Path();
     WriteFile(base / "plain", "data", kNotExecutable);
-    WriteFile(base / "garbage", "not a program\n", kExecutable);
     fs::create_directory(base / "folder");
     const std::string helper = QuotedHelper();
     const std::string missingDir = (base / "missing").string();
@@ -125,13 +124,19 @@ TEST_F(CreateProcessTest, FailuresAreReportedByTheStartAndLeaveNoChild) {
         {"quorpel-no-such-program-on-path", nullptr, ERROR_FILE_NOT_FOUND},
         {Quote((base / "plain").string()), nullptr, ERROR_ACCESS_DENIED},
         {Quote((base / "folder").string()), nullptr, ERROR_ACCESS_DENIED},
-        {Quote((base / "garbage").string()) + " x", nullptr, ERROR_BAD_FORMAT},
         {helper + " out x", missingDir.c_str(), ERROR_DIRECTORY},
         {"", nullptr, ERROR_INVALID_PARAMETER},
     };
     for (const auto& row : table) {
         EXPECT_EQ(StartError(row.commandLine, row.workingDir), row.expected) << row.commandLine;
     }
+}
+
+TEST_F(CreateProcessTest, AScriptWithoutInterpreterLineIsRunByTheShellAsExecvpRunsIt) {
+    const testsupport::TempDir dir;
+    const fs::path script = dir.Path() / "script";
+    WriteFile(script, "printf '%s|%s' \"$0\" \"$1\"\n", kExecutable);
+    EXPECT_EQ(Run(Quote(script.string()) + " x"), script.string() + "|x");
 }
 
 TEST_F(CreateProcessTest, StaleOrForeignHandlesAreRefused) {
@@ -148,7 +153,7 @@ TEST_F(CreateProcessTest, StaleOrForeignHandlesAreRefused) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(CreateProcessTest, BareNamesAreFoundOnPathOnly) {
+TEST_F(CreateProcessTest, BareNamesAreFoundOnPathAsExecvpFindsThem) {
     const testsupport::TempDir dir;
     const fs::path onPath = dir.Path() / "on-path";
     const fs::path shadow = dir.Path() / "shadow";
@@ -159,21 +164,34 @@ TEST_F(CreateProcessTest, BareNamesAreFoundOnPathOnly) {
     fs::create_symlink(ChildHelperPath(), onPath / "quorpel-probe");
     fs::create_symlink(ChildHelperPath(), cwd / "quorpel-probe");
     WriteFile(shadow / "quorpel-probe", "data", kNotExecutable);
-    const ScopedCurrentDirectory inCwd(cwd);
-
     {
+        const ScopedCurrentDirectory inDir(dir.Path());
         // A non-executable namesake earlier on PATH is passed over.
         const ScopedPath path(shadow.string() + ":" + onPath.string());
         EXPECT_EQ(Run("quorpel-probe argv"), "[quorpel-probe]\n[argv]\n");
     }
     {
-        // Empty and relative entries would mean the current folder, which holds a namesake.
-        const ScopedPath path("::.:cwd:" + shadow.string());
-        EXPECT_EQ(StartError("quorpel-probe out x"), ERROR_ACCESS_DENIED);
-        EXPECT_EQ(StartError("quorpel-probe out x", cwd.c_str()), ERROR_ACCESS_DENIED);
+        // A relative entry is taken from the current folder.
+        const ScopedCurrentDirectory inDir(dir.Path());
+        const ScopedPath path("/nonexistent-folder:cwd");
+        EXPECT_EQ(Run("quorpel-probe out x"), "x");
     }
     {
-        const ScopedPath path(":.:/nonexistent-folder");
+        // An empty entry is the current folder.
+        const ScopedCurrentDirectory inCwd(cwd);
+        const ScopedPath path("/nonexistent-folder::" + shadow.string());
+        EXPECT_EQ(Run("quorpel-probe out x"), "x");
+    }
+    {
+        // The child's current folder is its working folder, not the parent's.
+        const ScopedCurrentDirectory inShadow(shadow);
+        const ScopedPath path(".");
+        EXPECT_EQ(StartError("quorpel-probe out x"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Run("quorpel-probe out x", 0, cwd.c_str()), "x");
+    }
+    {
+        const ScopedCurrentDirectory inDir(dir.Path());
+        const ScopedPath path("/nonexistent-folder:missing");
         EXPECT_EQ(StartError("quorpel-probe out x"), ERROR_FILE_NOT_FOUND);
     }
 }

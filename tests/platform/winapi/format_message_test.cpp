@@ -51,13 +51,6 @@ const FailedStart kFailedStarts[] = {
          return folder / "plain";
      },
      ERROR_ACCESS_DENIED, "Permission denied"},
-    {"NoInterpreterLine",
-     [](const fs::path& folder) {
-         std::ofstream(folder / "script") << "echo hi\n";
-         fs::permissions(folder / "script", fs::perms::owner_all);
-         return folder / "script";
-     },
-     ERROR_BAD_FORMAT, "Exec format error"},
 };
 
 class FormatMessageTest : public ::testing::TestWithParam<FailedStart> {
@@ -85,6 +78,8 @@ TEST(FormatMessageCodeTest, ACodeThatIsNotTheLastErrorGetsItsUsualText) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(SystemText(ERROR_ACCESS_DENIED), "Permission denied");
     EXPECT_EQ(SystemText(ERROR_BROKEN_PIPE), "Broken pipe");
+    // No start fails with it any more: a script without interpreter line is run by /bin/sh.
+    EXPECT_EQ(SystemText(ERROR_BAD_FORMAT), "Exec format error");
     EXPECT_EQ(SystemText(0xDEAD), "Unknown error 57005");
 }
 

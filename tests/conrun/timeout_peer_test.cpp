@@ -1,0 +1,121 @@
+// conrun where it stands beside coreutils' timeout: limits to the tenth of a second, the signals it
+// inherits, the children it must end, how it finds and starts programs, input without line ends.
+#include "tests/conrun/conrun_fixture.h"
+#include "tests/support/param_name.h"
+#include "tests/support/process.h"
+#include "tests/support/processes.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace conrun_test;
+using testsupport::ProcessEnded;
+
+struct Limit {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    // Generous: only the old whole-second rule (a limit of N ending after N + 1 s) exceeds it.
+    Clock::duration within;
+};
+
+void PrintTo(const Limit& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConrunLimitTest : public ConrunTest, public ::testing::WithParamInterface<Limit> {};
+
+TEST_P(ConrunLimitTest, EndsTheRunAsTimeoutWould) {
+    const auto started = Clock::now();
+    const Result result = Run(GetParam().args);
+    const auto took = Clock::now() - started;
+    EXPECT_EQ(result.status, GetParam().status) << result.out << result.err;
+    EXPECT_LT(took, GetParam().within);
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConrunLimitTest,
+    ::testing::Values(
+        Limit{"FractionOfASecond", {"-t", "0.3", "--", "sleep", "30"}, 124, 900ms},
+        Limit{"WholeSecondEndsBeforeTheChild", {"-t", "1", "--", "sleep", "1.9"}, 124, 1800ms},
+        Limit{"WithAUnit", {"-t", "0.005m", "--", "sleep", "30"}, 124, 900ms},
+        Limit{"IdleFractionAfterOutput",
+              {"-i", "0.3", "--", "sh", "-c", "echo x; sleep 30"},
+              124,
+              900ms},
+        Limit{"OutputInTimeKeepsTheIdleLimitAway",
+              {"-i", "1.5", "--", "sh", "-c", "for i in 1 2 3; do echo x; sleep 0.5; done"},
+              0,
+              20s},
+        Limit{"AChildEndingFirstGivesItsOwnStatus",
+              {"-t", "5.5", "--", "sh", "-c", "exit 3"},
+              3,
+              20s}),
+    testsupport::RowName());
+
+TEST_F(ConrunTest, AnIgnoredSigchldIsNotHandedOnAndTheChildsEndIsStillSeen) {
+    const testsupport::ProcessResult result = testsupport::RunProcess(
+        {"/bin/bash", "-c",
+         R"(trap '' CHLD; exec "$0" -t 20 -- sh -c 'grep SigIgn /proc/self/status; exit 3')",
+         QUORPEL_CONRUN_PATH});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.out, "SigIgn:\t0000000000000000\n");
+}
+
+TEST_F(ConrunTest, AChildThatLeftItsGroupIsEndedToo) {
+    const Result result = Run({"-t", "0.5", "--", "python3", "-c",
+                               "import os, time\nos.setpgid(0, os.getpgid(os.getppid()))\n"
+                               "print('pid', os.getpid(), flush=True)\ntime.sleep(30)"});
+    EXPECT_EQ(result.status, 124) << result.err;
+    const pid_t child = PrintedPid();
+    ASSERT_GT(child, 0) << result.out;
+    EXPECT_TRUE(ProcessEnded(child));
+}
+
+struct PathEntry {
+    std::string name;
+    std::string path;
+    std::string folder;
+};
+
+void PrintTo(const PathEntry& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConrunPathTest : public ConrunTest, public ::testing::WithParamInterface<PathEntry> {};
+
+TEST_P(ConrunPathTest, FindsTheProgramAsExecvpDoes) {
+    fs::create_directories(folder_ / GetParam().folder);
+    testsupport::WriteScript(folder_ / GetParam().folder / "myprog", "echo found \"$@\"");
+    const testsupport::ProcessResult result =
+        testsupport::RunProcess({"/bin/sh", "-c", R"(cd "$1" && PATH="$2" exec "$0" -- myprog a)",
+                                 QUORPEL_CONRUN_PATH, folder_.string(), GetParam().path});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "found a\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ConrunPathTest,
+                         ::testing::Values(PathEntry{"RelativeEntry", "bin:/usr/bin:/bin", "bin"},
+                                           PathEntry{"EmptyEntry", "/usr/bin::/bin", "."}),
+                         testsupport::RowName());
+
+TEST_F(ConrunTest, InputWithoutLineEndReachesTheChildWhileTheInputStaysOpen) {
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const pid_t conrun =
+        Spawn({"--", "sh", "-c", "head -c 1; echo; echo done; exit 5"}, InputFd(input[0]));
+    close(input[0]);
+    ASSERT_EQ(write(input[1], "y", 1), 1);
+    // The child ends while conrun's input is still open: conrun must not wait for its end.
+    EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(conrun); }));
+    const Result result = Wait(conrun);
+    close(input[1]);
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.out, "y\ndone\n");
+}
+
+} // namespace
