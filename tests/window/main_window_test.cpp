@@ -329,13 +329,17 @@ TEST_P(DropTest, DroppingOneFileAnywhereActsLikeChoosingIt) {
     EXPECT_TRUE(DialogFilters.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, DropTest,
-                         ::testing::Values(TDropCase{"window", "a.rm", "a_audio.rm", true, true},
-                                           TDropCase{"Edit1", "b.tmp", "b_fixed.rm", false, false},
-                                           TDropCase{"Edit2", "c.rmvb", "c_audio.rm", true, true},
-                                           TDropCase{"Memo1", "e.tmp", "e_fixed.rm", false, false},
-                                           TDropCase{"Button2", "f.rm", "f_audio.rm", true, true}),
-                         testsupport::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Targets, DropTest,
+    ::testing::Values(TDropCase{"window", "a.rm", "a_audio.rm", true, true},
+                      TDropCase{"Edit1", "b.tmp", "b_fixed.rm", false, false},
+                      TDropCase{"Edit2", "c.rmvb", "c_audio.rm", true, true},
+                      TDropCase{"Memo1", "e.tmp", "e_fixed.rm", false, false},
+                      TDropCase{"Button2", "f.rm", "f_audio.rm", true, true},
+                      // Names in any script, as the system's own.
+                      TDropCase{"RadioGroup1", "clip \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9.rm",
+                                "clip \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9_audio.rm", true, true}),
+    testsupport::RowName());
 
 TEST_F(WindowTest, DroppingTwoFilesOrAFolderChangesNothing) {
     ASSERT_TRUE(DropFiles(*Form, nullptr, {Dir / "f.rm"}));
