@@ -67,7 +67,9 @@ TEST_F(ConrunTest, AnIgnoredSigchldIsNotHandedOnAndTheChildsEndIsStillSeen) {
 }
 
 TEST_F(ConrunTest, AChildThatLeftItsGroupIsEndedToo) {
-    const Result result = Run({"-t", "0.5", "--", "python3", "-c",
+    // The limit only has to come after the child has moved to conrun's group; 5 s leaves a late
+    // python room to start.
+    const Result result = Run({"-t", "5", "--", "python3", "-c",
                                "import os, time\nos.setpgid(0, os.getpgid(os.getppid()))\n"
                                "print('pid', os.getpid(), flush=True)\ntime.sleep(30)"});
     EXPECT_EQ(result.status, 124) << result.err;

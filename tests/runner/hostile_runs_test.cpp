@@ -52,7 +52,10 @@ TEST_F(HostileRunsTest, WithoutCollectingTheLinesStillReachTheTargetAndTheHandle
     Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
         seen.emplace_back(line, type);
     };
-    Start(Helper(R"(out "a\nb" sleep 100 out "c\n")"));
+    // The child waits for a line, so "b" arrives alone however late the reader is.
+    Start(Helper(R"(out "a\nb" await-line out "c\n")"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    Runner->PendingInput()->Add("\n");
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"a", "bc"}));
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, TOutputType>>{
@@ -123,11 +126,16 @@ TEST(WatchdogClockTest, CountersFollowTheClockWhenNoTickComes) {
     EXPECT_EQ(watchdog.SecondsSinceStart(), 2);
 }
 
-// What came before a run that was stopped before its worker began.
+// What came before a run that was stopped before its worker began, and what that stop leaves.
 struct TEarlierRun {
     std::string Name;
-    // A run still going, superseded by the new Start, left its stage in RunState.
-    bool Superseded;
+    // The childhelper's operations for a run before, or none.
+    std::string Ops;
+    // The earlier run had ended: the stopped one is no run at all and leaves its state as it was.
+    bool EarlierEnded;
+    TRunState State;
+    unsigned ResultCode;
+    int Shown;
 };
 
 void PrintTo(const TEarlierRun& row, std::ostream* os) {
@@ -136,27 +144,40 @@ void PrintTo(const TEarlierRun& row, std::ostream* os) {
 
 class StopBeforeBeginTest : public RunnerTest, public ::testing::WithParamInterface<TEarlierRun> {};
 
-TEST_P(StopBeforeBeginTest, EndsAsStoppedNotAsAStageOfARun) {
-    if (GetParam().Superseded) {
-        Start(Helper("pid sleep 10000"));
-        ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
+TEST_P(StopBeforeBeginTest, EndsWithoutARunOfItsOwn) {
+    const TEarlierRun& row = GetParam();
+    if (!row.Ops.empty()) {
+        Start(Helper(row.Ops));
+        if (row.EarlierEnded)
+            ASSERT_TRUE(WaitForEnd());
+        else
+            ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
     }
     const pid_t earlierChild = PrintedPid();
+    const auto before = Events();
     TThread::HoldNewThreads(true);
     Start(Helper("out never"));
     Runner->Stop();
     TThread::HoldNewThreads(false);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Runner->RunState(), rsStopped);
-    EXPECT_EQ(Target.Count(), GetParam().Superseded ? 1 : 0);
+    EXPECT_EQ(Runner->RunState(), row.State);
+    EXPECT_EQ(Target.Count(), row.Shown);
+    for (const auto& line : Target.ToVector())
+        EXPECT_NE(line, "never");
+    if (row.EarlierEnded) {
+        EXPECT_EQ(Runner->ResultCode(), row.ResultCode);
+        EXPECT_EQ(Events(), before);
+    }
     if (earlierChild > 0) {
         EXPECT_TRUE(ProcessEnded(earlierChild));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, StopBeforeBeginTest,
-                         ::testing::Values(TEarlierRun{"NoRunYet", false},
-                                           TEarlierRun{"ASupersededRun", true}),
-                         testsupport::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StopBeforeBeginTest,
+    ::testing::Values(TEarlierRun{"NoRunYet", "", false, rsStopped, 0, 0},
+                      TEarlierRun{"AFinishedRun", "exit 5", true, rsFinished, 5, 0},
+                      TEarlierRun{"ASupersededRun", "pid sleep 10000", false, rsStopped, 0, 1}),
+    testsupport::RowName());
 
 } // namespace

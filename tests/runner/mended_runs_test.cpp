@@ -1,14 +1,31 @@
 // Where the plain design would hang, leak or lose data: a new run while the old one ends, input to
 // a child that does not read, destruction in the middle of a run.
 #include "tests/runner/runner_fixture.h"
+#include "tests/support/param_name.h"
 
 #include "platform/toolkit/core/main_thread.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// Whether the pipe on the child's standard input is past half full. The kernel counts whole pages,
+// so a pipe fed 4 KiB items is stuck well below its nominal size.
+bool InputPipePastHalf(pid_t child) {
+    const std::string path = "/proc/" + std::to_string(child) + "/fd/0";
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int queued = 0;
+    const int size = fcntl(fd, F_GETPIPE_SZ);
+    const bool full = ioctl(fd, FIONREAD, &queued) == 0 && size > 0 && queued > size / 2;
+    close(fd);
+    return full;
+}
 
 class MendedRunsTest : public RunnerTest {
 protected:
@@ -54,33 +71,43 @@ TEST_F(MendedRunsTest, StartRightAfterStop) {
     ExpectOnlyTheNewRun(oldChild);
 }
 
-TEST_F(MendedRunsTest, StopEndsARunWhoseChildNeverReadsItsInput) {
+// How a run whose child never reads its input is told to end.
+struct TUnreadEnding {
+    std::string Name;
+    bool ByTimeLimit;
+    TRunState State;
+};
+
+void PrintTo(const TUnreadEnding& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class UnreadInputTest : public MendedRunsTest,
+                        public ::testing::WithParamInterface<TUnreadEnding> {};
+
+TEST_P(UnreadInputTest, EndsARunWhoseChildNeverReadsItsInput) {
+    const TUnreadEnding& row = GetParam();
+    if (row.ByTimeLimit) Runner->MaxTimeAfterBeginning = 1;
     Start(Helper("pid ignore-stdin sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
-    // More than a pipe holds.
-    for (int i = 0; i < 100; ++i)
+    // More than a pipe holds: 100 items of 4 KiB against 64 KiB.
+    constexpr int items = 100;
+    for (int i = 0; i < items; ++i)
         Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
-    PumpUntil([] { return false; }, 200ms);
-    Runner->Stop();
-    auto stopped = std::chrono::steady_clock::now();
+    // The stop or the limit comes once the writer is at the pipe that the child never empties.
+    ASSERT_TRUE(PumpUntil([this] { return InputPipePastHalf(PrintedPid()); }));
+    if (!row.ByTimeLimit) Runner->Stop();
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
-    EXPECT_EQ(Runner->RunState(), rsStopped);
+    EXPECT_EQ(Runner->RunState(), row.State);
     EXPECT_TRUE(ProcessEnded(PrintedPid()));
     // What the child never took is still queued, not silently dropped.
     EXPECT_GT(Runner->PendingInput()->Count(), 50);
 }
 
-TEST_F(MendedRunsTest, ATimeLimitEndsARunWhoseChildNeverReadsItsInput) {
-    Runner->MaxTimeAfterBeginning = 1;
-    Start(Helper("pid ignore-stdin sleep 10000"));
-    ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
-    for (int i = 0; i < 100; ++i)
-        Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Runner->RunState(), rsTimedOut);
-    EXPECT_TRUE(ProcessEnded(PrintedPid()));
-}
+INSTANTIATE_TEST_SUITE_P(Endings, UnreadInputTest,
+                         ::testing::Values(TUnreadEnding{"Stop", false, rsStopped},
+                                           TUnreadEnding{"TimeLimit", true, rsTimedOut}),
+                         testsupport::RowName());
 
 TEST_F(MendedRunsTest, EveryInputItemReachesASlowReaderInOrder) {
     Start(Helper("echo-stdin"));
@@ -110,7 +137,8 @@ TEST_F(MendedRunsTest, DestroyingTheRunnerMidRunEndsTheChildAndTouchesNothingAft
     Runner.reset();
     EXPECT_TRUE(ProcessEnded(child));
     int shown = Target.Count();
-    PumpUntil([] { return false; }, 200ms);
+    // Every hand-over the worker left behind is served; none may add a line.
+    ASSERT_TRUE(PumpUntil([] { return !TMainThread::Instance().HasWaitingCalls(); }));
     EXPECT_EQ(Target.Count(), shown);
 }
 

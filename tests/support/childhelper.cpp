@@ -4,6 +4,7 @@
 //   exit N                 exit with N at once
 //   echo-stdin             copy stdin to stdout chunk by chunk until EOF
 //   read-line              read one line from stdin and print "got:<line>\n"
+//   await-line             read one line from stdin and print nothing: the test says when to go on
 //   flood N                print "line <i>\n" for i = 1..N as fast as possible
 //   chunks N TEXT MS       N times: write TEXT, sleep MS
 //   fds                    print the open descriptors, e.g. "0 1 2\n"
@@ -63,7 +64,7 @@ void EchoStdin() {
     }
 }
 
-void ReadLine() {
+std::string TakeLine() {
     std::string line;
     char c = 0;
     for (;;) {
@@ -71,7 +72,11 @@ void ReadLine() {
         if (n <= 0 || c == '\n') break;
         line += c;
     }
-    WriteAll(1, "got:" + line + "\n");
+    return line;
+}
+
+void ReadLine() {
+    WriteAll(1, "got:" + TakeLine() + "\n");
 }
 
 void Flood(long lines) {
@@ -163,6 +168,8 @@ private:
             EchoStdin();
         } else if (op == "read-line") {
             ReadLine();
+        } else if (op == "await-line") {
+            TakeLine();
         } else if (op == "flood") {
             Flood(TakeNumber());
         } else if (op == "chunks") {

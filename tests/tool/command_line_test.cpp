@@ -164,6 +164,13 @@ uint64_t DataOffset() {
 const BadCase kBadCases[] = {
     {"MissingInput", "+u=", [](testsupport::TempDir& d) { return InputCase(d, d / "missing.rm"); },
      1, "cannot open: No such file or directory"},
+    // Unreadable even for root, where permission bits do not stop a read.
+    {"InputPathThroughAFile", "+u=",
+     [](testsupport::TempDir& d) {
+         Copy(d, FfmpegFixture("rv10_ac3.rm"));
+         return InputCase(d, d / "in.rm/x.rm");
+     },
+     1, "cannot open: Not a directory"},
     {"EmptyInput", "+u=",
      [](testsupport::TempDir& d) { return InputCase(d, Copy(d, FfmpegFixture("rv10_ac3.rm"), 0)); },
      1, "the file is empty"},

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -91,29 +92,34 @@ TEST(ThreadTest, WaitForOnTheMainThreadKeepsServingHandOvers) {
 
 TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
     std::atomic<bool> freed{false};
+    std::atomic<bool> began{false};
     std::atomic<bool> release{false};
     auto* worker = new LambdaThread(
-        [&](LambdaThread& self) {
-            while (!release && !self.Terminated())
-                std::this_thread::sleep_for(1ms);
+        [&](LambdaThread&) {
+            began = true;
+            release.wait(false);
         },
         &freed);
     worker->SetFreeOnTerminate(true);
-    std::this_thread::sleep_for(5ms);
+    // The body is under way and cannot end before release: the object must still be there.
+    EXPECT_TRUE(Pump([&] { return began.load(); }));
     EXPECT_FALSE(freed);
-    worker->Terminate();
+    release = true;
+    release.notify_one();
     EXPECT_TRUE(Pump([&] { return freed.load(); }));
 }
 
 TEST(ThreadTest, DestroyingARunningThreadStopsAndWaitsForIt) {
     std::atomic<bool> sawStop{false};
+    std::atomic<bool> began{false};
     {
         LambdaThread worker([&](LambdaThread& self) {
+            began = true;
             while (!self.Terminated())
                 self.Synchronize([] {});
             sawStop = true;
         });
-        std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(Pump([&] { return began.load(); }));
     }
     EXPECT_TRUE(sawStop);
 }
@@ -141,7 +147,12 @@ TEST(TimerTest, TicksOnTheMainThreadEveryIntervalWhileEnabled) {
 
     timer.SetEnabled(false);
     int frozen = ticks;
-    Application().RunUntil([] { return false; }, 50ms);
+    // A second timer with the same interval is the clock: five of its ticks, none of the first.
+    TTimer clock(nullptr);
+    clock.SetInterval(10);
+    int clockTicks = 0;
+    clock.OnTimer = [&](TObject*) { ++clockTicks; };
+    EXPECT_TRUE(Pump([&] { return clockTicks >= 5; }));
     EXPECT_EQ(ticks, frozen);
 }
 
