@@ -31,9 +31,9 @@ void RunScreenshotJob(TForm1& form, std::function<void()> whenShown) {
         form.ShowJobState(&form);
         // Half way, the view has had time to show the lines so far.
         const std::string title = form.Caption();
-        const bool underWay = title.ends_with('%') && !title.ends_with(" 100%") &&
-                              !title.ends_with(" 10%") && !title.ends_with(" 20%") &&
-                              !title.ends_with(" 30%") && !title.ends_with(" 40%");
+        const size_t number = title.rfind(' ') + 1;
+        const int percent = title.ends_with('%') ? std::atoi(title.c_str() + number) : 0;
+        const bool underWay = percent >= 50 && percent < 100;
         if (form.ConsoleRunner1->Running() && !(whileRunning && underWay)) return;
         settle->SetEnabled(false);
         whenShown();

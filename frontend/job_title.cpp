@@ -4,6 +4,7 @@
 #include "tools/quorpel/modes/mode.h"
 
 #include <cctype>
+#include <cstdint>
 
 std::string JobNameOf(std::string_view commandLine) {
     const auto arguments = SplitWindowsCommandLine(commandLine);
@@ -28,47 +29,65 @@ std::optional<int> ProgressOf(std::string_view line) {
     return std::stoi(std::string(line.substr(digits, percentSign - digits)));
 }
 
-std::string JobTitle(std::string_view caption, const TJobTitleState& state) {
-    std::string title(caption);
-    if (state.JobName.empty()) return title;
-    title += " - " + state.JobName;
-    if (state.Running) {
-        if (state.Percent) title += " " + std::to_string(*state.Percent) + "%";
-        return title;
-    }
+namespace {
+// How the job stands, the one reading of the runner's results that the title and the progress
+// display both follow.
+enum TJobStanding : std::uint8_t { jsNone, jsRunning, jsDone, jsFailedExit, jsStopped, jsNotRun };
+
+TJobStanding StandingOf(const TJobTitleState& state) {
+    if (state.JobName.empty()) return jsNone;
+    if (state.Running) return jsRunning;
     switch (state.RunState) {
     case rsFinished:
-        return title + (state.ResultCode == 0
-                            ? std::string(" - done")
-                            : " - failed (exit " + std::to_string(state.ResultCode) + ")");
+        return state.ResultCode == 0 ? jsDone : jsFailedExit;
     case rsStopped:
     case rsTimedOut:
-        return title + " - stopped";
+        return jsStopped;
     case rsStartFailed:
     case rsPipesFailed:
     case rsProcessFailed:
     case rsRunFailed:
-        return title + " - failed (could not run the tool)";
+        return jsNotRun;
     default:
-        return title;
+        return jsRunning;
     }
+}
+} // namespace
+
+std::string JobTitle(std::string_view caption, const TJobTitleState& state) {
+    std::string title(caption);
+    const TJobStanding standing = StandingOf(state);
+    if (standing == jsNone) return title;
+    title += " - " + state.JobName;
+    switch (standing) {
+    case jsRunning:
+        return state.Percent ? title + " " + std::to_string(*state.Percent) + "%" : title;
+    case jsDone:
+        return title + " - done";
+    case jsFailedExit:
+        return title + " - failed (exit " + std::to_string(state.ResultCode) + ")";
+    case jsStopped:
+        return title + " - stopped";
+    case jsNotRun:
+        return title + " - failed (could not run the tool)";
+    case jsNone:
+        break;
+    }
+    return title;
 }
 
 TJobProgress JobProgressOf(const TJobTitleState& state) {
-    if (state.JobName.empty()) return jpNone;
-    if (state.Running) return jpRunning;
-    switch (state.RunState) {
-    case rsFinished:
-        return state.ResultCode == 0 ? jpDone : jpFailed;
-    case rsStopped:
-    case rsTimedOut:
-        return jpNone;
-    case rsStartFailed:
-    case rsPipesFailed:
-    case rsProcessFailed:
-    case rsRunFailed:
-        return jpFailed;
-    default:
+    switch (StandingOf(state)) {
+    case jsRunning:
         return jpRunning;
+    case jsDone:
+        return jpDone;
+    case jsFailedExit:
+    case jsNotRun:
+        return jpFailed;
+    case jsNone:
+    case jsStopped:
+        break;
     }
+    return jpNone;
 }

@@ -50,6 +50,7 @@ void TForm1::Button2Click(TObject*) {
     ConsoleRunner1->Start();
     FJobState = {JobNameOf(commandLine), rsStarting, true, 0, std::nullopt};
     ShowJobState(this);
+    JobStateTimer->SetEnabled(true);
 }
 
 void TForm1::ShowJobState(TObject*) {
@@ -63,6 +64,8 @@ void TForm1::ShowJobState(TObject*) {
             FJobState.Percent = percent;
             break;
         }
+    // The run's end is shown once; the timer then rests until the next "GO".
+    if (!FJobState.Running) JobStateTimer->SetEnabled(false);
     const std::string title = JobTitle(FormCaption, FJobState);
     if (title != Caption()) SetCaption(title);
     switch (JobProgressOf(FJobState)) {

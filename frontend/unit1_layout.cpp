@@ -195,6 +195,7 @@ void TForm1::CreateComponents() {
     ConsoleRunner1->Name = "ConsoleRunner1";
 
     JobStateTimer = new TTimer(this);
+    JobStateTimer->SetEnabled(false);
     JobStateTimer->SetInterval(JobStateIntervalMs);
     JobStateTimer->OnTimer = [this](TObject* sender) { ShowJobState(sender); };
 }

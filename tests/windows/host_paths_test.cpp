@@ -12,6 +12,13 @@
 
 namespace {
 
+// A name in the temporary folder that no other run of this program uses.
+std::string TempBase(const std::string& prefix) {
+    char folder[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, folder) == 0) return {};
+    return std::string(folder) + prefix + std::to_string(GetCurrentProcessId());
+}
+
 TEST(WindowsHostPaths, ProposalsFollowTheWindowsRules) {
     EXPECT_EQ(ProposeOutputName("C:\\v\\clip.rm", 0, true), "C:\\v\\clip_audio.rm");
     EXPECT_EQ(ProposeOutputName("C:\\v\\clip.rm", 1, false), "C:\\v\\clip_video.rmvb");
@@ -32,10 +39,8 @@ TEST(WindowsHostPaths, TheToolIsTheExeBesideTheWindow) {
 }
 
 TEST(WindowsHostPaths, GoRenamesARepairInputOnDisk) {
-    char folder[MAX_PATH];
-    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
-    std::string base =
-        std::string(folder) + "quorpel-host-" + std::to_string(GetCurrentProcessId());
+    const std::string base = TempBase("quorpel-host-");
+    ASSERT_FALSE(base.empty());
     std::string tmp = base + ".tmp";
     std::string rm = base + ".rm";
     std::ofstream(tmp, std::ios::binary) << "data";
@@ -47,10 +52,8 @@ TEST(WindowsHostPaths, GoRenamesARepairInputOnDisk) {
 }
 
 TEST(WindowsHostPaths, ATakenRmNameLeavesThatFileAloneAndRepairsTheTmpItself) {
-    char folder[MAX_PATH];
-    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
-    std::string base =
-        std::string(folder) + "quorpel-taken-" + std::to_string(GetCurrentProcessId());
+    const std::string base = TempBase("quorpel-taken-");
+    ASSERT_FALSE(base.empty());
     std::string tmp = base + ".tmp";
     std::string rm = base + ".rm";
     std::ofstream(tmp, std::ios::binary) << "new";
