@@ -206,20 +206,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConrunSignalTest,
                                            EndingSignal{"Quit", SIGQUIT, 131}),
                          testsupport::RowName());
 
-// True once the process has a handler for SIGTERM.
-bool CatchesTerm(pid_t pid) {
+// True once the process no longer lets SIGTERM end it: it catches or blocks it.
+bool TakesTerm(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    bool takes = false;
     while (std::getline(status, line))
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
-    return false;
+        if (line.rfind("SigCgt:", 0) == 0 || line.rfind("SigBlk:", 0) == 0)
+            takes |= (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+    return takes;
 }
 
 TEST_F(ConrunTest, ASignalDuringTheStartUpEndsTheRunAsStopped) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const pid_t conrun = Spawn({"--trace", "--", ChildHelperPath(), "pid", "sleep", "20000"});
-        ASSERT_TRUE(WaitUntil([&] { return CatchesTerm(conrun); }));
+        ASSERT_TRUE(WaitUntil([&] { return TakesTerm(conrun); }));
         kill(conrun, SIGTERM);
         Result result = Wait(conrun);
         EXPECT_EQ(result.status, 130) << result.out;

@@ -29,7 +29,7 @@ TEST_F(HostileRunsTest, QueuedInputReachesAChildThatPrintsWithoutPause) {
     ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 0; }));
     for (int i = 0; i < 100; ++i)
         Runner->PendingInput()->Add(std::string(1023, 'i') + "\n");
-    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(WaitForEnd(kManyLinesTimeout));
     EXPECT_EQ(Runner->RunState(), rsFinished);
     EXPECT_EQ(Target.ToVector().back(), "got 102400");
     EXPECT_EQ(Runner->PendingInput()->Count(), 0);

@@ -48,8 +48,8 @@ bool RunnerTest::PumpUntil(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
-bool RunnerTest::WaitForEnd() {
-    bool ended = PumpUntil([this] { return !Runner || !Runner->Running(); });
+bool RunnerTest::WaitForEnd(std::chrono::milliseconds timeout) {
+    bool ended = PumpUntil([this] { return !Runner || !Runner->Running(); }, timeout);
     // The error box is posted by the worker's last step; let it show.
     Application().ProcessMessages();
     return ended;

@@ -28,7 +28,10 @@ protected:
     // Pumps the main thread until done() holds; false after the timeout.
     static bool PumpUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    bool WaitForEnd();
+    bool WaitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // For runs of tens of thousands of lines: each is a round trip to this thread, and under
+    // ThreadSanitizer on a busy machine such a run took more than 20 s.
+    static constexpr std::chrono::milliseconds kManyLinesTimeout = std::chrono::seconds(90);
     bool TargetShows(const std::string& text) const;
     // The pid the childhelper printed with its `pid` operation.
     pid_t PrintedPid() const;

@@ -95,7 +95,7 @@ TEST_F(RunnerTest, InputQueuedDuringAFloodIsWrittenWhenTheOutputPauses) {
     ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 10; }));
     Runner->PendingInput()->Add("first\n");
     Runner->PendingInput()->Add("second\n");
-    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(WaitForEnd(kManyLinesTimeout));
     EXPECT_EQ(Runner->RunState(), rsFinished);
     auto lines = Target.ToVector();
     ASSERT_EQ(lines.size(), 20002u);

@@ -98,10 +98,7 @@ int main(int argc, char** argv) {
         if (stage == rsCreatingPipes || stage == rsCreatingProcess) startFailure.Take(exitCode);
     };
 
-    {
-        const EndRequestsKeptFromNewThreads mainThreadOnly;
-        runner.Start();
-    }
+    runner.Start();
     for (const auto& input : options->inputs)
         runner.PendingInput()->Add(input);
     InputForwarder forwarder(runner);

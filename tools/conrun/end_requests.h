@@ -5,23 +5,13 @@
 
 namespace conrun {
 
-// From now on a request only records itself. On POSIX SIGPIPE is ignored as well (a closed output
-// is noticed where it is written) and SIGCHLD has its default, whatever conrun inherited.
+// From now on a request waits to be taken by EndRequestStatus; call it before any thread starts.
+// On POSIX SIGPIPE is ignored as well (a closed output is noticed where it is written) and SIGCHLD
+// has its default, whatever conrun inherited.
 void WatchEndRequests();
 
-// The exit status the first request calls for, or 0 while none came.
+// The exit status the first request calls for, or 0 while none came. Main thread.
 int EndRequestStatus();
-
-// While one lives, the threads this thread starts take no end requests (POSIX), so every request
-// lands in the main thread, which acts on it: one that landed in the run's worker while it forked
-// the child was lost under ThreadSanitizer.
-class EndRequestsKeptFromNewThreads {
-public:
-    EndRequestsKeptFromNewThreads();
-    ~EndRequestsKeptFromNewThreads();
-    EndRequestsKeptFromNewThreads(const EndRequestsKeptFromNewThreads&) = delete;
-    EndRequestsKeptFromNewThreads& operator=(const EndRequestsKeptFromNewThreads&) = delete;
-};
 
 // Tells a request that must not return before the run has ended that it has (Windows' close
 // events end the process as soon as their handler returns).

@@ -4,39 +4,31 @@
 
 #include <atomic>
 #include <csignal>
-#include <pthread.h>
+#include <ctime>
 
 namespace conrun {
 namespace {
 
-// The handler runs on whichever thread the signal lands on, the main thread reads it: an atomic,
-// lock-free so that a handler may use it.
-std::atomic<int> caught{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void OnEndingSignal(int signal) {
-    int none = 0;
-    caught.compare_exchange_strong(none, signal);
-}
+std::atomic<int> taken{0};
 
-void MaskEndingSignals(int how) {
+sigset_t EndingSignals() {
     sigset_t ending;
     sigemptyset(&ending);
     for (int signal : kEndingSignals)
         sigaddset(&ending, signal);
-    pthread_sigmask(how, &ending, nullptr);
+    return ending;
 }
 
 } // namespace
 
 void WatchEndRequests() {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kEndingSignals)
-        sigaction(signal, &action, nullptr);
+    // Blocked before any thread exists, so every thread keeps them blocked and they wait in the
+    // kernel until taken: a handler runs on whichever thread a signal lands on, and under
+    // ThreadSanitizer one that landed while the worker forked the child was lost.
+    const sigset_t ending = EndingSignals();
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -49,7 +41,12 @@ void WatchEndRequests() {
 }
 
 int EndRequestStatus() {
-    switch (caught.load()) {
+    if (taken.load() == 0) {
+        const sigset_t ending = EndingSignals();
+        const timespec now{};
+        if (const int signal = sigtimedwait(&ending, nullptr, &now); signal > 0) taken = signal;
+    }
+    switch (taken.load()) {
     case 0:
         return 0;
     case SIGHUP:
@@ -59,14 +56,6 @@ int EndRequestStatus() {
     default:
         return kExitInterrupted;
     }
-}
-
-EndRequestsKeptFromNewThreads::EndRequestsKeptFromNewThreads() {
-    MaskEndingSignals(SIG_BLOCK);
-}
-
-EndRequestsKeptFromNewThreads::~EndRequestsKeptFromNewThreads() {
-    MaskEndingSignals(SIG_UNBLOCK);
 }
 
 void RunEnded() {}

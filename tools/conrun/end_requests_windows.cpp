@@ -33,11 +33,6 @@ int EndRequestStatus() {
     return requested ? kExitInterrupted : 0;
 }
 
-// The console's events come on a thread of their own and only set a flag.
-EndRequestsKeptFromNewThreads::EndRequestsKeptFromNewThreads() = default;
-
-EndRequestsKeptFromNewThreads::~EndRequestsKeptFromNewThreads() = default;
-
 void RunEnded() {
     if (runEnded != nullptr) SetEvent(runEnded);
 }
