@@ -37,10 +37,12 @@ protected:
     }
 
     // The old run's late partial line, its stop and its watchdog stop never reach the new run.
+    // They all come before the old worker raises OnTerminated, the first such event here: the new
+    // child waits for a line until the test has looked.
     void ExpectOnlyTheNewRun(pid_t oldChild) {
-        ASSERT_TRUE(PumpUntil([&] { return ProcessEnded(oldChild) && TargetShows("second"); }));
-        // Time for the old worker's clean-up to try its writes.
-        PumpUntil([] { return false; }, 300ms);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return ProcessEnded(oldChild) && TargetShows("second") && !Events().empty(); }));
+        EXPECT_EQ(Events().front().rfind("terminated:", 0), 0u);
         EXPECT_EQ(Runner->RunState(), rsRunning);
         EXPECT_TRUE(Runner->Watchdog()->Enabled());
         auto shown = Target.ToVector();
@@ -49,8 +51,10 @@ protected:
         EXPECT_EQ(shown[2], "second");
         for (const auto& line : Runner->CollectedLines()->ToVector())
             EXPECT_NE(line, "partial");
+        Runner->PendingInput()->Add("\n");
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(Runner->RunState(), rsFinished);
+        EXPECT_EQ(Target.Count(), 3);
     }
 };
 
@@ -58,7 +62,7 @@ TEST_F(MendedRunsTest, StartWhileARunShowsAnOpenLine) {
     pid_t oldChild = StartOpenLineChild();
     Target.Clear();
     Target.Add("new command line");
-    Start(Helper(R"(pid out "second\n" sleep 1500)"));
+    Start(Helper(R"(pid out "second\n" await-line)"));
     ExpectOnlyTheNewRun(oldChild);
 }
 
@@ -67,7 +71,7 @@ TEST_F(MendedRunsTest, StartRightAfterStop) {
     Runner->Stop();
     Target.Clear();
     Target.Add("new command line");
-    Start(Helper(R"(pid out "second\n" sleep 1500)"));
+    Start(Helper(R"(pid out "second\n" await-line)"));
     ExpectOnlyTheNewRun(oldChild);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/toolkit/core/main_thread.h"
 #include "tests/runner/runner_fixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -75,10 +76,13 @@ TEST_F(RunnerTest, TheRunTimesOutOnceTheStartCounterPassesTheLimit) {
 TEST_F(RunnerTest, TheIdleLimitSparesAChildThatKeepsTalking) {
     // Gaps of 400 ms against a 2 s limit leave a late machine room; the whole run outlasts it.
     Runner->MaxTimeAfterLastOutput = 2;
+    const auto started = std::chrono::steady_clock::now();
     Start(Helper(R"(chunks 8 "tick\n" 400)"));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsFinished);
     EXPECT_EQ(Target.Count(), 8);
+    // Only a run longer than the limit shows that the limit counts from the last output.
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
 
 TEST_F(RunnerTest, TheIdleLimitStopsAChildThatFallsSilent) {
