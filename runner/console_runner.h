@@ -39,6 +39,11 @@ public:
     // The unit of the two limits, in milliseconds: the window's whole seconds by default; a finer
     // unit ends a run that much closer to its limit.
     std::int32_t TimeLimitUnitMs = 1000;
+    // Idle time is the child's silence alone: time the worker waits for the main thread to take
+    // lines, or does not run at all (its process stopped), is not counted, and output waiting in
+    // the pipe is read before silence is judged. Off: every second since the last recorded line
+    // counts, the window's rule.
+    bool IdleIsChildSilence = false;
     TShowWindow ShowWindow = swHIDE;
     TCreationFlag CreationFlag = fCREATE_NEW_CONSOLE;
     DWORD PriorityClass = NORMAL_PRIORITY_CLASS;

@@ -15,6 +15,13 @@ constexpr std::size_t InitialBufferSize = 1024;
 constexpr DWORD PollPauseMs = 1;
 // How often a worker waiting for the main thread looks at its stop request and time limits.
 constexpr auto HandOverCheckEvery = std::chrono::milliseconds(20);
+// A pass takes about a millisecond; a gap longer than this between two looks is time the worker
+// did not run.
+constexpr auto UnwatchedAfter = std::chrono::milliseconds(100);
+
+std::int64_t Nanoseconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
 
 // A run that has ended, or never began, shows how it ended; any other state is a stage.
 bool IsFinalState(TRunState state) {
@@ -27,13 +34,12 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FOnTerminated(runner->OnTerminated), FWatchdog(runner->Watchdog()),
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
-      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FPriorityClass(runner->PriorityClass),
-      FShowWindow(runner->ShowWindow), FCreationFlag(runner->CreationFlag),
+      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FIdleIsChildSilence(runner->IdleIsChildSilence),
+      FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
+      FCreationFlag(runner->CreationFlag),
       FLines(
           *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
-          [this](const std::function<void()>& call) {
-              Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
-          },
+          [this](const std::function<void()>& call) { HandOver(call); },
           [this] { return Terminated() || FEndedAs != rsRunning; }),
       FInput(
           *FLink, [this] { return Terminated(); },
@@ -158,6 +164,7 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
 }
 
 void TRunnerThread::PollLoop() {
+    FLastLook = std::chrono::steady_clock::now();
     for (;;) {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
@@ -178,6 +185,7 @@ void TRunnerThread::PollLoop() {
             SetRunState(rsStopped);
             return;
         }
+        if (FIdleIsChildSilence) ExcludeUnwatchedTime();
         if (LimitExceeded()) {
             SetRunState(rsTimedOut);
             return;
@@ -214,12 +222,44 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
 }
 
 bool TRunnerThread::LimitExceeded() {
-    bool exceeded = false;
+    // While the main thread has not taken the last lines, the child may only be waiting for it.
+    const bool idleJudged = !(FIdleIsChildSilence && FInHandOver);
+    bool total = false;
+    bool idle = false;
     FLink->WithComponent([&] {
-        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput,
-                                                FTimeLimitUnitMs);
+        total = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, 0, FTimeLimitUnitMs);
+        idle = idleJudged &&
+               FWatchdog->TimeLimitExceeded(0, FMaxTimeAfterLastOutput, FTimeLimitUnitMs);
     });
-    return exceeded;
+    // Output waiting in the pipe is read, in the next pass, before silence is judged.
+    if (idle && FIdleIsChildSilence && OutputWaiting()) idle = false;
+    return total || idle;
+}
+
+void TRunnerThread::HandOver(const std::function<void()>& call) {
+    const auto began = std::chrono::steady_clock::now();
+    FInHandOver = true;
+    ScopeExit handedOver([&] {
+        FInHandOver = false;
+        if (!FIdleIsChildSilence) return;
+        FLastLook = std::chrono::steady_clock::now();
+        FLink->WithComponent([&] { FWatchdog->ExcludeFromIdle(Nanoseconds(FLastLook - began)); });
+    });
+    Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
+}
+
+void TRunnerThread::ExcludeUnwatchedTime() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto gap = now - FLastLook;
+    FLastLook = now;
+    if (gap > UnwatchedAfter)
+        FLink->WithComponent(
+            [&] { FWatchdog->ExcludeFromIdle(Nanoseconds(gap - UnwatchedAfter)); });
+}
+
+bool TRunnerThread::OutputWaiting() {
+    DWORD waiting = 0;
+    return PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
 }
 
 void TRunnerThread::EndChildIfDue() {

@@ -13,6 +13,7 @@
 #include "runner/line_delivery.h"
 #include "runner/run_link.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ private:
     // hand-over; the poll loop then records why.
     void EndChildIfDue();
     bool LimitExceeded();
+    // Runs call on the main thread; the worker still ends the child if due meanwhile.
+    void HandOver(const std::function<void()>& call);
+    // Idle as the child's silence: a span in which the worker did not get to look at the child
+    // (its process was stopped, the machine starved it) is not silence.
+    void ExcludeUnwatchedTime();
+    bool OutputWaiting();
 
     // Records the failed call's error code, then throws: on Windows unwinding an exception clears
     // the last error before the final stage could read it.
@@ -62,6 +69,7 @@ private:
     std::int32_t FMaxTimeAfterBeginning;
     std::int32_t FMaxTimeAfterLastOutput;
     std::int32_t FTimeLimitUnitMs;
+    bool FIdleIsChildSilence;
     DWORD FPriorityClass;
     TShowWindow FShowWindow;
     TCreationFlag FCreationFlag;
@@ -79,4 +87,7 @@ private:
     std::vector<char> FBuffer;
     DWORD FFailureCode = ERROR_SUCCESS;
     bool FFailed = false;
+    bool FInHandOver = false;
+    // When the worker last looked at the child's limits or handed lines over.
+    std::chrono::steady_clock::time_point FLastLook;
 };

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     runner.MaxTimeAfterBeginning = options->maxTimeMs;
     runner.MaxTimeAfterLastOutput = options->maxIdleMs;
     runner.TimeLimitUnitMs = 1;
+    runner.IdleIsChildSilence = true;
     runner.InputToOutput = options->echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
