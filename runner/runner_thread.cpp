@@ -31,7 +31,8 @@ bool IsFinalState(TRunState state) {
 
 TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
     : FLink(std::move(link)), FCommandLine(runner->CommandLine),
-      FOnTerminated(runner->OnTerminated), FWatchdog(runner->Watchdog()),
+      FOnTerminated(runner->OnTerminated), FOnTimeLimit(runner->OnTimeLimit),
+      FKillAfterMs(runner->KillAfterMs), FWatchdog(runner->Watchdog()),
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
       FTimeLimitUnitMs(runner->TimeLimitUnitMs), FIdleIsChildSilence(runner->IdleIsChildSilence),
@@ -147,7 +148,10 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
                         &startup, &process))
         Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
     FProcess = process.hProcess;
+    FProcessId = process.dwProcessId;
+    FLink->WithComponent([this] { FLink->Results->ProcessId = FProcessId; });
     ScopeExit processStage([&] {
+        FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
         if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
         FLink->WithComponent([this] { FWatchdog->StopCounting(); });
         FProcess = nullptr;
@@ -168,12 +172,17 @@ void TRunnerThread::PollLoop() {
     for (;;) {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
+        if (childEnded) FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
         ReadOutput(childEnded);
         if (!childEnded) FInput.Feed();
         Sleep(PollPauseMs);
 
         if (FEndedAs != rsRunning) {
             SetRunState(FEndedAs);
+            return;
+        }
+        if (childEnded && FAskedToEndAt) {
+            SetRunState(rsTimedOut);
             return;
         }
         if (childEnded) {
@@ -186,7 +195,7 @@ void TRunnerThread::PollLoop() {
             return;
         }
         if (FIdleIsChildSilence) ExcludeUnwatchedTime();
-        if (LimitExceeded()) {
+        if (TimeLimitDue()) {
             SetRunState(rsTimedOut);
             return;
         }
@@ -236,6 +245,32 @@ bool TRunnerThread::LimitExceeded() {
     return total || idle;
 }
 
+bool TRunnerThread::TimeLimitDue() {
+    if (FAskedToEndAt)
+        return FKillAfterMs > 0 && std::chrono::steady_clock::now() - *FAskedToEndAt >=
+                                       std::chrono::milliseconds(FKillAfterMs);
+    if (!LimitExceeded()) return false;
+    if (!FOnTimeLimit) return true;
+    AskToEnd();
+    return false;
+}
+
+void TRunnerThread::AskToEnd() {
+    FAskedToEndAt = std::chrono::steady_clock::now();
+    bool componentAlive;
+    {
+        std::lock_guard guard(FLink->Lock);
+        componentAlive = !FLink->ComponentGone;
+    }
+    // A failing handler must not keep the limit from ending the child.
+    try {
+        if (componentAlive) FOnTimeLimit(FLink->Runner, FProcessId);
+    } catch (...) {
+        FAskedToEndAt.reset();
+        FOnTimeLimit = nullptr;
+    }
+}
+
 void TRunnerThread::HandOver(const std::function<void()>& call) {
     const auto began = std::chrono::steady_clock::now();
     FInHandOver = true;
@@ -266,7 +301,7 @@ void TRunnerThread::EndChildIfDue() {
     if (FEndedAs != rsRunning || !FProcess) return;
     if (Terminated())
         FEndedAs = rsStopped;
-    else if (LimitExceeded())
+    else if (TimeLimitDue())
         FEndedAs = rsTimedOut;
     else
         return;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ private:
     // hand-over; the poll loop then records why.
     void EndChildIfDue();
     bool LimitExceeded();
+    // True once a time limit calls for the child's termination: at the limit or, where the
+    // caller asks the child to end first, once KillAfterMs have passed since.
+    bool TimeLimitDue();
+    void AskToEnd();
     // Runs call on the main thread; the worker still ends the child if due meanwhile.
     void HandOver(const std::function<void()>& call);
     // Idle as the child's silence: a span in which the worker did not get to look at the child
@@ -65,6 +70,8 @@ private:
     // Copies taken when the run was created.
     std::string FCommandLine;
     TTerminateEvent FOnTerminated;
+    TTimeLimitEvent FOnTimeLimit;
+    std::int32_t FKillAfterMs;
     TRunWatchdog* FWatchdog;
     std::int32_t FMaxTimeAfterBeginning;
     std::int32_t FMaxTimeAfterLastOutput;
@@ -84,6 +91,9 @@ private:
     TRunState FEndedAs = rsRunning;
     HANDLE FOutputRead = nullptr;
     HANDLE FProcess = nullptr;
+    DWORD FProcessId = 0;
+    // When the child was asked to end; unset while it was not.
+    std::optional<std::chrono::steady_clock::time_point> FAskedToEndAt;
     std::vector<char> FBuffer;
     DWORD FFailureCode = ERROR_SUCCESS;
     bool FFailed = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <thread>
 #include <unistd.h>
@@ -128,6 +129,53 @@ TEST_F(ConrunTest, TimeConrunWasStoppedIsNotTheChildsSilenceAndWhatWaitedIsPrint
     EXPECT_EQ(Wait(conrun).status, 130);
     EXPECT_TRUE(ProcessEnded(child));
 }
+
+struct EndAtALimit {
+    std::string name;
+    std::vector<std::string> options;
+    // The shell's trap for TERM and INT.
+    std::string trap;
+    std::string out;
+};
+
+void PrintTo(const EndAtALimit& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConrunEndSignalTest : public ConrunTest, public ::testing::WithParamInterface<EndAtALimit> {};
+
+TEST_P(ConrunEndSignalTest, EndsTheChildAsTimeoutWould) {
+    // The idle limit comes after "ready": the trap is set by then.
+    std::vector<std::string> args{"-i", "0.3"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    args.insert(args.end(), {"--", "sh", "-c",
+                             "exec 2>/dev/null; trap '" + GetParam().trap +
+                                 "' TERM INT; echo pid $$; echo ready; while :; do sleep 1; done"});
+    const Result result = Run(args);
+    EXPECT_EQ(result.status, 124) << result.err;
+    const pid_t shell = PrintedPid();
+    ASSERT_GT(shell, 0) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.find('\n') + 1), GetParam().out);
+    // The shell and its sleep, in the shell's group, have ended.
+    EXPECT_TRUE(WaitUntil([&] { return kill(-shell, 0) == -1 && errno == ESRCH; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConrunEndSignalTest,
+    ::testing::Values(
+        EndAtALimit{"ByDefaultAnImmediateKill", {}, "echo cleaned; exit 0", "ready\n"},
+        EndAtALimit{
+            "TermLetsTheChildCleanUp", {"-s", "TERM"}, "echo cleaned; exit 0", "ready\ncleaned\n"},
+        EndAtALimit{"ASignalByNumber", {"-s", "2"}, "echo cleaned; exit 0", "ready\ncleaned\n"},
+        EndAtALimit{"KillAfterEndsAChildThatIgnoresTerm",
+                    {"-k", "0.3"},
+                    "echo ignored",
+                    "ready\nignored\n"},
+        EndAtALimit{"KillAfterZeroLeavesTheChildToEnd",
+                    {"-s", "SIGTERM", "-k", "0"},
+                    "echo cleaned; exit 3",
+                    "ready\ncleaned\n"}),
+    testsupport::RowName());
 
 struct PathEntry {
     std::string name;
