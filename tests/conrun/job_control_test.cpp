@@ -1,5 +1,5 @@
-// conrun under job control: its child stops and goes on with it, and a terminal is read only
-// while conrun is in its foreground.
+// conrun under job control: its child stops and goes on with it, may read the terminal while
+// conrun is in its foreground, and conrun reads a terminal only while in its foreground.
 #include "tests/conrun/conrun_fixture.h"
 #include "tests/conrun/pseudo_terminal.h"
 #include "tests/support/param_name.h"
@@ -88,6 +88,25 @@ TEST_F(ConrunTest, ATerminalIsReadOnlyWhileConrunIsInItsForeground) {
     const Result result = Wait(conrun);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out.ends_with("terminal\ngot:typed\n")) << result.out;
+    EXPECT_TRUE(ProcessEnded(child));
+}
+
+TEST_F(ConrunTest, WhileConrunIsInTheForegroundItsChildCanReadTheTerminal) {
+    PseudoTerminal terminal;
+    Streams streams;
+    streams.inputPath = terminal.DevicePath();
+    // The session's leader, and so in the foreground of its terminal.
+    streams.ownSession = true;
+    const pid_t conrun = Spawn(
+        {"-t", "60", "--", "sh", "-c", "echo pid $$; read x </dev/tty; echo got $x"}, streams);
+    ASSERT_TRUE(WaitUntil([&] { return PrintedPid() > 0; }));
+    const pid_t child = PrintedPid();
+    // Typed only once the child has the terminal: before, conrun reads what is typed.
+    EXPECT_TRUE(WaitUntil([&] { return terminal.ForegroundGroup() == child; }));
+    terminal.Type("secret\n");
+    const Result result = Wait(conrun);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "pid " + std::to_string(child) + "\ngot secret\n");
     EXPECT_TRUE(ProcessEnded(child));
 }
 

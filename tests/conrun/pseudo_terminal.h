@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 
 namespace conrun_test {
@@ -29,6 +30,9 @@ public:
 
     // The terminal's device: opened by a session leader, it becomes that session's terminal.
     const std::string& DevicePath() const { return devicePath_; }
+
+    // The process group in the terminal's foreground, as its master sees it.
+    pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
 
     void Type(const std::string& text) {
         EXPECT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));

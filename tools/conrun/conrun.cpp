@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
         sink.Flush();
     }
     Application().ProcessMessages();
+    PassJobControl(0);
     RunEnded();
 
     printer.PrintEnd(runner.RunState(), runner.ResultCode());
