@@ -20,7 +20,9 @@ Runs a console program on pipes, streams its output (standard output and standar
 together) line by line, feeds it input and enforces time limits.
 
   -t, --max-time DURATION  end the run once it has lasted DURATION (0: no limit)
-  -i, --max-idle DURATION  end the run once it has printed nothing for DURATION
+  -i, --max-idle DURATION  end the run once it has printed nothing for DURATION (time
+                           that conrun's reader or a stop of conrun holds it up is not
+                           counted)
   -s, --signal SIGNAL      at a limit, send SIGNAL (TERM, SIGINT, 9...) to the program and
                            its process group and wait for it to end, printing what it still
                            prints; without -s or -k the program is ended at once (as by KILL)
@@ -64,6 +66,10 @@ Exit status:
   130  conrun got SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or a closed console
   131  conrun got SIGQUIT
   141  conrun's output was closed by its reader
+On POSIX the program runs in a process group of its own: conrun passes its stop and
+continue signals (SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT) on to it, and while conrun is in the
+terminal's foreground, a program stopped for reading or setting the terminal is given the
+foreground (Ctrl-C and Ctrl-Z then reach the program, and conrun stops with it).
 A run a limit ended exits 124 also when the program ended by itself after -s's signal.
 On Windows -s and -k are refused (a usage error): a limit ends the program and its job at once.
 When the program cannot be started, standard error says which command line and why.
