@@ -84,6 +84,15 @@ TEST(WatchdogTest, CountsTicksAndResetsIdle) {
     EXPECT_EQ(watchdog.SecondsSinceStart(), 0);
 }
 
+TEST(WatchdogTest, AUnitFinerThanASecondFollowsTheClockAlone) {
+    TRunWatchdog watchdog(nullptr);
+    watchdog.StartCounting();
+    watchdog.ResetIdle();
+    // The second's tick that comes just after an output is no second of silence.
+    watchdog.Tick(&watchdog);
+    EXPECT_FALSE(watchdog.TimeLimitExceeded(0, 500, 1));
+}
+
 TEST(WatchdogTest, ALimitIsExceededOnceItsCounterHasPassedIt) {
     struct Case {
         int MaxBeginning, MaxIdle, Ticks, IdleTicks;
