@@ -39,6 +39,17 @@ public:
     // The unit of the two limits, in milliseconds: the window's whole seconds by default; a finer
     // unit ends a run that much closer to its limit.
     std::int32_t TimeLimitUnitMs = 1000;
+    // Idle time is the child's silence alone: time the worker waits for the main thread to take
+    // lines, or does not run at all (its process stopped), is not counted, and output waiting in
+    // the pipe is read before silence is judged. Off: every second since the last recorded line
+    // counts, the window's rule.
+    bool IdleIsChildSilence = false;
+    // When OnTimeLimit is set, a limit does not end the child at once: OnTimeLimit is raised on
+    // the worker with the child's process id (to ask it to end), its output is still read, and
+    // the child is terminated only if it still runs KillAfterMs later (0: never). The run ends
+    // as timed out either way.
+    TTimeLimitEvent OnTimeLimit;
+    std::int32_t KillAfterMs = 0;
     TShowWindow ShowWindow = swHIDE;
     TCreationFlag CreationFlag = fCREATE_NEW_CONSOLE;
     DWORD PriorityClass = NORMAL_PRIORITY_CLASS;
@@ -53,6 +64,8 @@ public:
     TRunState RunState() const { return FResults.RunState.load(); }
     DWORD ResultCode() const { return FResults.ResultCode.load(); }
     TReturnCode OutputReturnCode() const { return FResults.OutputReturnCode.load(); }
+    // The running child's process id, 0 while none runs: for a caller that passes signals on.
+    DWORD ProcessId() const { return FResults.ProcessId.load(); }
 
     TStringList* CollectedLines() const { return FCollectedLines.get(); }
     TStringList* PendingInput() const { return FPendingInput.get(); }

@@ -10,4 +10,6 @@ struct TRunResults {
     std::atomic<TRunState> RunState{rsStarting};
     std::atomic<DWORD> ResultCode{0};
     std::atomic<TReturnCode> OutputReturnCode{rcCRLF};
+    // The running child's process id; 0 before it starts and from when its end is seen.
+    std::atomic<DWORD> ProcessId{0};
 };

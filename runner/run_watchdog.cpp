@@ -44,6 +44,17 @@ void TRunWatchdog::ResetIdle() {
     FTicksSinceOutput = 0;
 }
 
+void TRunWatchdog::ExcludeFromIdle(std::int64_t spanNs) {
+    if (FLastOutputAt.load() == 0 || FStoppedAt.load() != 0) return;
+    const std::int64_t now = NowNs();
+    const std::int64_t lastOutputAt =
+        std::min(FLastOutputAt.load() + std::max<std::int64_t>(spanNs, 0), now);
+    FLastOutputAt = lastOutputAt;
+    FTicksSinceOutput = std::min<std::int32_t>(
+        FTicksSinceOutput.load(),
+        static_cast<std::int32_t>((now - lastOutputAt) / (std::int64_t{TickMs} * 1000000)));
+}
+
 void TRunWatchdog::StopCounting() {
     FStoppedAt = NowNs();
     SetEnabled(false);
@@ -58,6 +69,7 @@ std::int64_t TRunWatchdog::ClockUnitsSince(std::int64_t sinceNs, std::int32_t un
 
 std::int64_t TRunWatchdog::UnitsSince(std::int32_t ticks, std::int64_t sinceNs,
                                       std::int32_t unitMs) const {
+    if (unitMs < static_cast<std::int32_t>(TickMs)) return ClockUnitsSince(sinceNs, unitMs);
     return std::max(std::int64_t{ticks} * TickMs / unitMs, ClockUnitsSince(sinceNs, unitMs));
 }
 

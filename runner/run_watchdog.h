@@ -15,6 +15,9 @@ public:
     void Tick(TObject* Sender);
     void StartCounting();
     void ResetIdle();
+    // Moves the last output later by this span (never past now): time that was not the child's
+    // silence, though no line came.
+    void ExcludeFromIdle(std::int64_t spanNs);
     // Also freezes the counters at their values of this moment.
     void StopCounting();
 
@@ -22,7 +25,8 @@ public:
     std::int32_t SecondsSinceOutput() const;
 
     // A limit above 0 is exceeded once its counter has passed it. The limits count in units of
-    // unitMs milliseconds; the ticks count seconds, so finer units follow the clock alone.
+    // unitMs milliseconds; the ticks count seconds, so finer units follow the clock alone (a tick
+    // just after an output would otherwise count as a whole second of silence).
     bool TimeLimitExceeded(std::int32_t maxTimeAfterBeginning, std::int32_t maxTimeAfterLastOutput,
                            std::int32_t unitMs = 1000) const;
 

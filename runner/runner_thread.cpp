@@ -15,6 +15,13 @@ constexpr std::size_t InitialBufferSize = 1024;
 constexpr DWORD PollPauseMs = 1;
 // How often a worker waiting for the main thread looks at its stop request and time limits.
 constexpr auto HandOverCheckEvery = std::chrono::milliseconds(20);
+// A pass takes about a millisecond; a gap longer than this between two looks is time the worker
+// did not run.
+constexpr auto UnwatchedAfter = std::chrono::milliseconds(100);
+
+std::int64_t Nanoseconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
 
 // A run that has ended, or never began, shows how it ended; any other state is a stage.
 bool IsFinalState(TRunState state) {
@@ -24,16 +31,16 @@ bool IsFinalState(TRunState state) {
 
 TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
     : FLink(std::move(link)), FCommandLine(runner->CommandLine),
-      FOnTerminated(runner->OnTerminated), FWatchdog(runner->Watchdog()),
+      FOnTerminated(runner->OnTerminated), FOnTimeLimit(runner->OnTimeLimit),
+      FKillAfterMs(runner->KillAfterMs), FWatchdog(runner->Watchdog()),
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
-      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FPriorityClass(runner->PriorityClass),
-      FShowWindow(runner->ShowWindow), FCreationFlag(runner->CreationFlag),
+      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FIdleIsChildSilence(runner->IdleIsChildSilence),
+      FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
+      FCreationFlag(runner->CreationFlag),
       FLines(
           *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
-          [this](const std::function<void()>& call) {
-              Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
-          },
+          [this](const std::function<void()>& call) { HandOver(call); },
           [this] { return Terminated() || FEndedAs != rsRunning; }),
       FInput(
           *FLink, [this] { return Terminated(); },
@@ -141,7 +148,10 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
                         &startup, &process))
         Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
     FProcess = process.hProcess;
+    FProcessId = process.dwProcessId;
+    FLink->WithComponent([this] { FLink->Results->ProcessId = FProcessId; });
     ScopeExit processStage([&] {
+        FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
         if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
         FLink->WithComponent([this] { FWatchdog->StopCounting(); });
         FProcess = nullptr;
@@ -158,15 +168,21 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
 }
 
 void TRunnerThread::PollLoop() {
+    FLastLook = std::chrono::steady_clock::now();
     for (;;) {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
+        if (childEnded) FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
         ReadOutput(childEnded);
         if (!childEnded) FInput.Feed();
         Sleep(PollPauseMs);
 
         if (FEndedAs != rsRunning) {
             SetRunState(FEndedAs);
+            return;
+        }
+        if (childEnded && FAskedToEndAt) {
+            SetRunState(rsTimedOut);
             return;
         }
         if (childEnded) {
@@ -178,7 +194,8 @@ void TRunnerThread::PollLoop() {
             SetRunState(rsStopped);
             return;
         }
-        if (LimitExceeded()) {
+        if (FIdleIsChildSilence) ExcludeUnwatchedTime();
+        if (TimeLimitDue()) {
             SetRunState(rsTimedOut);
             return;
         }
@@ -214,19 +231,77 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
 }
 
 bool TRunnerThread::LimitExceeded() {
-    bool exceeded = false;
+    // While the main thread has not taken the last lines, the child may only be waiting for it.
+    const bool idleJudged = !(FIdleIsChildSilence && FInHandOver);
+    bool total = false;
+    bool idle = false;
     FLink->WithComponent([&] {
-        exceeded = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, FMaxTimeAfterLastOutput,
-                                                FTimeLimitUnitMs);
+        total = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, 0, FTimeLimitUnitMs);
+        idle = idleJudged &&
+               FWatchdog->TimeLimitExceeded(0, FMaxTimeAfterLastOutput, FTimeLimitUnitMs);
     });
-    return exceeded;
+    // Output waiting in the pipe is read, in the next pass, before silence is judged.
+    if (idle && FIdleIsChildSilence && OutputWaiting()) idle = false;
+    return total || idle;
+}
+
+bool TRunnerThread::TimeLimitDue() {
+    if (FAskedToEndAt)
+        return FKillAfterMs > 0 && std::chrono::steady_clock::now() - *FAskedToEndAt >=
+                                       std::chrono::milliseconds(FKillAfterMs);
+    if (!LimitExceeded()) return false;
+    if (!FOnTimeLimit) return true;
+    AskToEnd();
+    return false;
+}
+
+void TRunnerThread::AskToEnd() {
+    FAskedToEndAt = std::chrono::steady_clock::now();
+    bool componentAlive;
+    {
+        std::lock_guard guard(FLink->Lock);
+        componentAlive = !FLink->ComponentGone;
+    }
+    // A failing handler must not keep the limit from ending the child.
+    try {
+        if (componentAlive) FOnTimeLimit(FLink->Runner, FProcessId);
+    } catch (...) {
+        FAskedToEndAt.reset();
+        FOnTimeLimit = nullptr;
+    }
+}
+
+void TRunnerThread::HandOver(const std::function<void()>& call) {
+    const auto began = std::chrono::steady_clock::now();
+    FInHandOver = true;
+    ScopeExit handedOver([&] {
+        FInHandOver = false;
+        if (!FIdleIsChildSilence) return;
+        FLastLook = std::chrono::steady_clock::now();
+        FLink->WithComponent([&] { FWatchdog->ExcludeFromIdle(Nanoseconds(FLastLook - began)); });
+    });
+    Synchronize(call, HandOverCheckEvery, [this] { EndChildIfDue(); });
+}
+
+void TRunnerThread::ExcludeUnwatchedTime() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto gap = now - FLastLook;
+    FLastLook = now;
+    if (gap > UnwatchedAfter)
+        FLink->WithComponent(
+            [&] { FWatchdog->ExcludeFromIdle(Nanoseconds(gap - UnwatchedAfter)); });
+}
+
+bool TRunnerThread::OutputWaiting() {
+    DWORD waiting = 0;
+    return PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
 }
 
 void TRunnerThread::EndChildIfDue() {
     if (FEndedAs != rsRunning || !FProcess) return;
     if (Terminated())
         FEndedAs = rsStopped;
-    else if (LimitExceeded())
+    else if (TimeLimitDue())
         FEndedAs = rsTimedOut;
     else
         return;

@@ -13,7 +13,9 @@
 #include "runner/line_delivery.h"
 #include "runner/run_link.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,16 @@ private:
     // hand-over; the poll loop then records why.
     void EndChildIfDue();
     bool LimitExceeded();
+    // True once a time limit calls for the child's termination: at the limit or, where the
+    // caller asks the child to end first, once KillAfterMs have passed since.
+    bool TimeLimitDue();
+    void AskToEnd();
+    // Runs call on the main thread; the worker still ends the child if due meanwhile.
+    void HandOver(const std::function<void()>& call);
+    // Idle as the child's silence: a span in which the worker did not get to look at the child
+    // (its process was stopped, the machine starved it) is not silence.
+    void ExcludeUnwatchedTime();
+    bool OutputWaiting();
 
     // Records the failed call's error code, then throws: on Windows unwinding an exception clears
     // the last error before the final stage could read it.
@@ -58,10 +70,13 @@ private:
     // Copies taken when the run was created.
     std::string FCommandLine;
     TTerminateEvent FOnTerminated;
+    TTimeLimitEvent FOnTimeLimit;
+    std::int32_t FKillAfterMs;
     TRunWatchdog* FWatchdog;
     std::int32_t FMaxTimeAfterBeginning;
     std::int32_t FMaxTimeAfterLastOutput;
     std::int32_t FTimeLimitUnitMs;
+    bool FIdleIsChildSilence;
     DWORD FPriorityClass;
     TShowWindow FShowWindow;
     TCreationFlag FCreationFlag;
@@ -76,7 +91,13 @@ private:
     TRunState FEndedAs = rsRunning;
     HANDLE FOutputRead = nullptr;
     HANDLE FProcess = nullptr;
+    DWORD FProcessId = 0;
+    // When the child was asked to end; unset while it was not.
+    std::optional<std::chrono::steady_clock::time_point> FAskedToEndAt;
     std::vector<char> FBuffer;
     DWORD FFailureCode = ERROR_SUCCESS;
     bool FFailed = false;
+    bool FInHandOver = false;
+    // When the worker last looked at the child's limits or handed lines over.
+    std::chrono::steady_clock::time_point FLastLook;
 };

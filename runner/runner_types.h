@@ -61,6 +61,7 @@ const char* RunStateName(TRunState state);
 using TNewLineEvent =
     std::function<void(TObject* Sender, const std::string& NewLine, TOutputType OutputType)>;
 using TTerminateEvent = std::function<void(TObject* Sender, DWORD ExitCode)>;
+using TTimeLimitEvent = std::function<void(TObject* Sender, DWORD ProcessId)>;
 
 class TCreatePipeError : public Exception {
 public:

@@ -35,10 +35,16 @@ struct Streams {
     bool closeInput = false;
     // Standard input from this descriptor (a pipe the test keeps writing to) when given.
     int inputFd = -1;
+    // Standard input opened from this path (a terminal) when given.
+    std::optional<std::string> inputPath;
     // Standard output: the file "out" of the test's folder unless one of these is given.
     std::optional<std::string> outputPath;
     int outputFd = -1;
     bool closeOutput = false;
+    // Where conrun runs: in a process group of its own, as a shell's job; or as the leader of a
+    // session of its own, whose terminal its inputPath then becomes.
+    bool ownProcessGroup = false;
+    bool ownSession = false;
 };
 
 inline Streams InputText(std::string text) {
@@ -115,6 +121,8 @@ inline pid_t SpawnConrun(std::vector<std::string> args, const Streams& streams,
         posix_spawn_file_actions_addclose(&actions, 0);
     else if (streams.inputFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, streams.inputFd, 0);
+    else if (streams.inputPath)
+        posix_spawn_file_actions_addopen(&actions, 0, streams.inputPath->c_str(), O_RDWR, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, streams.input ? in.c_str() : "/dev/null",
                                          O_RDONLY, 0);
@@ -126,8 +134,17 @@ inline pid_t SpawnConrun(std::vector<std::string> args, const Streams& streams,
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (streams.ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    } else if (streams.ownSession) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

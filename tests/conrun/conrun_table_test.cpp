@@ -76,6 +76,10 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
                                                  {"-t", "1x", "true"},
                                                  {"-t", "-1", "true"},
                                                  {"-t", "s", "true"},
+                                                 {"-s", "NOPE", "true"},
+                                                 {"-s", "0", "true"},
+                                                 {"-s"},
+                                                 {"-k", "x", "true"},
                                                  {"--"}}) {
         const Finished finished = RunConrun(args);
         EXPECT_EQ(finished.status, 2u);
@@ -84,6 +88,22 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
     const Finished help = RunConrun({"--help"});
     EXPECT_EQ(help.status, 0u);
     EXPECT_EQ(help.out.rfind("Usage: conrun", 0), 0u);
+}
+
+TEST(ConrunBothSystemsUsage, ASignalAtALimitIsSentOnPosixAndRefusedOnWindows) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-t", "0.3", "-s", "TERM"}, {"-t", "0.3", "-k", "5"}}) {
+        const Finished finished = RunConrun(Child(options, {"sleep", "10000"}));
+#ifdef _WIN32
+        // Windows has no signals: rather than end the program otherwise than asked, conrun
+        // refuses.
+        EXPECT_EQ(finished.status, 2u);
+        EXPECT_NE(finished.out.find("-s and -k are not available on Windows"), std::string::npos)
+            << finished.out;
+#else
+        EXPECT_EQ(finished.status, 124u) << finished.err;
+#endif
+    }
 }
 
 } // namespace

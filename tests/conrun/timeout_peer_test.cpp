@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
               {"-i", "0.3", "--", "sh", "-c", "echo x; sleep 30"},
               124,
               900ms},
+        Limit{
+            "OutputInTimeKeepsAnIdleLimitBelowASecondAway",
+            {"-i", "0.5", "--", "sh", "-c", "for i in 1 2 3 4 5 6 7 8; do echo x; sleep 0.2; done"},
+            0,
+            20s},
         Limit{"OutputInTimeKeepsTheIdleLimitAway",
               {"-i", "1.5", "--", "sh", "-c", "for i in 1 2 3; do echo x; sleep 0.5; done"},
               0,
@@ -77,6 +86,96 @@ TEST_F(ConrunTest, AChildThatLeftItsGroupIsEndedToo) {
     ASSERT_GT(child, 0) << result.out;
     EXPECT_TRUE(ProcessEnded(child));
 }
+
+TEST_F(ConrunTest, AReaderThatPausesIsNotTheChildsSilence) {
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    const auto started = Clock::now();
+    // More than conrun holds for its reader and the pipes hold together: the child waits too.
+    const pid_t conrun =
+        Spawn({"-i", "0.5", "--", ChildHelperPath(), "flood", "300000"}, OutputFd(output[1]));
+    close(output[1]);
+    // The reader pauses for three idle limits.
+    std::this_thread::sleep_until(started + 1500ms);
+    std::string out;
+    std::array<char, 65536> buffer{};
+    for (ssize_t n; (n = read(output[0], buffer.data(), buffer.size())) > 0;)
+        out.append(buffer.data(), static_cast<std::size_t>(n));
+    close(output[0]);
+    EXPECT_EQ(Wait(conrun).status, 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300000);
+    EXPECT_TRUE(out.ends_with("line 300000\n"));
+}
+
+TEST_F(ConrunTest, TimeConrunWasStoppedIsNotTheChildsSilenceAndWhatWaitedIsPrinted) {
+    auto lines = [&] {
+        const std::string out = Read(folder_ / "out");
+        return std::count(out.begin(), out.end(), '\n');
+    };
+    const pid_t conrun =
+        Spawn({"-i", "1", "--", ChildHelperPath(), "pid", "chunks", "100000", R"(tick\n)", "50"});
+    ASSERT_TRUE(WaitUntil([&] { return lines() >= 2; }));
+    const pid_t child = PrintedPid();
+    kill(conrun, SIGSTOP);
+    // Stopped for three idle limits while the child goes on printing into the pipe.
+    const auto stopped = Clock::now();
+    std::this_thread::sleep_until(stopped + 3s);
+    const auto before = lines();
+    kill(conrun, SIGCONT);
+    // What waited in the pipe (a line each 50 ms) comes out, and the run goes on.
+    EXPECT_TRUE(WaitUntil([&] { return lines() >= before + 40; }));
+    EXPECT_FALSE(ProcessEnded(conrun));
+    kill(conrun, SIGTERM);
+    EXPECT_EQ(Wait(conrun).status, 130);
+    EXPECT_TRUE(ProcessEnded(child));
+}
+
+struct EndAtALimit {
+    std::string name;
+    std::vector<std::string> options;
+    // The shell's trap for TERM and INT.
+    std::string trap;
+    std::string out;
+};
+
+void PrintTo(const EndAtALimit& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConrunEndSignalTest : public ConrunTest, public ::testing::WithParamInterface<EndAtALimit> {};
+
+TEST_P(ConrunEndSignalTest, EndsTheChildAsTimeoutWould) {
+    // The idle limit comes after "ready": the trap is set by then.
+    std::vector<std::string> args{"-i", "0.3"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    args.insert(args.end(), {"--", "sh", "-c",
+                             "exec 2>/dev/null; trap '" + GetParam().trap +
+                                 "' TERM INT; echo pid $$; echo ready; while :; do sleep 1; done"});
+    const Result result = Run(args);
+    EXPECT_EQ(result.status, 124) << result.err;
+    const pid_t shell = PrintedPid();
+    ASSERT_GT(shell, 0) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.find('\n') + 1), GetParam().out);
+    // The shell and its sleep, in the shell's group, have ended.
+    EXPECT_TRUE(WaitUntil([&] { return kill(-shell, 0) == -1 && errno == ESRCH; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConrunEndSignalTest,
+    ::testing::Values(
+        EndAtALimit{"ByDefaultAnImmediateKill", {}, "echo cleaned; exit 0", "ready\n"},
+        EndAtALimit{
+            "TermLetsTheChildCleanUp", {"-s", "TERM"}, "echo cleaned; exit 0", "ready\ncleaned\n"},
+        EndAtALimit{"ASignalByNumber", {"-s", "2"}, "echo cleaned; exit 0", "ready\ncleaned\n"},
+        EndAtALimit{"KillAfterEndsAChildThatIgnoresTerm",
+                    {"-k", "0.3"},
+                    "echo ignored",
+                    "ready\nignored\n"},
+        EndAtALimit{"KillAfterZeroLeavesTheChildToEnd",
+                    {"-s", "SIGTERM", "-k", "0"},
+                    "echo cleaned; exit 3",
+                    "ready\ncleaned\n"}),
+    testsupport::RowName());
 
 struct PathEntry {
     std::string name;

@@ -13,6 +13,11 @@ TEST(RunnerModelTest, Defaults) {
     EXPECT_EQ(runner.ShowWindow, swHIDE);
     EXPECT_EQ(runner.CreationFlag, fCREATE_NEW_CONSOLE);
     EXPECT_EQ(runner.PriorityClass, 0x20u);
+    // The window's rules: whole seconds, every second since the last line, an immediate end.
+    EXPECT_EQ(runner.TimeLimitUnitMs, 1000);
+    EXPECT_FALSE(runner.IdleIsChildSilence);
+    EXPECT_FALSE(runner.OnTimeLimit);
+    EXPECT_EQ(runner.ProcessId(), 0u);
     EXPECT_EQ(runner.RunState(), rsStarting);
     EXPECT_EQ(runner.ResultCode(), 0u);
     EXPECT_EQ(runner.OutputReturnCode(), rcCRLF);
@@ -82,6 +87,15 @@ TEST(WatchdogTest, CountsTicksAndResetsIdle) {
     EXPECT_FALSE(watchdog.Enabled());
     watchdog.StartCounting();
     EXPECT_EQ(watchdog.SecondsSinceStart(), 0);
+}
+
+TEST(WatchdogTest, AUnitFinerThanASecondFollowsTheClockAlone) {
+    TRunWatchdog watchdog(nullptr);
+    watchdog.StartCounting();
+    watchdog.ResetIdle();
+    // The second's tick that comes just after an output is no second of silence.
+    watchdog.Tick(&watchdog);
+    EXPECT_FALSE(watchdog.TimeLimitExceeded(0, 500, 1));
 }
 
 TEST(WatchdogTest, ALimitIsExceededOnceItsCounterHasPassedIt) {

@@ -21,6 +21,9 @@
 //   fill N C               write N bytes C to stdout in one write
 //   read-while-printing N  print "tick\n" without pause until N bytes of stdin are read (or its
 //                          end), then print "got <bytes>\n"
+//   hold-terminal MS       take the controlling terminal's foreground for this process's group,
+//                          print "terminal\n", wait until a line was typed, keep the foreground
+//                          MS more (unread), then give it back to the parent's group
 // A malformed list exits with 2.
 #include <algorithm>
 
@@ -36,7 +39,9 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -62,6 +67,20 @@ void EchoStdin() {
         if (n <= 0) return;
         WriteAll(1, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
     }
+}
+
+// Plays a job that has the terminal for a while, as a shell's other job would.
+void HoldTerminal(long ms) {
+    // A process outside the foreground may take it only while SIGTTOU does not stop it.
+    signal(SIGTTOU, SIG_IGN);
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0 || tcsetpgrp(tty, getpgrp()) != 0) std::exit(3);
+    WriteAll(1, "terminal\n");
+    for (int waiting = 0; ioctl(tty, FIONREAD, &waiting) == 0 && waiting == 0;)
+        SleepMs(5);
+    SleepMs(ms);
+    tcsetpgrp(tty, getpgid(getppid()));
+    close(tty);
 }
 
 std::string TakeLine() {
@@ -166,6 +185,8 @@ private:
             std::exit(static_cast<int>(TakeNumber()));
         } else if (op == "echo-stdin") {
             EchoStdin();
+        } else if (op == "hold-terminal") {
+            HoldTerminal(TakeNumber());
         } else if (op == "read-line") {
             ReadLine();
         } else if (op == "await-line") {

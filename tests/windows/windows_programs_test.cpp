@@ -314,6 +314,27 @@ TEST_F(ConrunExe, AReaderThatStopsHoldsTheChildBackAndALimitStillEndsIt) {
     EXPECT_LT(output.size(), std::size_t{2} << 20);
 }
 
+TEST_F(ConrunExe, AReaderThatPausesIsNotTheChildsSilence) {
+    // More than conrun holds for its reader: the child waits for the reader too.
+    std::string text;
+    for (int number = 1; number <= 200; ++number)
+        text += LongLine(number) + "\r\n";
+    StartedProgram conrun(Conrun("-i 1.5 -- cmd /c type " + Quoted(File("lines.txt", text))));
+    conrun.WaitForOutput("\n");
+    const DWORD child = ChildOf(conrun.Id());
+    ASSERT_NE(child, 0u);
+    // The reader pauses for three idle limits.
+    Sleep(4500);
+    const std::string output = conrun.ReadToEnd();
+    EXPECT_EQ(conrun.Wait(), 0u);
+    EXPECT_TRUE(testsupport::ProcessEnds(child));
+    std::size_t start = 0;
+    int number = 1;
+    for (std::size_t lf; (lf = output.find('\n', start)) != std::string::npos; start = lf + 1)
+        ASSERT_EQ(output.substr(start, lf - start), LongLine(number++));
+    EXPECT_EQ(number, 201);
+}
+
 TEST_F(ConrunExe, AClosedOutputEndsTheChildAndExits141) {
     StartedProgram conrun(
         Conrun("-- " + testsupport::WinChild(R"(pid sleep 300 out "more\n" sleep 60000)")));

@@ -5,8 +5,10 @@
 #include "runner/console_runner.h"
 #include "tools/conrun/conrun_options.h"
 #include "tools/conrun/end_requests.h"
+#include "tools/conrun/end_signal.h"
 #include "tools/conrun/exit_status.h"
 #include "tools/conrun/input_forwarder.h"
+#include "tools/conrun/job_control.h"
 #include "tools/conrun/line_printer.h"
 #include "tools/conrun/output_sink.h"
 #include "tools/conrun/system_message.h"
@@ -46,6 +48,7 @@ private:
 
 int main(int argc, char** argv) {
     WatchEndRequests();
+    WatchJobControl();
     OpenMissingStandardDescriptors();
 
     std::string error;
@@ -77,6 +80,13 @@ int main(int argc, char** argv) {
     runner.MaxTimeAfterBeginning = options->maxTimeMs;
     runner.MaxTimeAfterLastOutput = options->maxIdleMs;
     runner.TimeLimitUnitMs = 1;
+    runner.IdleIsChildSilence = true;
+    if (const auto signal = options->endSignal) {
+        runner.OnTimeLimit = [signal](TObject*, DWORD processId) {
+            SendEndSignal(processId, *signal);
+        };
+        runner.KillAfterMs = options->killAfterMs;
+    }
     runner.InputToOutput = options->echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
@@ -104,6 +114,7 @@ int main(int argc, char** argv) {
     InputForwarder forwarder(runner);
 
     while (runner.Running()) {
+        PassJobControl(runner.ProcessId());
         bool inputFlows = false;
         if (mustEnd())
             stopOnce();
@@ -114,6 +125,7 @@ int main(int argc, char** argv) {
         sink.Flush();
     }
     Application().ProcessMessages();
+    PassJobControl(0);
     RunEnded();
 
     printer.PrintEnd(runner.RunState(), runner.ResultCode());

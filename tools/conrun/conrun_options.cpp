@@ -2,6 +2,7 @@
 
 #include "platform/support/escapes.h"
 #include "platform/winapi/command_line.h"
+#include "tools/conrun/end_signal.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,14 +12,23 @@
 namespace conrun {
 
 const char* const kUsage =
-    R"(Usage: conrun [-t DURATION] [-i DURATION] [--input TEXT]... [--echo] [--trace] -- PROGRAM [ARG]...
+    R"(Usage: conrun [-t DURATION] [-i DURATION] [-s SIGNAL] [-k DURATION] [--input TEXT]...
+              [--echo] [--trace] -- PROGRAM [ARG]...
        conrun [options] -c COMMANDLINE
 
 Runs a console program on pipes, streams its output (standard output and standard error
 together) line by line, feeds it input and enforces time limits.
 
   -t, --max-time DURATION  end the run once it has lasted DURATION (0: no limit)
-  -i, --max-idle DURATION  end the run once it has printed nothing for DURATION
+  -i, --max-idle DURATION  end the run once it has printed nothing for DURATION (time
+                           that conrun's reader or a stop of conrun holds it up is not
+                           counted)
+  -s, --signal SIGNAL      at a limit, send SIGNAL (TERM, SIGINT, 9...) to the program and
+                           its process group and wait for it to end, printing what it still
+                           prints; without -s or -k the program is ended at once (as by KILL)
+  -k, --kill-after DURATION
+                           end the program at once if it still runs DURATION after the
+                           signal of -s (TERM when -s is not given)
       --input TEXT         queue TEXT for the program's standard input; \n, \r, \t, \0
                            and \\ are decoded and no line end is added (repeatable,
                            written in order)
@@ -56,6 +66,12 @@ Exit status:
   130  conrun got SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or a closed console
   131  conrun got SIGQUIT
   141  conrun's output was closed by its reader
+On POSIX the program runs in a process group of its own: conrun passes its stop and
+continue signals (SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT) on to it, and while conrun is in the
+terminal's foreground, a program stopped for reading or setting the terminal is given the
+foreground (Ctrl-C and Ctrl-Z then reach the program, and conrun stops with it).
+A run a limit ended exits 124 also when the program ended by itself after -s's signal.
+On Windows -s and -k are refused (a usage error): a limit ends the program and its job at once.
 When the program cannot be started, standard error says which command line and why.
 A request to end or a closed or failing output stops the run and ends the program with
 everything it started (its process group on POSIX, its job on Windows).
@@ -121,6 +137,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = arg + " needs a duration such as 2, 1.5 or 3m, not '" + *seconds + "'";
                 return std::nullopt;
             }
+        } else if (arg == "-k" || arg == "--kill-after") {
+            const std::string* duration = value(arg);
+            if (!duration) return std::nullopt;
+            if (!ParseDuration(*duration, options.killAfterMs)) {
+                error = arg + " needs a duration such as 2, 1.5 or 3m, not '" + *duration + "'";
+                return std::nullopt;
+            }
+            if (!options.endSignal && !(options.endSignal = ParseSignal("TERM", error)))
+                return std::nullopt;
+        } else if (arg == "-s" || arg == "--signal") {
+            const std::string* name = value(arg);
+            if (!name) return std::nullopt;
+            if (!(options.endSignal = ParseSignal(*name, error))) return std::nullopt;
         } else if (arg == "--input") {
             const std::string* text = value(arg);
             if (!text) return std::nullopt;

@@ -1,0 +1,13 @@
+#include "tools/conrun/end_signal.h"
+
+namespace conrun {
+
+std::optional<int> ParseSignal(const std::string&, std::string& error) {
+    error = "-s and -k are not available on Windows: a limit ends the program and its job at once";
+    return std::nullopt;
+}
+
+// Never called: no signal is ever parsed.
+void SendEndSignal(DWORD, int) {}
+
+} // namespace conrun
