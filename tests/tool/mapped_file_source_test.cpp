@@ -7,8 +7,8 @@
 #include "tools/quorpel/convert/convert.h"
 #include "tools/quorpel/convert/stream_plan.h"
 #include "tools/rmff/errors.h"
-#include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/io/file_sink.h"
+#include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/read/header_reader.h"
 
 #include <fcntl.h>
@@ -21,8 +21,8 @@ namespace {
 
 struct Cut {
     const char* name;
-    uint64_t keep;  // bytes left once the walk has begun
-    size_t window;  // the window's capacity
+    uint64_t keep; // bytes left once the walk has begun
+    size_t window; // the window's capacity
 };
 
 class FileCutWhileReadTest : public ::testing::TestWithParam<Cut> {};
@@ -47,10 +47,12 @@ TEST_P(FileCutWhileReadTest, EndsInTheShrankError) {
         bool cut = false;
         try {
             // As the tool runs: the walk, then the check before the output is kept.
-            quorpel::Convert(window, parsed, quorpel::PlanStreams(parsed.header, quorpel::Mode::Repair),
-                             out, [&](uint64_t, uint64_t) {
-                                 if (!cut) cut = truncate(path.c_str(), static_cast<off_t>(GetParam().keep)) == 0;
-                             });
+            quorpel::Convert(
+                window, parsed, quorpel::PlanStreams(parsed.header, quorpel::Mode::Repair), out,
+                [&](uint64_t, uint64_t) {
+                    if (!cut)
+                        cut = truncate(path.c_str(), static_cast<off_t>(GetParam().keep)) == 0;
+                });
             window.Verify();
         } catch (const rmff::InputError& e) {
             error = e.what();

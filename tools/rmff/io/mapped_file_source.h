@@ -8,8 +8,9 @@ namespace rmff {
 
 // Shows each window of the file in place through mmap, so that a packet goes from the page cache
 // to the output in one copy, as cp's does (POSIX only; Windows reads). Where a window cannot be
-// mapped, reads as FileSource does. A page the file lost while mapped (it was cut meanwhile)
-// reads as zeros instead of ending the process with SIGBUS, and Verify reports it.
+// mapped, reads as FileSource does. A page that cannot be read while mapped (the file was cut
+// meanwhile, or the disk failed) reads as zeros instead of ending the process with SIGBUS, and
+// Verify reports it.
 class MappedFileSource : public FileSource {
 public:
     MappedFileSource(int fd, uint64_t size) : FileSource(fd, size) {}

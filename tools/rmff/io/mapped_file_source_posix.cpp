@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +37,8 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
         if (at < g.begin.load() || at >= g.end.load()) continue;
         int savedErrno = errno;
         void* page = reinterpret_cast<void*>(at & ~(pageSize - 1));
-        bool replaced = mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-                             -1, 0) != MAP_FAILED;
+        bool replaced = mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                             0) != MAP_FAILED;
         errno = savedErrno;
         if (replaced) {
             g.cut = true;
@@ -76,10 +78,6 @@ int TakeSlot() {
     return -1;
 }
 
-[[noreturn]] void Shrank() {
-    throw InputError("the file shrank while being read");
-}
-
 } // namespace
 
 MappedFileSource::~MappedFileSource() {
@@ -88,7 +86,7 @@ MappedFileSource::~MappedFileSource() {
 }
 
 std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) {
-    if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut) Shrank();
+    if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut) Verify();
     Unmap();
     if (readInstead_ || length == 0) return {};
     if (guard_ < 0) {
@@ -119,9 +117,12 @@ std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) 
 // A cut inside the last page, or in pages only the kernel read while writing them out, raises
 // no SIGBUS: the size tells.
 void MappedFileSource::Verify() {
-    if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut) Shrank();
     struct stat status {};
-    if (fstat(fd_, &status) == 0 && static_cast<uint64_t>(status.st_size) < size_) Shrank();
+    if (fstat(fd_, &status) == 0 && static_cast<uint64_t>(status.st_size) < size_)
+        throw InputError("the file shrank while being read");
+    // A page that faulted in a file of its full size: the disk failed to give it.
+    if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut)
+        throw InputError(std::string("cannot read: ") + std::strerror(EIO));
 }
 
 void MappedFileSource::Unmap() {
