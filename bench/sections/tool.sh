@@ -63,7 +63,7 @@ section_tool() {
         cpRate=$(ratio "$mb" "$(median ${cp[$mode]})")
         toCp=$(median_ratio "${cp[$mode]}" "${tool[$mode]}")
         row 4 "quorpel ${switch[$mode]} (${name[$mode]}), $(fixed "$mb" 0) MB input, new OUTPUT" "$(fixed "$rate" 0) MB/s" \
-            "cp: $(fixed "$cpRate" 0) MB/s" "$(fixed "$toCp" 2)" "≥ 0.70" "$(meets "$toCp" '>=' 0.7)"
+            "cp: $(fixed "$cpRate" 0) MB/s" "$(fixed "$toCp" 2)" "≥ 1.00" "$(meets "$toCp" '>=' 1)"
         row 4 "〃" "" "ffmpeg ${peer[$mode]} -c copy: $(fixed "$(ratio "$mb" "$(median ${ffmpeg[$mode]})")" 0) MB/s" \
             "$(fixed "$(median_ratio "${ffmpeg[$mode]}" "${tool[$mode]}")" 2)" "—" "—"
     done

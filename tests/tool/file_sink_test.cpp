@@ -8,6 +8,7 @@
 #include "tools/quorpel/convert/stream_plan.h"
 #include "tools/rmff/io/file_sink.h"
 #include "tools/rmff/io/file_source.h"
+#include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/read/header_reader.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tooltest {
 namespace {
@@ -61,8 +63,8 @@ TEST_F(FileSinkTest, MixedPiecesArriveInOrder) {
     EXPECT_EQ(Written(), expected.Bytes());
 }
 
-// A window barely larger than a packet refills every few packets, each time under packets that
-// are still waiting to be written from it.
+// A window barely larger than a packet refills (or maps anew) every few packets, each time under
+// packets that are still waiting to be written from it.
 TEST_F(FileSinkTest, PacketsWrittenFromARefillingWindowMatchMemory) {
     for (const char* fixture : {"rich.rm", "long.rm"}) {
         std::string input = Fixture(fixture);
@@ -70,10 +72,17 @@ TEST_F(FileSinkTest, PacketsWrittenFromARefillingWindowMatchMemory) {
         ASSERT_GE(in, 0);
         struct stat st {};
         ASSERT_EQ(fstat(in, &st), 0);
-        rmff::FileSource source(in, static_cast<uint64_t>(st.st_size));
-        for (auto mode : {quorpel::Mode::Audio, quorpel::Mode::Video, quorpel::Mode::Repair}) {
+        rmff::FileSource read(in, static_cast<uint64_t>(st.st_size));
+        rmff::MappedFileSource mapped(in, static_cast<uint64_t>(st.st_size));
+        for (auto [source, mode] :
+             {std::pair<rmff::ByteSource*, quorpel::Mode>{&read, quorpel::Mode::Audio},
+              {&read, quorpel::Mode::Video},
+              {&read, quorpel::Mode::Repair},
+              {&mapped, quorpel::Mode::Audio},
+              {&mapped, quorpel::Mode::Video},
+              {&mapped, quorpel::Mode::Repair}}) {
             auto convert = [&](rmff::Sink& out) {
-                rmff::Window window(source, (64 << 10) + 16);
+                rmff::Window window(*source, (64 << 10) + 16);
                 rmff::ParsedHeader parsed = rmff::ReadHeader(window);
                 quorpel::Convert(window, parsed, quorpel::PlanStreams(parsed.header, mode), out,
                                  [](uint64_t, uint64_t) {});
@@ -83,7 +92,8 @@ TEST_F(FileSinkTest, PacketsWrittenFromARefillingWindowMatchMemory) {
             convert(file);
             rmff::MemorySink memory;
             convert(memory);
-            EXPECT_EQ(Written(), memory.Bytes()) << fixture << ", mode " << static_cast<int>(mode);
+            EXPECT_EQ(Written(), memory.Bytes()) << fixture << ", mode " << static_cast<int>(mode)
+                                                 << (source == &mapped ? ", mapped" : "");
         }
         close(in);
     }

@@ -51,6 +51,7 @@ int Run(const Command& command, Console& console) {
         ConversionResult result =
             Convert(window, parsed, *plan, sink,
                     [&](uint64_t done, uint64_t total) { console.Progress(done, total); });
+        window.Verify();
         console.EndProgress();
         for (const auto& line : OutcomeLines(*plan, result, command.mode, window.Size()))
             console.Line(line);

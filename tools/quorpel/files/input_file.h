@@ -3,7 +3,7 @@
 #include "tools/quorpel/files/file_identity.h"
 #include "tools/rmff/io/file_source.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace quorpel {
@@ -23,7 +23,7 @@ public:
 private:
     int fd_ = -1;
     FileIdentity identity_;
-    std::optional<rmff::FileSource> source_;
+    std::unique_ptr<rmff::FileSource> source_;
 };
 
 // Throws OutputError when `output` names the input file, whatever the path (hard or symbolic

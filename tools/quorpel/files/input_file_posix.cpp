@@ -1,6 +1,7 @@
 #include "tools/quorpel/files/input_file.h"
 
 #include "tools/rmff/errors.h"
+#include "tools/rmff/io/mapped_file_source.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -35,7 +36,7 @@ InputFile::InputFile(const std::string& path) {
     }
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     identity_ = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
-    source_.emplace(fd_, static_cast<uint64_t>(status.st_size));
+    source_ = std::make_unique<rmff::MappedFileSource>(fd_, static_cast<uint64_t>(status.st_size));
 }
 
 InputFile::~InputFile() {

@@ -44,7 +44,7 @@ InputFile::InputFile(const std::string& path) {
         throw rmff::InputError("cannot open: too many open files");
     }
     identity_ = IdentityOf(information);
-    source_.emplace(fd_, size);
+    source_ = std::make_unique<rmff::FileSource>(fd_, size);
 }
 
 InputFile::~InputFile() {

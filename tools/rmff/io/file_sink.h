@@ -13,7 +13,7 @@ namespace rmff {
 class FileSink : public Sink {
 public:
     static constexpr size_t kStagingSize = size_t{64} << 10;
-    static constexpr size_t kFlushBytes = size_t{4} << 20;
+    static constexpr size_t kFlushBytes = size_t{1} << 20;
     static constexpr size_t kMaxPieces = 1024; // IOV_MAX on Linux
 
     explicit FileSink(int fd) : fd_(fd), staging_(kStagingSize) { pieces_.reserve(kMaxPieces); }

@@ -13,6 +13,8 @@ namespace rmff {
 namespace {
 
 [[noreturn]] void WriteFailed() {
+    // Packets are written from the mapped input: a fault reading them is a page it lost.
+    if (errno == EFAULT) throw InputError("the file shrank while being read");
     throw OutputError(std::string("cannot write: ") + std::strerror(errno));
 }
 

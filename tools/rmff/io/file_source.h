@@ -11,7 +11,7 @@ public:
     uint64_t Size() const override { return size_; }
     void ReadAt(uint64_t offset, std::span<uint8_t> into) override;
 
-private:
+protected:
     int fd_;
     uint64_t size_;
 };

@@ -7,19 +7,24 @@ namespace rmff {
 // Never larger than the input: small inputs (and fuzzing) need no large buffer.
 Window::Window(ByteSource& source, size_t capacity)
     : source_(source), size_(source.Size()),
-      buffer_(static_cast<size_t>(std::min<uint64_t>(capacity, source.Size()))) {}
+      capacity_(static_cast<size_t>(std::min<uint64_t>(capacity, source.Size()))) {}
 
 std::span<const uint8_t> Window::At(uint64_t offset, size_t n) {
     if (offset >= size_) return {};
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-    if (offset < start_ || offset + n > start_ + filled_) {
+    if (offset < start_ || offset + n > start_ + view_.size()) {
         if (beforeRefill_) beforeRefill_();
-        uint64_t behind = std::min<uint64_t>({offset, kKeptBehind, buffer_.size() - n});
+        uint64_t behind = std::min<uint64_t>({offset, kKeptBehind, capacity_ - n});
         start_ = offset - behind;
-        filled_ = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), size_ - start_));
-        source_.ReadAt(start_, std::span(buffer_.data(), filled_));
+        auto length = static_cast<size_t>(std::min<uint64_t>(capacity_, size_ - start_));
+        view_ = source_.View(start_, length);
+        if (view_.empty()) {
+            buffer_.resize(capacity_);
+            source_.ReadAt(start_, std::span(buffer_.data(), length));
+            view_ = std::span<const uint8_t>(buffer_.data(), length);
+        }
     }
-    return std::span<const uint8_t>(buffer_.data() + (offset - start_), n);
+    return view_.subspan(static_cast<size_t>(offset - start_), n);
 }
 
 } // namespace rmff

@@ -9,10 +9,10 @@
 
 namespace rmff {
 
-// A large read buffer over a source so that walking packets costs one read per window.
+// A large view of a source so that walking packets costs one read (or one mapping) per window.
 class Window {
 public:
-    static constexpr size_t kDefaultCapacity = size_t{2} << 20;
+    static constexpr size_t kDefaultCapacity = size_t{1} << 20;
     // A refill keeps this much before the asked offset, so that the packet walk's look ahead
     // (up to 48 KiB of packets, then two more headers of packets of up to 64 KiB) does not make
     // the packet being written read again.
@@ -21,21 +21,26 @@ public:
     explicit Window(ByteSource& source, size_t capacity = kDefaultCapacity);
 
     uint64_t Size() const { return size_; }
-    size_t Capacity() const { return buffer_.size(); }
+    size_t Capacity() const { return capacity_; }
 
     // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the next call
-    // that refills the buffer. `n` must not exceed the capacity asked for at construction.
+    // that refills the window. `n` must not exceed the capacity asked for at construction.
     std::span<const uint8_t> At(uint64_t offset, size_t n);
 
-    // Called before a refill overwrites the buffer, for whoever still holds views into it.
+    // Called before a refill ends the current view, for whoever still holds views into it.
     void BeforeRefill(std::function<void()> call) { beforeRefill_ = std::move(call); }
+
+    // Throws InputError when the source may have shown other bytes than the file's.
+    void Verify() { source_.Verify(); }
 
 private:
     ByteSource& source_;
     uint64_t size_;
+    size_t capacity_;
+    // Only for a source that cannot be viewed in place.
     std::vector<uint8_t> buffer_;
     uint64_t start_ = 0;
-    size_t filled_ = 0;
+    std::span<const uint8_t> view_;
     std::function<void()> beforeRefill_;
 };
 

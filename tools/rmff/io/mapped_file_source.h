@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tools/rmff/io/file_source.h"
+
+#include <cstddef>
+
+namespace rmff {
+
+// Shows each window of the file in place through mmap, so that a packet goes from the page cache
+// to the output in one copy, as cp's does (POSIX only; Windows reads). Where a window cannot be
+// mapped, reads as FileSource does. A page that cannot be read while mapped (the file was cut
+// meanwhile, or the disk failed) reads as zeros instead of ending the process with SIGBUS, and
+// Verify reports it.
+class MappedFileSource : public FileSource {
+public:
+    MappedFileSource(int fd, uint64_t size) : FileSource(fd, size) {}
+    ~MappedFileSource() override;
+    MappedFileSource(const MappedFileSource&) = delete;
+    MappedFileSource& operator=(const MappedFileSource&) = delete;
+
+    std::span<const uint8_t> View(uint64_t offset, size_t length) override;
+    void Verify() override;
+
+private:
+    void Unmap();
+
+    void* mapped_ = nullptr;
+    size_t mappedSize_ = 0;
+    int guard_ = -1; // its slot among the guarded ranges
+    bool readInstead_ = false;
+};
+
+} // namespace rmff
