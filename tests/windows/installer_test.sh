@@ -49,16 +49,18 @@ path_with=$(user_path)
 "$wine" "$target/quorpel.exe" +u=q "$(winpath "$fixtures/rv20_ac3.rmvb")" -W "$(winpath "$work/windows.rmvb")" >/dev/null
 cmp "$work/linux.rmvb" "$work/windows.rmvb" || fail "the installed tool wrote other bytes"
 
-# The uninstaller runs a copy of itself from the temporary folder and returns at once.
+start_menu_folder() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name Quorpel -type d; }
+# The uninstaller runs a copy of itself from the temporary folder and returns at once; the copy
+# removes the folder, the Start-menu entries and the registry entry one after the other.
 "$wine" "$target/uninstall.exe" /S
 for _ in $(seq 300); do
-    [ -e "$target" ] || break
+    [ ! -e "$target" ] && [ -z "$(start_menu_entry)" ] && [ -z "$(start_menu_folder)" ] &&
+        ! "$wine" reg query "$key" >/dev/null 2>&1 && break
     sleep 0.1
 done
 [ ! -e "$target" ] || fail "the program folder is left: $(ls -A "$target")"
 [ -z "$(start_menu_entry)" ] || fail "the Start-menu entry is left"
-[ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name Quorpel -type d)" ] ||
-    fail "the Start-menu folder is left"
+[ -z "$(start_menu_folder)" ] || fail "the Start-menu folder is left"
 ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the entry in the list of programs is left"
 [ "$(user_path)" = "$path_before" ] || fail "the PATH kept the folder: $(user_path)"
 echo "1 passed, 0 failed"
