@@ -28,6 +28,7 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
       FTimeLimitUnitMs(runner->TimeLimitUnitMs), FPriorityClass(runner->PriorityClass),
+      FPauseOnlyWhenIdle(runner->PauseOnlyWhenIdle), FPipeBufferBytes(runner->PipeBufferBytes),
       FShowWindow(runner->ShowWindow), FCreationFlag(runner->CreationFlag),
       FLines(
           *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
@@ -90,9 +91,9 @@ void TRunnerThread::RunChild() {
         HANDLE inputRead = nullptr;
         HANDLE inputWrite = nullptr;
         HANDLE outputWrite = nullptr;
-        if (!CreatePipe(&inputRead, &inputWrite, &security, 0))
+        if (!CreatePipe(&inputRead, &inputWrite, &security, FPipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FCommandLine));
-        if (!CreatePipe(&FOutputRead, &outputWrite, &security, 0)) {
+        if (!CreatePipe(&FOutputRead, &outputWrite, &security, FPipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);
@@ -161,9 +162,9 @@ void TRunnerThread::PollLoop() {
     for (;;) {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
-        ReadOutput(childEnded);
-        if (!childEnded) FInput.Feed();
-        Sleep(PollPauseMs);
+        const bool gotOutput = ReadOutput(childEnded);
+        const bool fed = !childEnded && FInput.Feed();
+        if (!FPauseOnlyWhenIdle || (!gotOutput && !fed)) Sleep(PollPauseMs);
 
         if (FEndedAs != rsRunning) {
             SetRunState(FEndedAs);
@@ -185,16 +186,18 @@ void TRunnerThread::PollLoop() {
     }
 }
 
-void TRunnerThread::ReadOutput(bool childEnded) {
+bool TRunnerThread::ReadOutput(bool childEnded) {
     std::size_t got = 0;
-    if (!ReadChunk(got) || !childEnded) return;
+    if (!ReadChunk(got)) return false;
+    if (!childEnded) return true;
     // What was waiting when the child's end was seen, whatever the pipe holds; no more, so that a
     // grandchild that keeps writing cannot keep the run going.
     DWORD waiting = 0;
-    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr)) return;
+    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr)) return true;
     std::size_t left = waiting;
     while (left > 0 && FEndedAs == rsRunning && !Terminated() && ReadChunk(got))
         left -= std::min(left, got);
+    return true;
 }
 
 bool TRunnerThread::ReadChunk(std::size_t& got) {
