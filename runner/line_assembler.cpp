@@ -2,9 +2,29 @@
 
 #include "platform/support/line_breaks.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
+constexpr char NUL = '\0';
+
+// The end of the bytes from i on that are neither CR, LF nor NUL.
+std::size_t PlainRunEnd(std::string_view chunk, std::size_t i) {
+    // Most lines are short; a long run goes to the C library's search, many times faster than a
+    // loop over its bytes.
+    constexpr std::size_t kShortRun = 32;
+    const std::size_t size = chunk.size();
+    for (const std::size_t shortEnd = std::min(size, i + kShortRun); i < shortEnd; ++i)
+        if (chunk[i] == LF || chunk[i] == CR || chunk[i] == NUL) return i;
+    std::size_t end = size;
+    for (const char special : {LF, CR, NUL}) {
+        if (const void* found = std::memchr(chunk.data() + i, special, end - i))
+            end = static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
+    }
+    return end;
+}
 } // namespace
 
 void TLineAssembler::Reset() {
@@ -20,16 +40,14 @@ void TLineAssembler::AssembleChunk(std::string_view chunk, const TStopRequested&
     bool lastWasCR = false;
     std::size_t i = PrevChunkEndedCR && !chunk.empty() && chunk[0] == LF ? 1 : 0;
     while (i < size && !stopRequested()) {
-        // The bytes up to the next line break, taken a run at a time between NULs.
-        std::size_t run = i;
-        while (i < size && chunk[i] != LF && chunk[i] != CR) {
-            if (chunk[i] == '\0') {
-                line.append(chunk, run, i - run);
-                run = i + 1;
-            }
+        // The bytes up to the next line break, NULs dropped.
+        for (;;) {
+            const std::size_t end = PlainRunEnd(chunk, i);
+            line.append(chunk, i, end - i);
+            i = end;
+            if (i == size || chunk[i] != NUL) break;
             ++i;
         }
-        line.append(chunk, run, i - run);
         if (i == size) {
             lastWasCR = false;
             break;

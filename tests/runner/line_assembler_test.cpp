@@ -92,6 +92,14 @@ const std::vector<ChunkCase>& ChunkCases() {
          {E("a"), E(""), E("b")},
          {rcCRLF, rcLF, rcLF},
          {"a", "", "b"}},
+        // Runs longer than a short scan, with the NUL and the breaks well inside them.
+        {"long runs",
+         std::string(40, 'a') + std::string(1, '\0') + std::string(40, 'b') + "\r" +
+             std::string(40, 'c') + "\r\n" + std::string(40, 'd'),
+         {E(std::string(40, 'a') + std::string(40, 'b')), E(std::string(40, 'c')),
+          B(std::string(40, 'd'))},
+         {rcLF, rcCRLF},
+         {std::string(40, 'a') + std::string(40, 'b'), std::string(40, 'c'), std::string(40, 'd')}},
     };
     return cases;
 }
