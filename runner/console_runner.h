@@ -34,6 +34,13 @@ public:
     // each (each still recorded, shown and raised in order): for callers that need speed more
     // than a line-by-line view.
     bool HandOverByChunk = false;
+    // A pass that read output or wrote input is followed at once by the next, the 1 ms pause
+    // coming only after a pass with nothing to do: a fast child is not held to one pipeful per
+    // pause.
+    bool PauseOnlyWhenIdle = false;
+    // The buffer size asked for the child's two pipes, in bytes; 0 keeps the system's default. A
+    // larger one lets a fast child go on writing or reading while the worker pauses.
+    DWORD PipeBufferBytes = 0;
     std::int32_t MaxTimeAfterBeginning = 0;
     std::int32_t MaxTimeAfterLastOutput = 0;
     // The unit of the two limits, in milliseconds: the window's whole seconds by default; a finer

@@ -15,7 +15,8 @@ void TInputFeeder::Attach(HANDLE inputWrite) {
     SetNamedPipeHandleState(FInputWrite, &noWait, nullptr, nullptr);
 }
 
-void TInputFeeder::Feed() {
+bool TInputFeeder::Feed() {
+    bool wrote = false;
     while (!FStopRequested() && !FClosed) {
         std::optional<std::string> item;
         bool endWanted = false;
@@ -27,9 +28,12 @@ void TInputFeeder::Feed() {
         });
         if (!item) {
             if (endWanted) Close();
-            return;
+            return wrote;
         }
-        if (!Write(*item)) return;
+        const std::size_t before = FWritten;
+        const bool whole = Write(*item);
+        wrote = wrote || whole || FWritten > before;
+        if (!whole) return wrote;
         bool echo = false;
         FLink.WithComponent([&] { echo = FLink.Runner->InputToOutput.load(); });
         // An empty item has nothing to show; it is simply removed.
@@ -39,6 +43,7 @@ void TInputFeeder::Feed() {
             if (queue->Count() > 0) queue->Delete(0);
         });
     }
+    return wrote;
 }
 
 bool TInputFeeder::Write(const std::string& item) {

@@ -20,8 +20,8 @@ public:
 
     // Takes the parent's end of the child's input pipe over.
     void Attach(HANDLE inputWrite);
-    // One pass: writes what the child takes of the queue.
-    void Feed();
+    // One pass: writes what the child takes of the queue; true if it took anything.
+    bool Feed();
     // Closes the parent's end, unless the feeding closed it already.
     void Close();
 

@@ -2,9 +2,29 @@
 
 #include "platform/support/line_breaks.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
+constexpr char NUL = '\0';
+
+// The end of the bytes from i on that are neither CR, LF nor NUL.
+std::size_t PlainRunEnd(std::string_view chunk, std::size_t i) {
+    // Most lines are short; a long run goes to the C library's search, many times faster than a
+    // loop over its bytes.
+    constexpr std::size_t kShortRun = 32;
+    const std::size_t size = chunk.size();
+    for (const std::size_t shortEnd = std::min(size, i + kShortRun); i < shortEnd; ++i)
+        if (chunk[i] == LF || chunk[i] == CR || chunk[i] == NUL) return i;
+    std::size_t end = size;
+    for (const char special : {LF, CR, NUL}) {
+        if (const void* found = std::memchr(chunk.data() + i, special, end - i))
+            end = static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
+    }
+    return end;
+}
 } // namespace
 
 void TLineAssembler::Reset() {
@@ -16,25 +36,29 @@ void TLineAssembler::AssembleChunk(std::string_view chunk, const TStopRequested&
                                    const TEndOfLine& endOfLine, const TDeliver& deliver) {
     // Built in place: a long line growing chunk by chunk must not be copied for every chunk.
     std::string& line = PartialLine;
+    const std::size_t size = chunk.size();
     bool lastWasCR = false;
-    std::size_t i = 0;
-    while (i < chunk.size() && !stopRequested()) {
-        char c = chunk[i];
-        if (i == 0 && c == LF && PrevChunkEndedCR) {
-            lastWasCR = false;
-            ++i;
-        } else if (std::size_t lineBreak = LineBreakLength(chunk, i)) {
-            bool pair = lineBreak == 2;
-            i += lineBreak;
-            lastWasCR = c == CR && !pair;
-            endOfLine(pair ? rcCRLF : rcLF);
-            deliver(line, otEntireLine);
-            line.clear();
-        } else {
-            lastWasCR = false;
-            if (c != '\0') line += c;
+    std::size_t i = PrevChunkEndedCR && !chunk.empty() && chunk[0] == LF ? 1 : 0;
+    while (i < size && !stopRequested()) {
+        // The bytes up to the next line break, NULs dropped.
+        for (;;) {
+            const std::size_t end = PlainRunEnd(chunk, i);
+            line.append(chunk, i, end - i);
+            i = end;
+            if (i == size || chunk[i] != NUL) break;
             ++i;
         }
+        if (i == size) {
+            lastWasCR = false;
+            break;
+        }
+        const std::size_t lineBreak = LineBreakLength(chunk, i);
+        const bool pair = lineBreak == 2;
+        lastWasCR = !pair && chunk[i] == CR;
+        i += lineBreak;
+        endOfLine(pair ? rcCRLF : rcLF);
+        deliver(line, otEntireLine);
+        line.clear();
     }
     PrevChunkEndedCR = lastWasCR;
     if (!line.empty()) deliver(line, otBeginningOfLine);

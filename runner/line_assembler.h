@@ -22,8 +22,8 @@ public:
     void Reset();
     // Delivers the lines the chunk completes, then what is open of the next one. A NUL is
     // dropped; CR, LF and CR LF end a line, also a CR LF split across two chunks (only the LF that
-    // opens the next chunk is taken as its second half). Before each byte stopRequested is asked;
-    // once it holds, the rest of the chunk is dropped.
+    // opens the next chunk is taken as its second half). Before each line stopRequested is asked
+    // (a delivery is where a stop can come from); once it holds, the rest of the chunk is dropped.
     void AssembleChunk(std::string_view chunk, const TStopRequested& stopRequested,
                        const TEndOfLine& endOfLine, const TDeliver& deliver);
 };

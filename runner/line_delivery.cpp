@@ -27,7 +27,10 @@ void TLineDelivery::AssembleChunk(std::string_view chunk) {
     FAssembler.AssembleChunk(
         chunk, FStopRequested,
         [this](TReturnCode code) {
-            FLink.WithComponent([&] { FLink.Results->OutputReturnCode = code; });
+            if (FInChunk)
+                FChunkReturnCode = code;
+            else
+                FLink.WithComponent([&] { FLink.Results->OutputReturnCode = code; });
         },
         [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
     if (FInChunk) HandOverChunk();
@@ -65,18 +68,19 @@ bool TLineDelivery::Record(const std::string& text) {
 }
 
 void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
+    if (FInChunk) {
+        // Recorded with the rest of the chunk, in one lock of the run link.
+        if (type == otEntireLine) {
+            FChunkLines += text;
+            FChunkLineEnds.push_back(FChunkLines.size());
+        } else {
+            FChunkLeftOpenLine = true;
+        }
+        return;
+    }
     try {
         // A run that lost the component to a newer run or to its destruction shows nothing more.
         if (!Record(text)) return;
-        if (FInChunk) {
-            if (type == otEntireLine) {
-                FChunkLines += text;
-                FChunkLineEnds.push_back(FChunkLines.size());
-            } else {
-                FChunkLeftOpenLine = true;
-            }
-            return;
-        }
         FSlotText = &text;
         FSlotType = type;
         FHandOver([this] { UpdateTarget(); });
@@ -88,14 +92,32 @@ void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
     }
 }
 
+bool TLineDelivery::RecordChunk() {
+    return FLink.WithComponent([&] {
+        if (FChunkReturnCode) FLink.Results->OutputReturnCode = *FChunkReturnCode;
+        if (FCollectLines) {
+            TStringList& collected = *FLink.Runner->CollectedLines();
+            std::size_t start = 0;
+            for (std::size_t end : FChunkLineEnds) {
+                collected.Add(FChunkLines.substr(start, end - start));
+                start = end;
+            }
+            if (FChunkLeftOpenLine) collected.Add(FAssembler.PartialLine);
+        }
+        FWatchdog->ResetIdle();
+    });
+}
+
 void TLineDelivery::HandOverChunk() {
     ScopeExit emptied([this] {
         FChunkLines.clear();
         FChunkLineEnds.clear();
         FChunkLeftOpenLine = false;
+        FChunkReturnCode.reset();
     });
     if (FChunkLineEnds.empty() && !FChunkLeftOpenLine) return;
     try {
+        if (!RecordChunk()) return;
         FHandOver([this] {
             {
                 std::lock_guard guard(FLink.Lock);

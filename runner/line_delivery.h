@@ -9,6 +9,7 @@
 #include "runner/runner_types.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ private:
     void DeliverLine(const std::string& text, TOutputType type);
     // Records the line in the component; false once the run no longer owns it.
     bool Record(const std::string& text);
+    // By chunk: records the chunk's lines and its last line end at once; false once the run no
+    // longer owns the component.
+    bool RecordChunk();
     void HandOverChunk();
     // Main thread, during the hand-over.
     void UpdateTarget();
@@ -66,4 +70,5 @@ private:
     std::string FChunkLines;
     std::vector<std::size_t> FChunkLineEnds;
     bool FChunkLeftOpenLine = false;
+    std::optional<TReturnCode> FChunkReturnCode;
 };

@@ -36,7 +36,8 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
       FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
       FTimeLimitUnitMs(runner->TimeLimitUnitMs), FIdleIsChildSilence(runner->IdleIsChildSilence),
-      FPriorityClass(runner->PriorityClass), FShowWindow(runner->ShowWindow),
+      FPriorityClass(runner->PriorityClass), FPauseOnlyWhenIdle(runner->PauseOnlyWhenIdle),
+      FPipeBufferBytes(runner->PipeBufferBytes), FShowWindow(runner->ShowWindow),
       FCreationFlag(runner->CreationFlag),
       FLines(
           *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
@@ -97,9 +98,9 @@ void TRunnerThread::RunChild() {
         HANDLE inputRead = nullptr;
         HANDLE inputWrite = nullptr;
         HANDLE outputWrite = nullptr;
-        if (!CreatePipe(&inputRead, &inputWrite, &security, 0))
+        if (!CreatePipe(&inputRead, &inputWrite, &security, FPipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FCommandLine));
-        if (!CreatePipe(&FOutputRead, &outputWrite, &security, 0)) {
+        if (!CreatePipe(&FOutputRead, &outputWrite, &security, FPipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);
@@ -173,9 +174,9 @@ void TRunnerThread::PollLoop() {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
         if (childEnded) FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
-        ReadOutput(childEnded);
-        if (!childEnded) FInput.Feed();
-        Sleep(PollPauseMs);
+        const bool gotOutput = ReadOutput(childEnded);
+        const bool fed = !childEnded && FInput.Feed();
+        if (!FPauseOnlyWhenIdle || (!gotOutput && !fed)) Sleep(PollPauseMs);
 
         if (FEndedAs != rsRunning) {
             SetRunState(FEndedAs);
@@ -202,16 +203,18 @@ void TRunnerThread::PollLoop() {
     }
 }
 
-void TRunnerThread::ReadOutput(bool childEnded) {
+bool TRunnerThread::ReadOutput(bool childEnded) {
     std::size_t got = 0;
-    if (!ReadChunk(got) || !childEnded) return;
+    if (!ReadChunk(got)) return false;
+    if (!childEnded) return true;
     // What was waiting when the child's end was seen, whatever the pipe holds; no more, so that a
     // grandchild that keeps writing cannot keep the run going.
     DWORD waiting = 0;
-    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr)) return;
+    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr)) return true;
     std::size_t left = waiting;
     while (left > 0 && FEndedAs == rsRunning && !Terminated() && ReadChunk(got))
         left -= std::min(left, got);
+    return true;
 }
 
 bool TRunnerThread::ReadChunk(std::size_t& got) {

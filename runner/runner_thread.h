@@ -36,8 +36,9 @@ private:
     // The process stage: the child on the given pipe ends, polled until the run ends.
     void RunProcess(HANDLE inputRead, HANDLE outputWrite);
     void PollLoop();
-    // One chunk while the child runs; once it has ended, all it left in the pipe.
-    void ReadOutput(bool childEnded);
+    // One chunk while the child runs; once it has ended, all it left in the pipe. True if
+    // anything was read.
+    bool ReadOutput(bool childEnded);
     bool ReadChunk(std::size_t& got);
     void FinalStage();
     // A stop request or an exceeded limit ends the child at once, even in the middle of a
@@ -78,6 +79,8 @@ private:
     std::int32_t FTimeLimitUnitMs;
     bool FIdleIsChildSilence;
     DWORD FPriorityClass;
+    bool FPauseOnlyWhenIdle;
+    DWORD FPipeBufferBytes;
     TShowWindow FShowWindow;
     TCreationFlag FCreationFlag;
 

@@ -31,22 +31,24 @@ struct Outcome {
     }
 };
 
-Outcome Assemble(const std::vector<std::string>& chunks, std::size_t stopAfterBytes = SIZE_MAX) {
+// stopAfter: the line whose delivery brings a stop request, as a hand-over that sees one does.
+Outcome Assemble(const std::vector<std::string>& chunks, const std::string& stopAfter = {}) {
     Outcome outcome;
     TLineAssembler assembler;
     TStringList target;
     bool lastWasPartial = false;
-    std::size_t examined = 0;
+    bool stopped = false;
     for (const auto& chunk : chunks) {
         // A read never yields an empty chunk.
         if (chunk.empty()) continue;
         assembler.AssembleChunk(
-            chunk, [&] { return examined++ >= stopAfterBytes; },
+            chunk, [&] { return stopped; },
             [&](TReturnCode code) { outcome.ReturnCodes.push_back(code); },
             [&](const std::string& text, TOutputType type) {
                 outcome.Deliveries.push_back({text, type});
                 ApplyLineToTarget(target, text, type, lastWasPartial);
                 lastWasPartial = type == otBeginningOfLine;
+                stopped = stopped || (!stopAfter.empty() && text == stopAfter);
             });
     }
     outcome.Target = target.ToVector();
@@ -90,6 +92,14 @@ const std::vector<ChunkCase>& ChunkCases() {
          {E("a"), E(""), E("b")},
          {rcCRLF, rcLF, rcLF},
          {"a", "", "b"}},
+        // Runs longer than a short scan, with the NUL and the breaks well inside them.
+        {"long runs",
+         std::string(40, 'a') + std::string(1, '\0') + std::string(40, 'b') + "\r" +
+             std::string(40, 'c') + "\r\n" + std::string(40, 'd'),
+         {E(std::string(40, 'a') + std::string(40, 'b')), E(std::string(40, 'c')),
+          B(std::string(40, 'd'))},
+         {rcLF, rcCRLF},
+         {std::string(40, 'a') + std::string(40, 'b'), std::string(40, 'c'), std::string(40, 'd')}},
     };
     return cases;
 }
@@ -137,8 +147,8 @@ TEST(LineAssemblyStreamTest, AGrowingLineReplacesTheLastItem) {
 }
 
 TEST(LineAssemblyStreamTest, AStopRequestDropsTheRestOfTheChunk) {
-    auto outcome = Assemble({"one\ntwo\nthree\n"}, 6);
-    EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{E("one"), B("tw")}));
+    auto outcome = Assemble({"one\ntwo\nthr"}, "one");
+    EXPECT_EQ(outcome.Deliveries, (std::vector<Delivery>{E("one")}));
 }
 
 TEST(TargetTest, AGrowingLineIntoAnEmptyListIsSplitAtItsBreaks) {

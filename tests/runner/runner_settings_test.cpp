@@ -1,5 +1,6 @@
 // The component's settings that callers other than the window turn on: lines handed over by
-// chunk, and time limits in units finer than a second. Their defaults keep the window's rules.
+// chunk, passes without a pause while data flows, larger pipes, and time limits in units finer
+// than a second. Their defaults keep the window's rules.
 #include "tests/runner/runner_fixture.h"
 #include "tests/support/param_name.h"
 
@@ -16,6 +17,8 @@ struct HandOver {
     bool byChunk;
     // How many lines the component holds when the first line of a three-line write is shown.
     int recordedAtFirstLine;
+    // conrun's settings for speed besides the hand-over by chunk.
+    bool streaming = false;
 };
 
 void PrintTo(const HandOver& row, std::ostream* os) {
@@ -24,8 +27,14 @@ void PrintTo(const HandOver& row, std::ostream* os) {
 
 class RunnerHandOverTest : public RunnerTest, public ::testing::WithParamInterface<HandOver> {};
 
+void ApplySettings(TConsoleRunner& runner, const HandOver& row) {
+    runner.HandOverByChunk = row.byChunk;
+    runner.PauseOnlyWhenIdle = row.streaming;
+    runner.PipeBufferBytes = row.streaming ? 1024 * 1024 : 0;
+}
+
 TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
-    Runner->HandOverByChunk = GetParam().byChunk;
+    ApplySettings(*Runner, GetParam());
     std::vector<std::pair<std::string, TOutputType>> raised;
     int recordedAtFirstLine = -1;
     Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
@@ -45,9 +54,34 @@ TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
               (std::vector<std::string>{"a", "b", "c", "d", "e", "ef"}));
 }
 
+// Input and output in flood at once, more than a large pipe holds: every byte of the input comes
+// back, in order, and the return code of the last line end is the one recorded.
+TEST_P(RunnerHandOverTest, AFloodOfInputComesBackWhole) {
+    ApplySettings(*Runner, GetParam());
+    const std::string padding(90, '.');
+    std::string sent;
+    for (int i = 0; sent.size() < 2 * 1024 * 1024; ++i)
+        sent += "item " + std::to_string(i) + padding + (i % 2 == 0 ? "\r\n" : "\n");
+    Start(Helper("echo-stdin"));
+    constexpr std::size_t kItem = 64 * 1024;
+    for (std::size_t at = 0; at < sent.size(); at += kItem)
+        Runner->PendingInput()->Add(sent.substr(at, kItem));
+    Runner->CloseInput();
+    ASSERT_TRUE(WaitForEnd(kManyLinesTimeout));
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    std::string shown;
+    for (const auto& line : Target.ToVector())
+        shown += line + "\n";
+    std::string expected = sent;
+    std::erase(expected, '\r');
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Runner->OutputReturnCode(), rcLF);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, RunnerHandOverTest,
                          ::testing::Values(HandOver{"LineByLineByDefault", false, 1},
-                                           HandOver{"ByChunk", true, 3}),
+                                           HandOver{"ByChunk", true, 3},
+                                           HandOver{"ByChunkStreaming", true, 3, true}),
                          testsupport::RowName());
 
 TEST_F(RunnerTest, AFinerLimitUnitEndsTheRunWithinATenthOfASecondNotAWholeSecond) {

@@ -22,8 +22,11 @@ namespace {
 
 // Output held for a reader that is behind; beyond it the hand-over waits for the reader.
 constexpr std::size_t kHoldLimit = 1024 * 1024;
+// The child's pipes: a fast writer or reader goes on while the worker pauses or prints.
+constexpr DWORD kChildPipeBytes = 1024 * 1024;
 // End requests wake nobody, so the main thread looks at them, and at standard input, this often;
-// while input flows, sooner: a pipe holds little, and its writer waits for each look.
+// while input flows or fills the queue, sooner: a pipe holds little, and its writer waits for
+// each look; a fast child empties a full queue well within a look.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 constexpr auto kLookWhileInputFlows = std::chrono::milliseconds(1);
 
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
     runner.HandOverByChunk = true;
+    runner.PauseOnlyWhenIdle = true;
+    runner.PipeBufferBytes = kChildPipeBytes;
 
     bool stopRequested = false;
     auto stopOnce = [&] {
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
         if (mustEnd())
             stopOnce();
         else
-            inputFlows = forwarder.Pump();
+            inputFlows = forwarder.Pump() || forwarder.Full();
         Application().RunUntil([&] { return !runner.Running(); },
                                inputFlows ? kLookWhileInputFlows : kLookEvery);
         sink.Flush();

@@ -29,6 +29,10 @@ bool InputForwarder::Pump() {
     return queued;
 }
 
+bool InputForwarder::Full() const {
+    return open_ && runner_.PendingInput()->Count() >= kQueueLimit;
+}
+
 void InputForwarder::End() {
     open_ = false;
     runner_.CloseInput();

@@ -38,6 +38,9 @@ public:
     // that a child reading slowly does not make conrun hold all of a large input. True when it
     // queued something: input is flowing, and more is likely ready soon.
     bool Pump();
+    // True while the queue is full and standard input still open: input waits for the child, and
+    // the queue has room again as soon as the child has taken an item.
+    bool Full() const;
 
 private:
     void End();

@@ -2,6 +2,7 @@
 
 #include "platform/support/line_breaks.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace conrun {
@@ -31,13 +32,14 @@ void LinePrinter::Print(const std::string& line, TOutputType type) {
     }
     const std::size_t end =
         type == otEntireLine ? line.size() - TrailingLineBreakLength(line) : line.size();
-    if (end > shownOfOpenLine_)
-        sink_.Write(std::string_view(line).substr(shownOfOpenLine_, end - shownOfOpenLine_));
+    const std::size_t shown = std::min(shownOfOpenLine_, end);
+    const std::string_view fresh = std::string_view(line).substr(shown, end - shown);
     if (type == otEntireLine) {
-        sink_.Write("\n");
+        sink_.WriteLine(fresh);
         shownOfOpenLine_ = 0;
-    } else if (end > shownOfOpenLine_) {
-        shownOfOpenLine_ = end;
+    } else {
+        if (!fresh.empty()) sink_.Write(fresh);
+        shownOfOpenLine_ = std::max(shownOfOpenLine_, end);
     }
 }
 

@@ -17,6 +17,13 @@ void OutputSink::Write(std::string_view text) {
     if (Held() >= kGatherBytes) Flush();
 }
 
+void OutputSink::WriteLine(std::string_view text) {
+    if (Failed()) return;
+    held_.append(text);
+    held_.push_back('\n');
+    if (Held() >= kGatherBytes) Flush();
+}
+
 void OutputSink::Flush() {
     WriteSome(std::chrono::milliseconds(0));
 }

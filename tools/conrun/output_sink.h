@@ -41,6 +41,8 @@ public:
     // Holds text, written by a later Flush or once enough is held. Dropped once writing has
     // failed.
     void Write(std::string_view text);
+    // Write of text and an LF.
+    void WriteLine(std::string_view text);
     // Writes what the output takes now.
     void Flush();
     // Waits until no more than bytes are held, as long as giveUp() does not hold; false if it

@@ -199,6 +199,27 @@ TEST_F(PipeTest, NoWaitReadWithNothingWaitingIsNoData) {
     EXPECT_EQ(got, 0U);
 }
 
+// The size asked for is a suggestion the system may refuse; Linux grants a megabyte to anyone.
+TEST(PipeSizeTest, APipeHoldsTheSizeAskedForBeforeAnyoneReads) {
+    for (const DWORD asked : {DWORD{0}, DWORD{1024 * 1024}}) {
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, nullptr, asked));
+        DWORD mode = PIPE_NOWAIT;
+        ASSERT_TRUE(SetNamedPipeHandleState(write, &mode, nullptr, nullptr));
+        const std::string bytes(2 * 1024 * 1024, 'x');
+        DWORD held = 0;
+        for (DWORD written = 1; written > 0;) {
+            ASSERT_TRUE(WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                  nullptr));
+            held += written;
+        }
+        EXPECT_EQ(held, asked == 0 ? DWORD{64 * 1024} : asked) << "asked " << asked;
+        CloseHandle(read);
+        CloseHandle(write);
+    }
+}
+
 TEST_F(PipeTest, PipeCallsRefuseBadHandles) {
     const StartedChild child = StartHelper("exit 0");
     HANDLE read = nullptr;
