@@ -151,7 +151,9 @@ TEST_P(StopBeforeBeginTest, EndsWithoutARunOfItsOwn) {
         if (row.EarlierEnded)
             ASSERT_TRUE(WaitForEnd());
         else
-            ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
+            // Shown as well as collected: a line still on its way when the next Start comes is
+            // never shown.
+            ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0 && Target.Count() > 0; }));
     }
     const pid_t earlierChild = PrintedPid();
     const auto before = Events();
