@@ -11,12 +11,10 @@
 #include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/read/header_reader.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tooltest {
 namespace {
@@ -73,36 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         Cut{"AtAPageBoundaryInOneView", 256 << 10, 4 << 20},
         // The rest of the last page reads as zeros, with no fault at all.
         Cut{"InsideAPageInOneView", (256 << 10) + 100, 4 << 20},
-        // Views shown after the cut lie past the end from the start.
+        // Views mapped after the cut lie past the end from the start.
         Cut{"InSmallViews", 256 << 10, (64 << 10) + 16},
         Cut{"InsideThePacketsBeingWritten", 4096, (64 << 10) + 16}),
     [](const auto& p) { return std::string(p.param.name); });
-
-// The pages of views left behind leave the process; a view back over them shows the file's bytes
-// again, as a walk that goes back to resume after damage needs.
-TEST(MappedFileSourceTest, AViewBackOverReleasedPagesShowsTheFile) {
-    std::string path = Fixture("long.rm");
-    auto size = std::filesystem::file_size(path);
-    ASSERT_GT(size, uint64_t{3} << 20);
-    std::vector<uint8_t> bytes(size);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    {
-        rmff::MappedFileSource source(fd, size);
-        source.ReadAt(0, bytes);
-        auto expect = [&](uint64_t offset, size_t length) {
-            auto view = source.View(offset, length);
-            ASSERT_EQ(view.size(), length);
-            EXPECT_TRUE(std::equal(view.begin(), view.end(), bytes.begin() + offset)) << offset;
-        };
-        expect(100, 1 << 20);
-        expect((2 << 20) + 5, 1 << 20);
-        expect(4096, 1 << 20);
-        expect(3, 64 << 10);
-        expect((2 << 20) + 5, 1 << 20);
-    }
-    close(fd);
-}
 
 // Pages that only the kernel reads, while writing them out, fault there: a failed write, which
 // must be told as the input's loss and not as the output's.

@@ -6,12 +6,11 @@
 
 namespace rmff {
 
-// Shows each window of the file in place through one mmap of the whole file, so that a packet
-// goes from the page cache to the output in one copy, as cp's does (POSIX only; Windows reads).
-// Pages before the current view leave the process, so memory does not grow with the file. Where
-// the file cannot be mapped, reads as FileSource does. A page that cannot be read while mapped (the
-// file was cut meanwhile, or the disk failed) reads as zeros instead of ending the process with
-// SIGBUS, and Verify reports it.
+// Shows each window of the file in place through mmap, so that a packet goes from the page cache
+// to the output in one copy, as cp's does (POSIX only; Windows reads). Where a window cannot be
+// mapped, reads as FileSource does. A page that cannot be read while mapped (the file was cut
+// meanwhile, or the disk failed) reads as zeros instead of ending the process with SIGBUS, and
+// Verify reports it.
 class MappedFileSource : public FileSource {
 public:
     MappedFileSource(int fd, uint64_t size) : FileSource(fd, size) {}
@@ -27,8 +26,7 @@ private:
 
     void* mapped_ = nullptr;
     size_t mappedSize_ = 0;
-    uint64_t released_ = 0; // pages before it are out of the process
-    int guard_ = -1;        // its slot among the guarded ranges
+    int guard_ = -1; // its slot among the guarded ranges
     bool readInstead_ = false;
 };
 

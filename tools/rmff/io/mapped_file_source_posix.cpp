@@ -87,6 +87,7 @@ MappedFileSource::~MappedFileSource() {
 
 std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) {
     if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut) Verify();
+    Unmap();
     if (readInstead_ || length == 0) return {};
     if (guard_ < 0) {
         std::call_once(installed, InstallHandler);
@@ -97,31 +98,20 @@ std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) 
             return {};
         }
     }
-    if (!mapped_) {
-        // One mapping for the whole walk: a mapping per view cost a mmap and a munmap each.
-        void* at = size_ == static_cast<size_t>(size_)
-                       ? mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0)
-                       : MAP_FAILED;
-        if (at == MAP_FAILED) {
-            // A file system without mmap, or no room for the whole file: read it.
-            readInstead_ = true;
-            return {};
-        }
-        madvise(at, static_cast<size_t>(size_), MADV_SEQUENTIAL);
-        mapped_ = at;
-        mappedSize_ = static_cast<size_t>(size_);
-        Guarded& g = guarded[static_cast<size_t>(guard_)];
-        g.begin = reinterpret_cast<uintptr_t>(at);
-        g.end = reinterpret_cast<uintptr_t>(at) + mappedSize_;
-    }
-    // The views before this one are over: their pages leave the process, so that its memory
-    // stays one view whatever the file's size. A later view of them maps them again.
     uint64_t from = offset & ~uint64_t{pageSize - 1};
-    auto* base = static_cast<uint8_t*>(mapped_);
-    if (from > released_)
-        madvise(base + released_, static_cast<size_t>(from - released_), MADV_DONTNEED);
-    released_ = from;
-    return std::span<const uint8_t>(base + offset, length);
+    size_t size = length + static_cast<size_t>(offset - from);
+    void* at = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(from));
+    if (at == MAP_FAILED) {
+        // A file system without mmap: read it.
+        readInstead_ = true;
+        return {};
+    }
+    mapped_ = at;
+    mappedSize_ = size;
+    Guarded& g = guarded[static_cast<size_t>(guard_)];
+    g.begin = reinterpret_cast<uintptr_t>(at);
+    g.end = reinterpret_cast<uintptr_t>(at) + size;
+    return std::span(static_cast<const uint8_t*>(at) + (offset - from), length);
 }
 
 // A cut inside the last page, or in pages only the kernel read while writing them out, raises
