@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     runner.IdleIsChildSilence = true;
     if (const auto signal = options->endSignal) {
         runner.OnTimeLimit = [signal](TObject*, DWORD processId) {
-            SendEndSignal(processId, *signal);
+            SendToProgram(processId, *signal);
         };
         runner.KillAfterMs = options->killAfterMs;
     }

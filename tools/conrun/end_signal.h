@@ -1,4 +1,5 @@
-// How conrun asks its program to end at a limit (-s, -k) where the system has signals.
+// How conrun signals its program where the system has signals: to end it at a limit (-s, -k), and
+// to pass job control on.
 #pragma once
 
 #include "platform/winapi/winapi.h"
@@ -14,6 +15,6 @@ std::optional<int> ParseSignal(const std::string& text, std::string& error);
 
 // Sends the signal to the program's process group and to the program itself, which may have
 // left its group.
-void SendEndSignal(DWORD processId, int signal);
+void SendToProgram(DWORD processId, int signal);
 
 } // namespace conrun

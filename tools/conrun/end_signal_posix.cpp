@@ -23,7 +23,7 @@ std::optional<int> ParseSignal(const std::string& text, std::string& error) {
     return std::nullopt;
 }
 
-void SendEndSignal(DWORD processId, int signal) {
+void SendToProgram(DWORD processId, int signal) {
     const auto pid = static_cast<pid_t>(processId);
     kill(-pid, signal);
     kill(pid, signal);

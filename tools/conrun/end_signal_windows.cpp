@@ -8,6 +8,6 @@ std::optional<int> ParseSignal(const std::string&, std::string& error) {
 }
 
 // Never called: no signal is ever parsed.
-void SendEndSignal(DWORD, int) {}
+void SendToProgram(DWORD, int) {}
 
 } // namespace conrun

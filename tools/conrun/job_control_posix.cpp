@@ -1,5 +1,7 @@
 #include "tools/conrun/job_control.h"
 
+#include "tools/conrun/end_signal.h"
+
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -24,10 +26,7 @@ bool Ignored(int signal) {
 }
 
 void SendToChild(pid_t child, int signal) {
-    if (child == 0) return;
-    kill(-child, signal);
-    // It may have left its group.
-    kill(child, signal);
+    if (child != 0) SendToProgram(static_cast<DWORD>(child), signal);
 }
 
 // Stops conrun by the signal that asked for it, so that its shell sees why; a process group
