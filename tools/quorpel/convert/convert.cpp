@@ -11,8 +11,9 @@ ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
                          const StreamPlan& plan, rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
     rmff::PacketWalker walker(input, header.dataStart, plan.packetStreams, header.lostStreams);
-    // Packets are written from the input's buffer: they must be out before it is refilled.
-    input.BeforeRefill([&out] { out.Flush(); });
+    // Packets are written from the input's views: each view is handed to the writer before the
+    // next one is read, and is written before the one after that.
+    input.BeforeRefill([&out] { out.Submit(); });
     struct StopFlushing {
         rmff::Window& input;
         ~StopFlushing() { input.BeforeRefill(nullptr); }

@@ -2,36 +2,65 @@
 
 #include "tools/rmff/io/sink.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <sys/uio.h>
+#include <thread>
 #include <vector>
 
 namespace rmff {
 
 // Writer on a file descriptor that is not owned; failures throw OutputError. Appended pieces are
-// gathered and written together: small ones are copied into a staging buffer, kept ones are
-// written from where they are.
+// gathered into a batch: small ones are copied into its staging buffer, kept ones are written
+// from where they are. A thread writes each batch while the next one is gathered, so that the
+// copy into the output overlaps the walk that finds the packets.
 class FileSink : public Sink {
 public:
     static constexpr size_t kStagingSize = size_t{64} << 10;
     static constexpr size_t kFlushBytes = size_t{1} << 20;
     static constexpr size_t kMaxPieces = 1024; // IOV_MAX on Linux
 
-    explicit FileSink(int fd) : fd_(fd), staging_(kStagingSize) { pieces_.reserve(kMaxPieces); }
+    explicit FileSink(int fd);
+    // Waits for the batch being written; what has not been submitted is not written.
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
     void Append(std::span<const uint8_t> bytes) override;
     void AppendKept(std::span<const uint8_t> bytes) override;
     void Overwrite(uint64_t offset, std::span<const uint8_t> bytes) override;
+    void Submit() override;
     void Flush() override;
 
 private:
+    struct Batch {
+        std::vector<uint8_t> staging;
+        size_t staged = 0;
+        std::vector<iovec> pieces;
+        size_t bytes = 0;
+        uint64_t offset = 0;
+    };
+
     void AddPiece(const uint8_t* data, size_t size);
+    // Returns once no batch is being written; throws what failed in the last one.
+    void AwaitWriter();
+    void WriterLoop();
+    // Per platform.
+    void WriteBatch(Batch& batch);
     void WriteAll(uint64_t offset, std::span<const uint8_t> bytes);
 
     int fd_;
-    uint64_t flushed_ = 0;
-    size_t pending_ = 0; // bytes in pieces_
-    std::vector<uint8_t> staging_;
-    size_t staged_ = 0;
-    std::vector<iovec> pieces_;
+    uint64_t submitted_ = 0; // bytes handed to the writer
+    Batch batches_[2];
+    Batch* gathering_ = &batches_[0];
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Batch* writing_ = nullptr; // guarded by mutex_
+    bool quit_ = false;        // guarded by mutex_
+    std::exception_ptr failure_;
+    std::thread writer_;
 };
 
 } // namespace rmff

@@ -20,10 +20,10 @@ namespace {
 
 } // namespace
 
-void FileSink::Flush() {
-    iovec* piece = pieces_.data();
-    size_t left = pieces_.size();
-    uint64_t at = flushed_;
+void FileSink::WriteBatch(Batch& batch) {
+    iovec* piece = batch.pieces.data();
+    size_t left = batch.pieces.size();
+    uint64_t at = batch.offset;
     while (left > 0) {
         ssize_t n = RetryOnEintr(
             [&] { return pwritev(fd_, piece, static_cast<int>(left), static_cast<off_t>(at)); });
@@ -38,10 +38,6 @@ void FileSink::Flush() {
             piece->iov_len -= done;
         }
     }
-    flushed_ = at;
-    pending_ = 0;
-    staged_ = 0;
-    pieces_.clear();
 }
 
 void FileSink::WriteAll(uint64_t offset, std::span<const uint8_t> bytes) {

@@ -34,16 +34,12 @@ void WriteAt(int fd, uint64_t offset, const uint8_t* bytes, size_t size) {
 } // namespace
 
 // Windows has no gather write for ordinary files: the pieces go one by one.
-void FileSink::Flush() {
-    uint64_t at = flushed_;
-    for (const iovec& piece : pieces_) {
+void FileSink::WriteBatch(Batch& batch) {
+    uint64_t at = batch.offset;
+    for (const iovec& piece : batch.pieces) {
         WriteAt(fd_, at, static_cast<const uint8_t*>(piece.iov_base), piece.iov_len);
         at += piece.iov_len;
     }
-    flushed_ = at;
-    pending_ = 0;
-    staged_ = 0;
-    pieces_.clear();
 }
 
 void FileSink::WriteAll(uint64_t offset, std::span<const uint8_t> bytes) {

@@ -22,10 +22,15 @@ public:
     void Verify() override;
 
 private:
-    void Unmap();
+    struct Mapping {
+        void* at = nullptr;
+        size_t size = 0;
+    };
+    static void Unmap(Mapping& mapping);
 
-    void* mapped_ = nullptr;
-    size_t mappedSize_ = 0;
+    Mapping current_;
+    Mapping previous_; // still being written out from
+
     int guard_ = -1; // its slot among the guarded ranges
     bool readInstead_ = false;
 };

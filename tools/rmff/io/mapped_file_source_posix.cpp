@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rmff {
 namespace {
@@ -81,13 +82,20 @@ int TakeSlot() {
 } // namespace
 
 MappedFileSource::~MappedFileSource() {
-    Unmap();
+    Unmap(previous_);
+    Unmap(current_);
     if (guard_ >= 0) guarded[static_cast<size_t>(guard_)].taken = false;
 }
 
 std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) {
     if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut) Verify();
-    Unmap();
+    Unmap(previous_);
+    if (guard_ >= 0) {
+        // Only the system reads the previous view now, and a lost page fails its write.
+        guarded[static_cast<size_t>(guard_)].begin = 0;
+        guarded[static_cast<size_t>(guard_)].end = 0;
+    }
+    previous_ = std::exchange(current_, Mapping{});
     if (readInstead_ || length == 0) return {};
     if (guard_ < 0) {
         std::call_once(installed, InstallHandler);
@@ -106,8 +114,7 @@ std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) 
         readInstead_ = true;
         return {};
     }
-    mapped_ = at;
-    mappedSize_ = size;
+    current_ = {at, size};
     Guarded& g = guarded[static_cast<size_t>(guard_)];
     g.begin = reinterpret_cast<uintptr_t>(at);
     g.end = reinterpret_cast<uintptr_t>(at) + size;
@@ -125,13 +132,9 @@ void MappedFileSource::Verify() {
         throw InputError(std::string("cannot read: ") + std::strerror(EIO));
 }
 
-void MappedFileSource::Unmap() {
-    if (!mapped_) return;
-    Guarded& g = guarded[static_cast<size_t>(guard_)];
-    g.begin = 0;
-    g.end = 0;
-    munmap(mapped_, mappedSize_);
-    mapped_ = nullptr;
+void MappedFileSource::Unmap(Mapping& mapping) {
+    if (mapping.at) munmap(mapping.at, mapping.size);
+    mapping = {};
 }
 
 } // namespace rmff

@@ -12,11 +12,14 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual void Append(std::span<const uint8_t> bytes) = 0;
-    // Like Append, for bytes that stay unchanged and alive until the next Flush, so that they
-    // need not be copied.
+    // Like Append, for bytes that stay unchanged and alive until the Submit after the next one
+    // (or a Flush) returns, so that they need not be copied.
     virtual void AppendKept(std::span<const uint8_t> bytes) { Append(bytes); }
     // Overwrites bytes already appended.
     virtual void Overwrite(uint64_t offset, std::span<const uint8_t> bytes) = 0;
+    // Starts writing what was appended, without waiting for it.
+    virtual void Submit() {}
+    // Returns once everything appended is written.
     virtual void Flush() = 0;
 };
 

@@ -13,8 +13,9 @@ public:
     virtual uint64_t Size() const = 0;
     // Fills `into` from `offset`; the caller keeps the range inside Size().
     virtual void ReadAt(uint64_t offset, std::span<uint8_t> into) = 0;
-    // The range in place, without a copy, valid until the next call; empty where the source
-    // cannot show it so (then ReadAt is the way).
+    // The range in place, without a copy, valid until the call after the next one (so that one
+    // view can be written out while the next is read); empty where the source cannot show it so
+    // (then ReadAt is the way).
     virtual std::span<const uint8_t> View(uint64_t /*offset*/, size_t /*length*/) { return {}; }
     // Throws InputError when the bytes shown may not have been the file's: it shrank meanwhile.
     virtual void Verify() {}

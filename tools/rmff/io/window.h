@@ -23,11 +23,13 @@ public:
     uint64_t Size() const { return size_; }
     size_t Capacity() const { return capacity_; }
 
-    // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the next call
-    // that refills the window. `n` must not exceed the capacity asked for at construction.
+    // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the second call
+    // that refills the window after it. `n` must not exceed the capacity asked for at
+    // construction.
     std::span<const uint8_t> At(uint64_t offset, size_t n);
 
-    // Called before a refill ends the current view, for whoever still holds views into it.
+    // Called before each refill, for whoever still holds views into the window: the view before
+    // the current one ends with the refill.
     void BeforeRefill(std::function<void()> call) { beforeRefill_ = std::move(call); }
 
     // Throws InputError when the source may have shown other bytes than the file's.
@@ -37,8 +39,9 @@ private:
     ByteSource& source_;
     uint64_t size_;
     size_t capacity_;
-    // Only for a source that cannot be viewed in place.
-    std::vector<uint8_t> buffer_;
+    // Only for a source that cannot be viewed in place; the two take turns, as views do.
+    std::vector<uint8_t> buffers_[2];
+    size_t filling_ = 0;
     uint64_t start_ = 0;
     std::span<const uint8_t> view_;
     std::function<void()> beforeRefill_;
