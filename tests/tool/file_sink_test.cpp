@@ -1,5 +1,6 @@
-// The file writer gathers copied and in-place pieces; whatever it gathers must reach the file in
-// order, also when the pieces live in the input's buffer, which refills under them.
+// The file writer gathers copied and in-place pieces and writes them on a thread of its own;
+// whatever it gathers must reach the file in order, also when the pieces live in the input's
+// views, which move on under them.
 #include "tests/support/temp_dir.h"
 #include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
@@ -8,9 +9,12 @@
 #include "tools/quorpel/convert/stream_plan.h"
 #include "tools/rmff/io/file_sink.h"
 #include "tools/rmff/io/file_source.h"
+#include "tools/rmff/errors.h"
 #include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/read/header_reader.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -61,6 +65,57 @@ TEST_F(FileSinkTest, MixedPiecesArriveInOrder) {
     both(100, 3, true);
     sink.Flush();
     EXPECT_EQ(Written(), expected.Bytes());
+}
+
+// What a caller may reuse once its pieces are written: kept bytes are free after kWriteDepth
+// submits, however slow the writer, and whether those submits hand anything over or not (a
+// view of the input that had no packet to write).
+TEST_F(FileSinkTest, KeptBytesAreWrittenBeforeTheirLifetimeEnds) {
+    constexpr size_t kPieces = 3 * (rmff::kWriteDepth + 1);
+    std::vector<std::vector<uint8_t>> pieces(kPieces, std::vector<uint8_t>(256 << 10));
+    std::vector<uint8_t> expected;
+    rmff::FileSink sink(fd_);
+    // For each submit, the piece it handed over, if any.
+    std::vector<std::vector<uint8_t>*> submitted;
+    auto submit = [&](std::vector<uint8_t>* handedOver) {
+        sink.Submit();
+        submitted.push_back(handedOver);
+        if (submitted.size() <= rmff::kWriteDepth) return;
+        if (auto* free = submitted[submitted.size() - 1 - rmff::kWriteDepth])
+            std::fill(free->begin(), free->end(), uint8_t{0xEE});
+    };
+    for (size_t i = 0; i < kPieces; ++i) {
+        std::fill(pieces[i].begin(), pieces[i].end(), static_cast<uint8_t>(i + 1));
+        expected.insert(expected.end(), pieces[i].begin(), pieces[i].end());
+        sink.AppendKept(pieces[i]);
+        submit(&pieces[i]);
+        if (i % 2 == 1) submit(nullptr);
+    }
+    sink.Flush();
+    EXPECT_EQ(Written(), expected);
+}
+
+// A disk that fills up fails a write on the writer's thread: the caller hears of it, and the
+// writer stops rather than leave later batches after a hole.
+TEST(FileSinkFailureTest, AFullDiskIsTheCallersOutputError) {
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::vector<uint8_t> bytes(rmff::FileSink::kFlushBytes);
+    std::string error;
+    {
+        rmff::FileSink sink(full);
+        try {
+            for (int i = 0; i < 8; ++i) {
+                sink.AppendKept(bytes);
+                sink.Submit();
+            }
+            sink.Flush();
+        } catch (const rmff::OutputError& e) {
+            error = e.what();
+        }
+    }
+    close(full);
+    EXPECT_EQ(error, std::string("cannot write: ") + std::strerror(ENOSPC));
 }
 
 // A window barely larger than a packet refills (or maps anew) every few packets, each time under

@@ -8,13 +8,16 @@
 #include "tools/quorpel/convert/stream_plan.h"
 #include "tools/rmff/errors.h"
 #include "tools/rmff/io/file_sink.h"
+#include "tools/rmff/io/file_source.h"
 #include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/read/header_reader.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tooltest {
 namespace {
@@ -75,6 +78,35 @@ INSTANTIATE_TEST_SUITE_P(
         Cut{"InSmallViews", 256 << 10, (64 << 10) + 16},
         Cut{"InsideThePacketsBeingWritten", 4096, (64 << 10) + 16}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Views are written out from while the next ones are read: each one stays readable, and the
+// same, until kWriteDepth more have been taken, whether mapped or read into a buffer.
+TEST(ViewLifetimeTest, AViewOutlivesTheNextOnesTheWriterMayStillUse) {
+    std::string path = Fixture("long.rm");
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto size = std::filesystem::file_size(path);
+    rmff::FileSource read(fd, size);
+    rmff::MappedFileSource mapped(fd, size);
+    for (rmff::ByteSource* source : {static_cast<rmff::ByteSource*>(&read),
+                                     static_cast<rmff::ByteSource*>(&mapped)}) {
+        constexpr size_t kCapacity = 64 << 10;
+        rmff::Window window(*source, kCapacity);
+        std::vector<std::span<const uint8_t>> views;
+        std::vector<std::vector<uint8_t>> copies;
+        for (uint64_t at = 0; at + kCapacity <= size && views.size() < 8; at += kCapacity) {
+            views.push_back(window.At(at, kCapacity));
+            copies.emplace_back(views.back().begin(), views.back().end());
+            size_t alive = std::min(views.size(), rmff::kWriteDepth + 1);
+            for (size_t i = views.size() - alive; i < views.size(); ++i)
+                ASSERT_TRUE(std::equal(views[i].begin(), views[i].end(), copies[i].begin()))
+                    << "view " << i << " after " << views.size() << " views, "
+                    << (source == &mapped ? "mapped" : "read");
+        }
+        ASSERT_EQ(views.size(), 8u);
+    }
+    close(fd);
+}
 
 // Pages that only the kernel reads, while writing them out, fault there: a failed write, which
 // must be told as the input's loss and not as the output's.

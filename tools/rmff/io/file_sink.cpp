@@ -27,8 +27,8 @@ void FileSink::Append(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return;
     if (bytes.size() > kStagingSize) {
         Flush();
-        WriteAll(submitted_, bytes);
-        submitted_ += bytes.size();
+        WriteAll(submittedBytes_, bytes);
+        submittedBytes_ += bytes.size();
         return;
     }
     if (gathering_->staged + bytes.size() > kStagingSize) Submit();
@@ -63,19 +63,24 @@ void FileSink::Overwrite(uint64_t offset, std::span<const uint8_t> bytes) {
 }
 
 void FileSink::Submit() {
-    if (gathering_->pieces.empty()) return;
-    // The other batch is free once its write is done.
-    AwaitWriter();
+    // Kept bytes are freed by the count of submits, empty ones too: with nothing to hand over,
+    // one waits for everything handed over before.
+    if (gathering_->pieces.empty()) {
+        AwaitWriter(0);
+        return;
+    }
+    // The batch gathered next is free once the one that used it before is written.
+    AwaitWriter(kWriteDepth - 1);
     if (!writer_.joinable()) writer_ = std::thread(&FileSink::WriterLoop, this);
-    Batch& batch = *gathering_;
-    batch.offset = submitted_;
-    submitted_ += batch.bytes;
+    gathering_->offset = submittedBytes_;
+    submittedBytes_ += gathering_->bytes;
+    size_t next = 0;
     {
         std::lock_guard lock(mutex_);
-        writing_ = &batch;
+        next = ++submitted_;
     }
     wake_.notify_all();
-    gathering_ = &batch == &batches_[0] ? &batches_[1] : &batches_[0];
+    gathering_ = &batches_[next % batches_.size()];
     gathering_->staged = 0;
     gathering_->bytes = 0;
     gathering_->pieces.clear();
@@ -83,12 +88,12 @@ void FileSink::Submit() {
 
 void FileSink::Flush() {
     Submit();
-    AwaitWriter();
+    AwaitWriter(0);
 }
 
-void FileSink::AwaitWriter() {
+void FileSink::AwaitWriter(size_t inFlight) {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return writing_ == nullptr; });
+    wake_.wait(lock, [&] { return submitted_ - written_ <= inFlight; });
     // A failed write fails every later call: the file has a hole.
     if (failure_) std::rethrow_exception(failure_);
 }
@@ -96,19 +101,23 @@ void FileSink::AwaitWriter() {
 void FileSink::WriterLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return writing_ != nullptr || quit_; });
-        Batch* batch = writing_;
-        if (!batch) return;
+        wake_.wait(lock, [this] { return written_ < submitted_ || quit_; });
+        if (written_ == submitted_) return;
+        Batch& batch = batches_[written_ % batches_.size()];
+        bool failed = failure_ != nullptr;
         lock.unlock();
         std::exception_ptr failure;
-        try {
-            WriteBatch(*batch);
-        } catch (...) {
-            failure = std::current_exception();
+        // After a failure the rest is not written: the output is not kept.
+        if (!failed) {
+            try {
+                WriteBatch(batch);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         lock.lock();
-        if (failure && !failure_) failure_ = failure;
-        writing_ = nullptr;
+        if (failure) failure_ = failure;
+        ++written_;
         wake_.notify_all();
     }
 }

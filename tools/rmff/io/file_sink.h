@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tools/rmff/io/sink.h"
+#include "tools/rmff/io/write_depth.h"
 
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -18,7 +20,7 @@ namespace rmff {
 class FileSink : public Sink {
 public:
     static constexpr size_t kStagingSize = size_t{64} << 10;
-    static constexpr size_t kFlushBytes = size_t{1} << 20;
+    static constexpr size_t kFlushBytes = size_t{2} << 20;
     static constexpr size_t kMaxPieces = 1024; // IOV_MAX on Linux
 
     explicit FileSink(int fd);
@@ -43,22 +45,25 @@ private:
     };
 
     void AddPiece(const uint8_t* data, size_t size);
-    // Returns once no batch is being written; throws what failed in the last one.
-    void AwaitWriter();
+    // Returns once at most `inFlight` batches are being written; throws what failed.
+    void AwaitWriter(size_t inFlight);
     void WriterLoop();
     // Per platform.
     void WriteBatch(Batch& batch);
     void WriteAll(uint64_t offset, std::span<const uint8_t> bytes);
 
     int fd_;
-    uint64_t submitted_ = 0; // bytes handed to the writer
-    Batch batches_[2];
+    uint64_t submittedBytes_ = 0;
+    // A ring: batch number n lives in batches_[n % size].
+    std::array<Batch, kWriteDepth + 1> batches_;
     Batch* gathering_ = &batches_[0];
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    Batch* writing_ = nullptr; // guarded by mutex_
-    bool quit_ = false;        // guarded by mutex_
+    // Guarded by mutex_.
+    size_t submitted_ = 0; // batches handed to the writer
+    size_t written_ = 0;   // of them, those written
+    bool quit_ = false;
     std::exception_ptr failure_;
     std::thread writer_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tools/rmff/io/file_source.h"
+#include "tools/rmff/io/write_depth.h"
 
+#include <array>
 #include <cstddef>
 
 namespace rmff {
@@ -29,7 +31,8 @@ private:
     static void Unmap(Mapping& mapping);
 
     Mapping current_;
-    Mapping previous_; // still being written out from
+    // Views that may still be written out from, the oldest first.
+    std::array<Mapping, kWriteDepth> previous_;
 
     int guard_ = -1; // its slot among the guarded ranges
     bool readInstead_ = false;

@@ -2,6 +2,7 @@
 
 #include "tools/rmff/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -82,20 +83,22 @@ int TakeSlot() {
 } // namespace
 
 MappedFileSource::~MappedFileSource() {
-    Unmap(previous_);
+    for (Mapping& mapping : previous_)
+        Unmap(mapping);
     Unmap(current_);
     if (guard_ >= 0) guarded[static_cast<size_t>(guard_)].taken = false;
 }
 
 std::span<const uint8_t> MappedFileSource::View(uint64_t offset, size_t length) {
     if (guard_ >= 0 && guarded[static_cast<size_t>(guard_)].cut) Verify();
-    Unmap(previous_);
+    Unmap(previous_.front());
+    std::rotate(previous_.begin(), previous_.begin() + 1, previous_.end());
     if (guard_ >= 0) {
         // Only the system reads the previous view now, and a lost page fails its write.
         guarded[static_cast<size_t>(guard_)].begin = 0;
         guarded[static_cast<size_t>(guard_)].end = 0;
     }
-    previous_ = std::exchange(current_, Mapping{});
+    previous_.back() = std::exchange(current_, Mapping{});
     if (readInstead_ || length == 0) return {};
     if (guard_ < 0) {
         std::call_once(installed, InstallHandler);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/rmff/io/write_depth.h"
+
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -12,8 +14,8 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual void Append(std::span<const uint8_t> bytes) = 0;
-    // Like Append, for bytes that stay unchanged and alive until the Submit after the next one
-    // (or a Flush) returns, so that they need not be copied.
+    // Like Append, for bytes that stay unchanged and alive until kWriteDepth Submits after them
+    // (or a Flush) have returned, so that they need not be copied.
     virtual void AppendKept(std::span<const uint8_t> bytes) { Append(bytes); }
     // Overwrites bytes already appended.
     virtual void Overwrite(uint64_t offset, std::span<const uint8_t> bytes) = 0;

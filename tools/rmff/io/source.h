@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/rmff/io/write_depth.h"
+
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -13,9 +15,9 @@ public:
     virtual uint64_t Size() const = 0;
     // Fills `into` from `offset`; the caller keeps the range inside Size().
     virtual void ReadAt(uint64_t offset, std::span<uint8_t> into) = 0;
-    // The range in place, without a copy, valid until the call after the next one (so that one
-    // view can be written out while the next is read); empty where the source cannot show it so
-    // (then ReadAt is the way).
+    // The range in place, without a copy, valid until the (kWriteDepth + 1)th call after it (so
+    // that views can be written out while the next is read); empty where the source cannot
+    // show it so (then ReadAt is the way).
     virtual std::span<const uint8_t> View(uint64_t /*offset*/, size_t /*length*/) { return {}; }
     // Throws InputError when the bytes shown may not have been the file's: it shrank meanwhile.
     virtual void Verify() {}

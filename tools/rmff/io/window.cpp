@@ -20,7 +20,7 @@ std::span<const uint8_t> Window::At(uint64_t offset, size_t n) {
         view_ = source_.View(start_, length);
         if (view_.empty()) {
             std::vector<uint8_t>& buffer = buffers_[filling_];
-            filling_ ^= 1;
+            filling_ = (filling_ + 1) % buffers_.size();
             buffer.resize(capacity_);
             source_.ReadAt(start_, std::span(buffer.data(), length));
             view_ = std::span<const uint8_t>(buffer.data(), length);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tools/rmff/io/source.h"
+#include "tools/rmff/io/write_depth.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -23,13 +25,12 @@ public:
     uint64_t Size() const { return size_; }
     size_t Capacity() const { return capacity_; }
 
-    // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the second call
-    // that refills the window after it. `n` must not exceed the capacity asked for at
-    // construction.
+    // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the window has
+    // been refilled kWriteDepth + 1 times after it. `n` must not exceed the capacity asked for
+    // at construction.
     std::span<const uint8_t> At(uint64_t offset, size_t n);
 
-    // Called before each refill, for whoever still holds views into the window: the view before
-    // the current one ends with the refill.
+    // Called before each refill, for whoever still holds views into the window.
     void BeforeRefill(std::function<void()> call) { beforeRefill_ = std::move(call); }
 
     // Throws InputError when the source may have shown other bytes than the file's.
@@ -39,8 +40,8 @@ private:
     ByteSource& source_;
     uint64_t size_;
     size_t capacity_;
-    // Only for a source that cannot be viewed in place; the two take turns, as views do.
-    std::vector<uint8_t> buffers_[2];
+    // Only for a source that cannot be viewed in place; they take turns, as views do.
+    std::array<std::vector<uint8_t>, kWriteDepth + 1> buffers_;
     size_t filling_ = 0;
     uint64_t start_ = 0;
     std::span<const uint8_t> view_;
