@@ -7,9 +7,9 @@
 
 #include "tools/quorpel/convert/convert.h"
 #include "tools/quorpel/convert/stream_plan.h"
+#include "tools/rmff/errors.h"
 #include "tools/rmff/io/file_sink.h"
 #include "tools/rmff/io/file_source.h"
-#include "tools/rmff/errors.h"
 #include "tools/rmff/io/mapped_file_source.h"
 #include "tools/rmff/read/header_reader.h"
 

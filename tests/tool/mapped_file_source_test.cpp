@@ -88,8 +88,8 @@ TEST(ViewLifetimeTest, AViewOutlivesTheNextOnesTheWriterMayStillUse) {
     auto size = std::filesystem::file_size(path);
     rmff::FileSource read(fd, size);
     rmff::MappedFileSource mapped(fd, size);
-    for (rmff::ByteSource* source : {static_cast<rmff::ByteSource*>(&read),
-                                     static_cast<rmff::ByteSource*>(&mapped)}) {
+    for (rmff::ByteSource* source :
+         {static_cast<rmff::ByteSource*>(&read), static_cast<rmff::ByteSource*>(&mapped)}) {
         constexpr size_t kCapacity = 64 << 10;
         rmff::Window window(*source, kCapacity);
         std::vector<std::span<const uint8_t>> views;
