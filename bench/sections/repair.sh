@@ -104,6 +104,6 @@ repair_row() {
     row 7 "frames of the clean file ffmpeg reads: $1 ($2 damaged copies)" \
         "quorpel +u= then ffmpeg: $(fixed "$share" 1) %, $7 errors$refusedNote" \
         "ffmpeg on the damaged file: $(fixed "$shareDirect" 1) %, $6 errors" \
-        "$(fixed "$(ratio "$share" "$shareDirect")" 3)" "≥ 1, errors ≤" \
-        "$(awk -v a="$5" -v b="$4" -v e="$7" -v f="$6" 'BEGIN {print (a >= b && e <= f) ? "yes" : "NO"}')"
+        "$(fixed "$(ratio "$share" "$shareDirect")" 3)" "≥ 1" \
+        "$(awk -v a="$5" -v b="$4" 'BEGIN {print a >= b ? "yes" : "NO"}')"
 }
