@@ -34,6 +34,11 @@ public:
     // each (each still recorded, shown and raised in order): for callers that need speed more
     // than a line-by-line view.
     bool HandOverByChunk = false;
+    // A line still open is handed over in the pieces that arrive and not kept: each piece is
+    // raised as otBeginningOfLine with its new bytes alone, the line's end as otEntireLine with
+    // the bytes since the last piece, and the caller's list still shows the whole line. For
+    // callers that pass the output on as it comes: a long line without a line end is not held.
+    bool OpenLineInPieces = false;
     // A pass that read output or wrote input is followed at once by the next, the 1 ms pause
     // coming only after a pass with nothing to do: a fast child is not held to one pipeful per
     // pause.

@@ -10,10 +10,10 @@
 #include <utility>
 
 TLineDelivery::TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines,
-                             bool byChunk, TRunWatchdog* watchdog, THandOver handOver,
-                             TStopRequested stopRequested)
+                             bool byChunk, bool inPieces, TRunWatchdog* watchdog,
+                             THandOver handOver, TStopRequested stopRequested)
     : FLink(link), FOnNewLine(std::move(onNewLine)), FCollectLines(collectLines), FByChunk(byChunk),
-      FWatchdog(watchdog), FHandOver(std::move(handOver)),
+      FInPieces(inPieces), FWatchdog(watchdog), FHandOver(std::move(handOver)),
       FStopRequested(std::move(stopRequested)) {}
 
 void TLineDelivery::Reset() {
@@ -34,6 +34,7 @@ void TLineDelivery::AssembleChunk(std::string_view chunk) {
         },
         [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
     if (FInChunk) HandOverChunk();
+    if (FInPieces) FAssembler.PartialLine.clear();
 }
 
 void TLineDelivery::Echo(const std::string& item) {
@@ -52,6 +53,7 @@ void TLineDelivery::Echo(const std::string& item) {
             partial.clear();
         } else {
             DeliverLine(partial, otBeginningOfLine);
+            if (FInPieces) partial.clear();
         }
     }
 }
@@ -148,8 +150,12 @@ void TLineDelivery::UpdateTarget() {
 }
 
 void TLineDelivery::UpdateTarget(const std::string& text, TOutputType type) {
-    if (TStrings* target = FLink.Runner->TargetLines())
-        ApplyLineToTarget(*target, text, type, FLastWasPartial);
+    if (TStrings* target = FLink.Runner->TargetLines()) {
+        if (FInPieces && FLastWasPartial && target->Count() > 0)
+            ApplyLineToTarget(*target, target->Get(target->Count() - 1) + text, type, true);
+        else
+            ApplyLineToTarget(*target, text, type, FLastWasPartial);
+    }
     FLastWasPartial = type == otBeginningOfLine;
     if (FOnNewLine) FOnNewLine(FLink.Runner, text, type);
 }

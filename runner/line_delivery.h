@@ -23,8 +23,10 @@ public:
     using TStopRequested = std::function<bool()>;
 
     // byChunk: the lines of one chunk reach the main thread in one hand-over, not one each.
+    // inPieces: an open line is delivered in pieces, each forgotten once handed over.
     TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines, bool byChunk,
-                  TRunWatchdog* watchdog, THandOver handOver, TStopRequested stopRequested);
+                  bool inPieces, TRunWatchdog* watchdog, THandOver handOver,
+                  TStopRequested stopRequested);
 
     // As the run enters its poll loop: no open line, and none shown.
     void Reset();
@@ -53,6 +55,7 @@ private:
     TNewLineEvent FOnNewLine;
     bool FCollectLines;
     bool FByChunk;
+    bool FInPieces;
     TRunWatchdog* FWatchdog;
     THandOver FHandOver;
     TStopRequested FStopRequested;

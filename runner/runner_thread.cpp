@@ -40,7 +40,8 @@ TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> l
       FPipeBufferBytes(runner->PipeBufferBytes), FShowWindow(runner->ShowWindow),
       FCreationFlag(runner->CreationFlag),
       FLines(
-          *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk, FWatchdog,
+          *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk,
+          runner->OpenLineInPieces, FWatchdog,
           [this](const std::function<void()>& call) { HandOver(call); },
           [this] { return Terminated() || FEndedAs != rsRunning; }),
       FInput(

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <sys/wait.h>
@@ -91,23 +92,57 @@ TEST_F(ConrunTest, ATerminalIsReadOnlyWhileConrunIsInItsForeground) {
     EXPECT_TRUE(ProcessEnded(child));
 }
 
-TEST_F(ConrunTest, WhileConrunIsInTheForegroundItsChildCanReadTheTerminal) {
+// A program of the child's job reads the terminal: the script after "echo pid $$; ", and what
+// it prints once "secret" is typed.
+struct TerminalReader {
+    std::string name;
+    std::string script;
+    std::string printed;
+};
+
+void PrintTo(const TerminalReader& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ConrunTerminalReaderTest : public ConrunTest,
+                                 public ::testing::WithParamInterface<TerminalReader> {};
+
+TEST_P(ConrunTerminalReaderTest, WhileConrunIsInTheForegroundItsJobCanReadTheTerminal) {
     PseudoTerminal terminal;
     Streams streams;
     streams.inputPath = terminal.DevicePath();
     // The session's leader, and so in the foreground of its terminal.
     streams.ownSession = true;
-    const pid_t conrun = Spawn(
-        {"-t", "60", "--", "sh", "-c", "echo pid $$; read x </dev/tty; echo got $x"}, streams);
+    const pid_t conrun =
+        Spawn({"-t", "60", "--", "sh", "-c", "echo pid $$; " + GetParam().script}, streams);
     ASSERT_TRUE(WaitUntil([&] { return PrintedPid() > 0; }));
     const pid_t child = PrintedPid();
-    // Typed only once the child has the terminal: before, conrun reads what is typed.
+    // Typed only once the child's group has the terminal: before, conrun reads what is typed.
     EXPECT_TRUE(WaitUntil([&] { return terminal.ForegroundGroup() == child; }));
     terminal.Type("secret\n");
     const Result result = Wait(conrun);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "pid " + std::to_string(child) + "\ngot secret\n");
+    EXPECT_EQ(result.out, "pid " + std::to_string(child) + "\n" + GetParam().printed);
     EXPECT_TRUE(ProcessEnded(child));
+    EXPECT_TRUE(WaitUntil([&] { return kill(-child, 0) == -1 && errno == ESRCH; }));
 }
+
+// The kernel stops the reader's whole group; a member that catches the signal runs on, and a
+// password prompt that caught it stops itself later.
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ConrunTerminalReaderTest,
+    ::testing::Values(
+        TerminalReader{"TheChild", "read x </dev/tty; echo got $x", "got secret\n"},
+        TerminalReader{"AGrandchild", "head -n1 </dev/tty; echo done", "secret\ndone\n"},
+        TerminalReader{"AGrandchildOfAChildThatCatchesTheStop",
+                       "trap : TTIN TTOU; head -n1 </dev/tty; echo done", "secret\ndone\n"},
+        TerminalReader{"APasswordPromptOfAGrandchild",
+                       "trap : TTIN TTOU; stty -echo </dev/tty; head -n1 </dev/tty; "
+                       "stty echo </dev/tty; echo done",
+                       "secret\ndone\n"},
+        TerminalReader{"AGrandchildThatStopsItselfOnceItsGroupHasTheTerminal",
+                       "read x </dev/tty; sh -c 'kill -TTOU $$; echo resumed'; echo got $x",
+                       "resumed\ngot secret\n"}),
+    testsupport::RowName());
 
 } // namespace

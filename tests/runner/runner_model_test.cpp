@@ -14,12 +14,14 @@ TEST(RunnerModelTest, Defaults) {
     EXPECT_EQ(runner.CreationFlag, fCREATE_NEW_CONSOLE);
     EXPECT_EQ(runner.PriorityClass, 0x20u);
     // The window's rules: whole seconds, every second since the last line, an immediate end, a
-    // hand-over per line, a pause after every pass, the system's pipes.
+    // hand-over per line, an open line delivered whole, a pause after every pass, the system's
+    // pipes.
     EXPECT_EQ(runner.TimeLimitUnitMs, 1000);
     EXPECT_FALSE(runner.IdleIsChildSilence);
     EXPECT_FALSE(runner.OnTimeLimit);
     EXPECT_EQ(runner.ProcessId(), 0u);
     EXPECT_FALSE(runner.HandOverByChunk);
+    EXPECT_FALSE(runner.OpenLineInPieces);
     EXPECT_FALSE(runner.PauseOnlyWhenIdle);
     EXPECT_EQ(runner.PipeBufferBytes, 0u);
     EXPECT_EQ(runner.RunState(), rsStarting);

@@ -1,6 +1,6 @@
 // The component's settings that callers other than the window turn on: lines handed over by
-// chunk, passes without a pause while data flows, larger pipes, and time limits in units finer
-// than a second. Their defaults keep the window's rules.
+// chunk, an open line in pieces, passes without a pause while data flows, larger pipes, and time
+// limits in units finer than a second. Their defaults keep the window's rules.
 #include "tests/runner/runner_fixture.h"
 #include "tests/support/param_name.h"
 
@@ -19,6 +19,7 @@ struct HandOver {
     int recordedAtFirstLine;
     // conrun's settings for speed besides the hand-over by chunk.
     bool streaming = false;
+    bool inPieces = false;
 };
 
 void PrintTo(const HandOver& row, std::ostream* os) {
@@ -31,6 +32,7 @@ void ApplySettings(TConsoleRunner& runner, const HandOver& row) {
     runner.HandOverByChunk = row.byChunk;
     runner.PauseOnlyWhenIdle = row.streaming;
     runner.PipeBufferBytes = row.streaming ? 1024 * 1024 : 0;
+    runner.OpenLineInPieces = row.inPieces;
 }
 
 TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
@@ -41,17 +43,27 @@ TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
         if (recordedAtFirstLine < 0) recordedAtFirstLine = Runner->CollectedLines()->Count();
         raised.emplace_back(line, type);
     };
-    Start(Helper(R"(out "a\nb\r\nc\n" sleep 100 out "d\ne" sleep 100 out "f\n" exit 0)"));
+    Start(Helper(
+        R"(out "a\nb\r\nc\n" sleep 100 out "d\ne" sleep 100 out "f" sleep 100 out "g\n" exit 0)"));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsFinished);
     EXPECT_EQ(recordedAtFirstLine, GetParam().recordedAtFirstLine);
-    EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"a", "b", "c", "d", "ef"}));
+    EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"a", "b", "c", "d", "efg"}));
+    // In pieces, the open line's deliveries hold only what is new.
+    const bool inPieces = GetParam().inPieces;
     const std::vector<std::pair<std::string, TOutputType>> expected{
-        {"a", otEntireLine}, {"b", otEntireLine},      {"c", otEntireLine},
-        {"d", otEntireLine}, {"e", otBeginningOfLine}, {"ef", otEntireLine}};
+        {"a", otEntireLine},
+        {"b", otEntireLine},
+        {"c", otEntireLine},
+        {"d", otEntireLine},
+        {"e", otBeginningOfLine},
+        {inPieces ? "f" : "ef", otBeginningOfLine},
+        {inPieces ? "g" : "efg", otEntireLine}};
     EXPECT_EQ(raised, expected);
-    EXPECT_EQ(Runner->CollectedLines()->ToVector(),
-              (std::vector<std::string>{"a", "b", "c", "d", "e", "ef"}));
+    std::vector<std::string> recorded;
+    for (const auto& [line, type] : expected)
+        recorded.push_back(line);
+    EXPECT_EQ(Runner->CollectedLines()->ToVector(), recorded);
 }
 
 // Input and output in flood at once, more than a large pipe holds: every byte of the input comes
@@ -78,11 +90,13 @@ TEST_P(RunnerHandOverTest, AFloodOfInputComesBackWhole) {
     EXPECT_EQ(Runner->OutputReturnCode(), rcLF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RunnerHandOverTest,
-                         ::testing::Values(HandOver{"LineByLineByDefault", false, 1},
-                                           HandOver{"ByChunk", true, 3},
-                                           HandOver{"ByChunkStreaming", true, 3, true}),
-                         testsupport::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunnerHandOverTest,
+    ::testing::Values(HandOver{"LineByLineByDefault", false, 1}, HandOver{"ByChunk", true, 3},
+                      HandOver{"ByChunkStreaming", true, 3, true},
+                      HandOver{"ByChunkStreamingInPieces", true, 3, true, true},
+                      HandOver{"LineByLineInPieces", false, 1, false, true}),
+    testsupport::RowName());
 
 TEST_F(RunnerTest, AFinerLimitUnitEndsTheRunWithinATenthOfASecondNotAWholeSecond) {
     Runner->TimeLimitUnitMs = 1;

@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
     runner.HandOverByChunk = true;
+    // Printed as it comes; a trace shows the deliveries of the window's rule, the whole line.
+    runner.OpenLineInPieces = !options->trace;
     runner.PauseOnlyWhenIdle = true;
     runner.PipeBufferBytes = kChildPipeBytes;
 

@@ -68,8 +68,9 @@ Exit status:
   141  conrun's output was closed by its reader
 On POSIX the program runs in a process group of its own: conrun passes its stop and
 continue signals (SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT) on to it, and while conrun is in the
-terminal's foreground, a program stopped for reading or setting the terminal is given the
-foreground (Ctrl-C and Ctrl-Z then reach the program, and conrun stops with it).
+terminal's foreground, when the program or a process it started in its group is stopped for
+reading or setting the terminal, the group is given the foreground (Ctrl-C and Ctrl-Z then
+reach the program, and conrun stops with it).
 A run a limit ended exits 124 also when the program ended by itself after -s's signal.
 On Windows -s and -k are refused (a usage error): a limit ends the program and its job at once.
 When the program cannot be started, standard error says which command line and why.

@@ -2,23 +2,36 @@
 
 #include "tools/conrun/end_signal.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <pthread.h>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace conrun {
 namespace {
 
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// The other members of the child's group are looked at this often: a person waits for a prompt.
+constexpr auto kLookAtMembersEvery = std::chrono::milliseconds(100);
+// Enough for any job; a bound, as processes come and go while they are listed.
+constexpr std::size_t kMaxMembersLooked = 4096;
 
 sigset_t watched;
 // conrun's controlling terminal, -1 when it has none.
 int terminal = -1;
 // The child's group while conrun has lent it the terminal's foreground, else 0.
 pid_t lentTo = 0;
+std::chrono::steady_clock::time_point nextMemberLook;
 
 bool Ignored(int signal) {
     struct sigaction current {};
@@ -48,6 +61,55 @@ int ChildStoppedBy(pid_t child) {
     return info.si_pid == child && info.si_code == CLD_STOPPED ? info.si_status : 0;
 }
 
+// The stop signal of a process in the group, from its /proc stat (the exit code field holds it);
+// 0 when it runs, is in another group, or may not be looked into (a set-user-ID program).
+int StoppedInGroupBy(pid_t pid, pid_t group) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    // The fields after the name: state, parent, group, ... and the exit code 50th.
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    std::vector<std::string> after;
+    while (fields >> field)
+        after.push_back(field);
+    if (after.size() < 50 || after[0] != "T" || after[2] != std::to_string(group)) return 0;
+    return std::atoi(after[49].c_str());
+}
+
+void AddChildrenOf(pid_t pid, std::vector<pid_t>& pids) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;)
+            pids.push_back(child);
+    }
+}
+
+// The kernel stops the whole group of a reader in the terminal's background, but a member that
+// catches the signal runs on: a shell with a trap as the child, or a password prompt that stops
+// itself later, when the child may already have been continued. So the child's descendants are
+// looked at too: the stop signal of one in its group, else 0.
+int MemberStoppedBy(pid_t group) {
+    std::vector<pid_t> pids{group};
+    for (std::size_t next = 0; next < pids.size() && next < kMaxMembersLooked; ++next) {
+        if (const int signal = StoppedInGroupBy(pids[next], group); signal != 0) return signal;
+        AddChildrenOf(pids[next], pids);
+    }
+    return 0;
+}
+
+int GroupStoppedBy(pid_t child) {
+    if (const int signal = ChildStoppedBy(child); signal != 0) return signal;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextMemberLook) return 0;
+    nextMemberLook = now + kLookAtMembersEvery;
+    return MemberStoppedBy(child);
+}
+
 // SIGTTOU is blocked, so conrun may set the foreground from the background.
 void TakeTerminalBack() {
     if (lentTo != 0 && tcgetpgrp(terminal) == lentTo) tcsetpgrp(terminal, getpgrp());
@@ -55,24 +117,28 @@ void TakeTerminalBack() {
 }
 
 // The child in its own group is a background job of the terminal: reading it, or changing its
-// modes (a password prompt), stops the child. While conrun is in the foreground, the child gets
-// the foreground instead, as it would without conrun between; it keeps it, so its own terminal
-// signals (Ctrl-C, Ctrl-Z) reach it.
+// modes (a password prompt), stops the child's group. While conrun is in the foreground, the
+// group gets the foreground instead, as it would without conrun between; it keeps it, so its own
+// terminal signals (Ctrl-C, Ctrl-Z) reach it. A member stopped so while its group has the
+// foreground was stopped for a look taken before: it is continued, to look again.
 void LendTerminalIfAsked(pid_t child) {
     if (terminal < 0 || child == 0) return;
-    const int stoppedBy = ChildStoppedBy(child);
-    if (lentTo == child) {
+    const pid_t foreground = tcgetpgrp(terminal);
+    if (foreground != getpgrp() && foreground != child) return;
+    const int stoppedBy = GroupStoppedBy(child);
+    if (stoppedBy == SIGTSTP && lentTo == child) {
         // Ctrl-Z while the child has the terminal: conrun stops with it and gives its shell the
         // terminal back.
-        if (stoppedBy != SIGTSTP) return;
         TakeTerminalBack();
         StopSelf(SIGTSTP);
         SendToChild(child, SIGCONT);
         return;
     }
-    if ((stoppedBy != SIGTTIN && stoppedBy != SIGTTOU) || tcgetpgrp(terminal) != getpgrp()) return;
-    if (tcsetpgrp(terminal, child) != 0) return;
-    lentTo = child;
+    if (stoppedBy != SIGTTIN && stoppedBy != SIGTTOU) return;
+    if (foreground == getpgrp()) {
+        if (tcsetpgrp(terminal, child) != 0) return;
+        lentTo = child;
+    }
     SendToChild(child, SIGCONT);
 }
 

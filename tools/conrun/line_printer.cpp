@@ -2,7 +2,6 @@
 
 #include "platform/support/line_breaks.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace conrun {
@@ -30,17 +29,11 @@ void LinePrinter::Print(const std::string& line, TOutputType type) {
         sink_.Write((type == otEntireLine ? "E|" : "B|") + EscapeForTrace(line) + "\n");
         return;
     }
-    const std::size_t end =
-        type == otEntireLine ? line.size() - TrailingLineBreakLength(line) : line.size();
-    const std::size_t shown = std::min(shownOfOpenLine_, end);
-    const std::string_view fresh = std::string_view(line).substr(shown, end - shown);
-    if (type == otEntireLine) {
-        sink_.WriteLine(fresh);
-        shownOfOpenLine_ = 0;
-    } else {
-        if (!fresh.empty()) sink_.Write(fresh);
-        shownOfOpenLine_ = std::max(shownOfOpenLine_, end);
-    }
+    if (type == otEntireLine)
+        sink_.WriteLine(
+            std::string_view(line).substr(0, line.size() - TrailingLineBreakLength(line)));
+    else if (!line.empty())
+        sink_.Write(line);
 }
 
 void LinePrinter::PrintEnd(TRunState state, DWORD resultCode) {

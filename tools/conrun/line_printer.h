@@ -12,9 +12,10 @@ class LinePrinter {
 public:
     LinePrinter(OutputSink& sink, bool trace) : sink_(sink), trace_(trace) {}
 
-    // Plain: a complete line is printed with LF (an echoed input's own line break becomes that
-    // LF); a line still open is printed as it grows, only the bytes that are new, exactly as the
-    // child wrote them. Trace: "E|text" or "B|text" for every delivery, \\, \r and \n escaped.
+    // Plain, for a run whose open line comes in pieces: a piece is printed as it comes, exactly
+    // as the child wrote it, and a line's end (its last piece) with LF (an echoed input's own
+    // line break becomes that LF). Trace: "E|text" or "B|text" for every delivery, \\, \r and
+    // \n escaped.
     void Print(const std::string& line, TOutputType type);
     // Trace: "state=<run state> result=<result code>".
     void PrintEnd(TRunState state, DWORD resultCode);
@@ -22,8 +23,6 @@ public:
 private:
     OutputSink& sink_;
     bool trace_;
-    // How much of the open line is printed already.
-    std::size_t shownOfOpenLine_ = 0;
 };
 
 } // namespace conrun

@@ -26,8 +26,10 @@ struct ChildFailure {
     int err;
 };
 
-// Everything the child needs, made before fork: between fork and exec the child may only make
-// async-signal-safe calls, since other threads of the parent may have held locks at the fork.
+// Everything the child needs, made before vfork: between vfork and exec the child may only make
+// async-signal-safe calls, since other threads of the parent may have held locks at the vfork,
+// and may change no memory of the parent's but its own stack frames (and errno, which the parent
+// does not read after a vfork that worked).
 struct ChildPlan {
     const char* program;
     char* const* argv;
@@ -140,13 +142,15 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error)
         return std::nullopt;
     }
     // A signal meant for this process must not land in the child before it has dropped the
-    // parent's handlers, nor be held up by the fork: blocked here, it goes to another thread or
-    // waits for the mask to return.
+    // parent's handlers (which would run on the parent's memory), nor be held up by the vfork:
+    // blocked here, it goes to another thread or waits for the mask to return.
     sigset_t all;
     sigfillset(&all);
     sigset_t previous;
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = fork();
+    // vfork, as posix_spawn does: no copy of this process's page tables to make and then tear
+    // down at the exec, a few hundred microseconds of every start.
+    const pid_t pid = vfork();
     if (pid == 0) RunChild(plan, errorPipe[1]);
     const int forkErrno = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
