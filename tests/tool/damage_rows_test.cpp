@@ -171,13 +171,73 @@ Row CookAgain(const char* name, bool whole) {
             }};
 }
 
+// Interleaved audio (cook): packets of one size, eight to a block of one time. A damaged header
+// is mended from the stream's size, its number and its block's time: every packet comes back.
+enum CookDamage : unsigned { kCookLength = 1, kCookStream = 2, kCookTime = 4 };
+
+// `lengthBit` and `timeBit` are the bits flipped; a time flipped by more than the stream's step
+// leaves its sequence.
+Row CookHeaders(const char* name, unsigned damage, int lengthBit, int timeBit) {
+    return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
+                auto mended = [&](size_t k, const std::string& what) {
+                    const LPacket& p = l.packets[k];
+                    e.lines.push_back("mended: packet of " + std::to_string(p.length) + " bytes " +
+                                      At(p.offset) + ": " + what);
+                };
+                if (damage & kCookLength) {
+                    const LPacket& p = l.packets[21];
+                    auto damaged = static_cast<uint16_t>(p.length ^ (1u << lengthBit));
+                    PutU16(b, p.offset + 2, damaged);
+                    mended(21, "length " + std::to_string(damaged) + ", set to " +
+                                   std::to_string(p.length));
+                }
+                if (damage & kCookStream) {
+                    for (size_t k : {2u, 5u}) {
+                        FlipBit(b, l.packets[k].offset + 5, 0);
+                        mended(k, "stream number 1, set to 0");
+                    }
+                }
+                if (damage & kCookTime) {
+                    const LPacket& p = l.packets[44];
+                    uint32_t damaged = p.timestamp ^ (1u << timeBit);
+                    PutU32(b, p.offset + 6, damaged);
+                    std::string from = "timestamp " + std::to_string(damaged);
+                    std::string to = ", set to " + std::to_string(p.timestamp);
+                    mended(44, timeBit < 8 ? from + to + ", the time of the packets around it"
+                                           : from + " out of its stream's sequence" + to);
+                }
+                e.kept = AllBut(l, {});
+                e.absent = {"dropped:"};
+                return b;
+            }};
+}
+
 const Row kRows[] = {
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
+    // 9: cook packet headers damaged, one field at a time and all at once.
+    CookHeaders("CookLengthLowBit", kCookLength, 3, 0),
+    CookHeaders("CookLengthHighBit", kCookLength, 11, 0),
+    CookHeaders("CookLengthTopBit", kCookLength, 15, 0),
+    CookHeaders("CookStreamInTwoEarlyPackets", kCookStream, 0, 0),
+    CookHeaders("CookTimestampLowBit", kCookTime, 0, 4),
+    CookHeaders("CookTimestampHighBit", kCookTime, 0, 12),
+    CookHeaders("CookThreeDamagedHeaders", kCookLength | kCookStream | kCookTime, 9, 1),
     // 1: one flipped bit in one packet header.
     HeaderBit("VersionBit", 0, 0, true),
     HeaderBit("StreamBitNamingNoStream", 5, 6, true),
-    HeaderBit("LengthBit", 2, 0, false),
+    // A length in a stream whose packets all have one size is mended; in one whose sizes vary
+    // its packet is lost.
+    HeaderBit("LengthBit", 2, 0, true),
+    {"VideoLengthBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         FlipBit(b, l.packets[k].offset + 3, 1);
+         e.kept = AllBut(l, {k});
+         e.lines = {"dropped: " + std::to_string(l.packets[k].length) + " damaged bytes " +
+                    At(l.packets[k].offset)};
+         return b;
+     }},
     HeaderBit("FlagsBit", 11, 5, true),
     // 2: one flipped bit in a timestamp, far out of the stream's sequence.
     {"TimestampBit", "rv10_ac3.rm",
