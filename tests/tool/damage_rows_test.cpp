@@ -15,6 +15,7 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tooltest {
 namespace {
@@ -173,38 +174,38 @@ Row CookAgain(const char* name, bool whole) {
 
 // Interleaved audio (cook): packets of one size, eight to a block of one time. A damaged header
 // is mended from the stream's size, its number and its block's time: every packet comes back.
-enum CookDamage : unsigned { kCookLength = 1, kCookStream = 2, kCookTime = 4 };
-
-// `lengthBit` and `timeBit` are the bits flipped; a time flipped by more than the stream's step
-// leaves its sequence.
-Row CookHeaders(const char* name, unsigned damage, int lengthBit, int timeBit) {
+// Flipped: `lengthBit` of the length of packet `lengthOf`, a bit of the stream number of two
+// packets of the first block, `timeBit` of the time of packet `timeOf`.
+Row CookHeaders(const char* name, std::optional<int> lengthBit, bool streams,
+                std::optional<int> timeBit, size_t lengthOf = 21, size_t timeOf = 44) {
     return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
                 auto mended = [&](size_t k, const std::string& what) {
                     const LPacket& p = l.packets[k];
                     e.lines.push_back("mended: packet of " + std::to_string(p.length) + " bytes " +
                                       At(p.offset) + ": " + what);
                 };
-                if (damage & kCookLength) {
-                    const LPacket& p = l.packets[21];
-                    auto damaged = static_cast<uint16_t>(p.length ^ (1u << lengthBit));
+                if (lengthBit) {
+                    const LPacket& p = l.packets[lengthOf];
+                    auto damaged = static_cast<uint16_t>(p.length ^ (1u << *lengthBit));
                     PutU16(b, p.offset + 2, damaged);
-                    mended(21, "length " + std::to_string(damaged) + ", set to " +
-                                   std::to_string(p.length));
+                    mended(lengthOf, "length " + std::to_string(damaged) + ", set to " +
+                                         std::to_string(p.length));
                 }
-                if (damage & kCookStream) {
+                if (streams) {
                     for (size_t k : {2u, 5u}) {
                         FlipBit(b, l.packets[k].offset + 5, 0);
                         mended(k, "stream number 1, set to 0");
                     }
                 }
-                if (damage & kCookTime) {
-                    const LPacket& p = l.packets[44];
-                    uint32_t damaged = p.timestamp ^ (1u << timeBit);
+                if (timeBit) {
+                    // A time flipped by more than the block's step leaves the sequence.
+                    const LPacket& p = l.packets[timeOf];
+                    uint32_t damaged = p.timestamp ^ (1u << *timeBit);
                     PutU32(b, p.offset + 6, damaged);
                     std::string from = "timestamp " + std::to_string(damaged);
                     std::string to = ", set to " + std::to_string(p.timestamp);
-                    mended(44, timeBit < 8 ? from + to + ", the time of the packets around it"
-                                           : from + " out of its stream's sequence" + to);
+                    mended(timeOf, *timeBit < 8 ? from + to + ", the time of the packets around it"
+                                                : from + " out of its stream's sequence" + to);
                 }
                 e.kept = AllBut(l, {});
                 e.absent = {"dropped:"};
@@ -216,13 +217,15 @@ const Row kRows[] = {
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
     // 9: cook packet headers damaged, one field at a time and all at once.
-    CookHeaders("CookLengthLowBit", kCookLength, 3, 0),
-    CookHeaders("CookLengthHighBit", kCookLength, 11, 0),
-    CookHeaders("CookLengthTopBit", kCookLength, 15, 0),
-    CookHeaders("CookStreamInTwoEarlyPackets", kCookStream, 0, 0),
-    CookHeaders("CookTimestampLowBit", kCookTime, 0, 4),
-    CookHeaders("CookTimestampHighBit", kCookTime, 0, 12),
-    CookHeaders("CookThreeDamagedHeaders", kCookLength | kCookStream | kCookTime, 9, 1),
+    CookHeaders("CookLengthLowBit", 3, false, {}),
+    CookHeaders("CookLengthHighBit", 11, false, {}),
+    CookHeaders("CookLengthTopBit", 15, false, {}),
+    CookHeaders("CookLengthInTheFirstBlock", 2, false, {}, 5),
+    CookHeaders("CookStreamInTwoEarlyPackets", {}, true, {}),
+    CookHeaders("CookTimestampLowBit", {}, false, 4),
+    CookHeaders("CookTimestampHighBit", {}, false, 12),
+    CookHeaders("CookTimestampInTheSecondBlock", {}, false, 0, 21, 10),
+    CookHeaders("CookThreeDamagedHeaders", 9, true, 1),
     // 1: one flipped bit in one packet header.
     HeaderBit("VersionBit", 0, 0, true),
     HeaderBit("StreamBitNamingNoStream", 5, 6, true),

@@ -505,8 +505,8 @@ bool PacketSegmenter::LeadsToEndId(const PacketCandidate& c) {
 std::optional<uint16_t> PacketSegmenter::ConstantSize(const PacketCandidate& c, uint64_t resume) {
     const StreamState* s = streams_.Find(c.stream);
     uint64_t real = resume - c.offset;
-    if (!s || real > UINT16_MAX || Sized(*s, c.length) || !Sized(*s, static_cast<uint16_t>(real)) ||
-        LeadsToEndId(c))
+    if (!s || real > UINT16_MAX || OfOneSize(*s, c.length) ||
+        !OfOneSize(*s, static_cast<uint16_t>(real)) || LeadsToEndId(c))
         return std::nullopt;
     return static_cast<uint16_t>(real);
 }

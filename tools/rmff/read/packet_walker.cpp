@@ -24,7 +24,7 @@ std::string Number(uint64_t n) {
 // so it is one of them.
 bool InsideBlock(const PacketCandidate& c, uint32_t ts, const StreamState& s,
                  const PacketCandidate* following) {
-    return s.seen && s.repeatSeen && Sized(s, c.length) && following &&
+    return s.seen && s.repeatSeen && OfOneSize(s, c.length) && following &&
            following->timestamp == s.lastTs && std::popcount(ts ^ s.lastTs) == 1;
 }
 
