@@ -151,8 +151,25 @@ std::vector<uint8_t> ZeroHeavyAudio() {
     return BuildRm(recipe);
 }
 
+// Two cook-like streams of one packet size, a packet of each in turn.
+std::vector<uint8_t> TwoCookStreams() {
+    Layout cook = ReadLayout(ReadFile(Fixture("cook_like.rm")));
+    FileRecipe recipe;
+    for (uint16_t s = 0; s < 2; ++s)
+        recipe.streams.push_back(StreamFrom(cook.streams[0], s));
+    for (const LPacket& p : cook.packets) {
+        for (uint16_t s = 0; s < 2; ++s) {
+            FileRecipe::Packet copy{s, p.timestamp, p.flags, 0, 0, p.payload};
+            copy.payload[2] = static_cast<uint8_t>(s);
+            recipe.packets.push_back(copy);
+        }
+    }
+    return BuildRm(recipe);
+}
+
 std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    if (fixture == "two cook streams") return TwoCookStreams();
     return ReadFile(Fixture(fixture));
 }
 
@@ -312,6 +329,19 @@ const Row kRows[] = {
              if (l.packets[i].stream == 0) e.kept.push_back(i);
          e.lines = {"dropped: stream 1 (its stream header is lost): " +
                     std::to_string(l.packets.size() - e.kept.size()) + " packets"};
+         return b;
+     }},
+    // A lost stream of the size of the other one's packets: its packets are not taken for the
+    // other's with a damaged number.
+    {"SecondCookStreamHeaderLost", "two cook streams",
+     [](auto b, const Layout& l, Expected& e) {
+         const LObject& lost = l.headerObjects[l.headerObjects.size() - 1];
+         EXPECT_EQ(lost.offset, l.streams[1].offset);
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(lost.offset), lost.bytes.size(), 0xEE);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 0) e.kept.push_back(i);
+         e.lines = {"dropped: stream 1 (its stream header is lost): 64 packets"};
+         e.absent = {"mended:"};
          return b;
      }},
     // 7: one byte of the PROP size.
