@@ -174,8 +174,8 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
 }
 
 // The file again after itself, or after its first part: packets that share times are copies
-// all the same.
-Row CookAgain(const char* name, bool whole) {
+// all the same, and so is one whose damaged length is mended in the second copy.
+Row CookAgain(const char* name, bool whole, bool lengthInSecondCopy = false) {
     return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
                 uint64_t cut = whole ? b.size() : l.packets[l.packets.size() / 2].offset + 200;
                 std::vector<uint8_t> joined(b.begin(),
@@ -184,6 +184,10 @@ Row CookAgain(const char* name, bool whole) {
                 e.kept = AllBut(l, {});
                 e.lines = {"the file again from its start"};
                 e.absent = {"mended:"};
+                if (lengthInSecondCopy) {
+                    FlipBit(joined, cut + l.packets[10].offset + 3, 2);
+                    e.lines.push_back("copy of the packet " + At(l.packets[10].offset));
+                }
                 e.ffmpegNoWorse = false;
                 return joined;
             }};
@@ -233,6 +237,7 @@ Row CookHeaders(const char* name, std::optional<int> lengthBit, bool streams,
 const Row kRows[] = {
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
+    CookAgain("CookRestartedWithALengthDamagedInTheCopy", false, true),
     // 9: cook packet headers damaged, one field at a time and all at once.
     CookHeaders("CookLengthLowBit", 3, false, {}),
     CookHeaders("CookLengthHighBit", 11, false, {}),

@@ -424,11 +424,20 @@ uint64_t PacketSegmenter::SameBytes(uint64_t a, uint64_t b, uint64_t most) {
     return same;
 }
 
-// A packet of a copy that equals the packet at its place in the copy before: left out.
+// A packet of a copy that equals the packet at its place in the copy before (a mended length
+// compared as mended): left out.
 bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
     if (c.offset < copiedFrom_ || c.offset + c.length > copiedTo_) return false;
     uint64_t original = c.offset - copiedDelta_;
-    if (SameBytes(c.offset, original, c.length) < c.length) return false;
+    if (c.readLength == 0) {
+        if (SameBytes(c.offset, original, c.length) < c.length) return false;
+    } else {
+        auto length = window_.At(original + 2, 2);
+        if (SameBytes(c.offset, original, 2) < 2 || length.size() < 2 ||
+            GetU16(length.data()) != c.length ||
+            SameBytes(c.offset + 4, original + 4, c.length - 4u) < c.length - 4u)
+            return false;
+    }
     ++summary_.duplicates;
     summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false,
                      "copy of the packet at offset " + std::to_string(original)});
