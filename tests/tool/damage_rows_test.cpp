@@ -238,6 +238,20 @@ const Row kRows[] = {
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
     CookAgain("CookRestartedWithALengthDamagedInTheCopy", false, true),
+    {"CookRangeTwiceWithALengthDamagedInTheCopy", "cook_like.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t from = l.packets[10].offset, to = l.packets[18].offset;
+         std::vector<uint8_t> copy(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   b.begin() + static_cast<std::ptrdiff_t>(to));
+         FlipBit(copy, l.packets[12].offset - from + 3, 2);
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), copy.begin(), copy.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of 612 bytes " + At(to + l.packets[12].offset - from) +
+                        ": copy of the packet " + At(l.packets[12].offset),
+                    "8 copies left out"};
+         e.absent = {"mended:"};
+         return b;
+     }},
     // 9: cook packet headers damaged, one field at a time and all at once.
     CookHeaders("CookLengthLowBit", 3, false, {}),
     CookHeaders("CookLengthHighBit", 11, false, {}),
