@@ -433,8 +433,8 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
         if (SameBytes(c.offset, original, c.length) < c.length) return false;
     } else {
         auto length = window_.At(original + 2, 2);
-        if (SameBytes(c.offset, original, 2) < 2 || length.size() < 2 ||
-            GetU16(length.data()) != c.length ||
+        bool sameLength = length.size() == 2 && GetU16(length.data()) == c.length;
+        if (!sameLength || SameBytes(c.offset, original, 2) < 2 ||
             SameBytes(c.offset + 4, original + 4, c.length - 4u) < c.length - 4u)
             return false;
     }
