@@ -188,11 +188,13 @@ private:
             }
         }
         // A clean header over a payload the damage changed (the flags of either version are
-        // not compared: no check can see their damage).
+        // not compared: no check can see their damage), or one whose damaged length was mended
+        // from its stream's one packet size.
         for (const LPacket& c : packets) {
+            bool headerWhole =
+                copy_.Whole(c.offset, 2) && copy_.Whole(c.offset + 4, c.HeaderSize() - 4);
             if (c.stream == stream && c.timestamp == o.timestamp && c.version == o.version &&
-                c.length == o.length && !copy_.Whole(c.offset, c.length) &&
-                copy_.Whole(c.offset, c.HeaderSize())) {
+                c.length == o.length && !copy_.Whole(c.offset, c.length) && headerWhole) {
                 ++tally_.damagedPayload;
                 return;
             }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tooltest {
 namespace {
@@ -150,14 +151,31 @@ std::vector<uint8_t> ZeroHeavyAudio() {
     return BuildRm(recipe);
 }
 
+// Two cook-like streams of one packet size, a packet of each in turn.
+std::vector<uint8_t> TwoCookStreams() {
+    Layout cook = ReadLayout(ReadFile(Fixture("cook_like.rm")));
+    FileRecipe recipe;
+    for (uint16_t s = 0; s < 2; ++s)
+        recipe.streams.push_back(StreamFrom(cook.streams[0], s));
+    for (const LPacket& p : cook.packets) {
+        for (uint16_t s = 0; s < 2; ++s) {
+            FileRecipe::Packet copy{s, p.timestamp, p.flags, 0, 0, p.payload};
+            copy.payload[2] = static_cast<uint8_t>(s);
+            recipe.packets.push_back(copy);
+        }
+    }
+    return BuildRm(recipe);
+}
+
 std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    if (fixture == "two cook streams") return TwoCookStreams();
     return ReadFile(Fixture(fixture));
 }
 
 // The file again after itself, or after its first part: packets that share times are copies
-// all the same.
-Row CookAgain(const char* name, bool whole) {
+// all the same, and so is one whose damaged length is mended in the second copy.
+Row CookAgain(const char* name, bool whole, bool lengthInSecondCopy = false) {
     return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
                 uint64_t cut = whole ? b.size() : l.packets[l.packets.size() / 2].offset + 200;
                 std::vector<uint8_t> joined(b.begin(),
@@ -166,18 +184,99 @@ Row CookAgain(const char* name, bool whole) {
                 e.kept = AllBut(l, {});
                 e.lines = {"the file again from its start"};
                 e.absent = {"mended:"};
+                if (lengthInSecondCopy) {
+                    FlipBit(joined, cut + l.packets[10].offset + 3, 2);
+                    e.lines.push_back("copy of the packet " + At(l.packets[10].offset));
+                }
                 e.ffmpegNoWorse = false;
                 return joined;
+            }};
+}
+
+// Interleaved audio (cook): packets of one size, eight to a block of one time. A damaged header
+// is mended from the stream's size, its number and its block's time: every packet comes back.
+// Flipped: `lengthBit` of the length of packet `lengthOf`, a bit of the stream number of two
+// packets of the first block, `timeBit` of the time of packet `timeOf`.
+Row CookHeaders(const char* name, std::optional<int> lengthBit, bool streams,
+                std::optional<int> timeBit, size_t lengthOf = 21, size_t timeOf = 44) {
+    return {name, "cook_like.rm", [=](auto b, const Layout& l, Expected& e) {
+                auto mended = [&](size_t k, const std::string& what) {
+                    const LPacket& p = l.packets[k];
+                    e.lines.push_back("mended: packet of " + std::to_string(p.length) + " bytes " +
+                                      At(p.offset) + ": " + what);
+                };
+                if (lengthBit) {
+                    const LPacket& p = l.packets[lengthOf];
+                    auto damaged = static_cast<uint16_t>(p.length ^ (1u << *lengthBit));
+                    PutU16(b, p.offset + 2, damaged);
+                    mended(lengthOf, "length " + std::to_string(damaged) + ", set to " +
+                                         std::to_string(p.length));
+                }
+                if (streams) {
+                    for (size_t k : {2u, 5u}) {
+                        FlipBit(b, l.packets[k].offset + 5, 0);
+                        mended(k, "stream number 1, set to 0");
+                    }
+                }
+                if (timeBit) {
+                    // A time flipped by more than the block's step leaves the sequence.
+                    const LPacket& p = l.packets[timeOf];
+                    uint32_t damaged = p.timestamp ^ (1u << *timeBit);
+                    PutU32(b, p.offset + 6, damaged);
+                    std::string from = "timestamp " + std::to_string(damaged);
+                    std::string to = ", set to " + std::to_string(p.timestamp);
+                    mended(timeOf, *timeBit < 8 ? from + to + ", the time of the packets around it"
+                                                : from + " out of its stream's sequence" + to);
+                }
+                e.kept = AllBut(l, {});
+                e.absent = {"dropped:"};
+                return b;
             }};
 }
 
 const Row kRows[] = {
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
+    CookAgain("CookRestartedWithALengthDamagedInTheCopy", false, true),
+    {"CookRangeTwiceWithALengthDamagedInTheCopy", "cook_like.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t from = l.packets[10].offset, to = l.packets[18].offset;
+         std::vector<uint8_t> copy(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   b.begin() + static_cast<std::ptrdiff_t>(to));
+         FlipBit(copy, l.packets[12].offset - from + 3, 2);
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), copy.begin(), copy.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of 612 bytes " + At(to + l.packets[12].offset - from) +
+                        ": copy of the packet " + At(l.packets[12].offset),
+                    "8 copies left out"};
+         e.absent = {"mended:"};
+         return b;
+     }},
+    // 9: cook packet headers damaged, one field at a time and all at once.
+    CookHeaders("CookLengthLowBit", 3, false, {}),
+    CookHeaders("CookLengthHighBit", 11, false, {}),
+    CookHeaders("CookLengthTopBit", 15, false, {}),
+    CookHeaders("CookLengthInTheFirstBlock", 2, false, {}, 5),
+    CookHeaders("CookStreamInTwoEarlyPackets", {}, true, {}),
+    CookHeaders("CookTimestampLowBit", {}, false, 4),
+    CookHeaders("CookTimestampHighBit", {}, false, 12),
+    CookHeaders("CookTimestampInTheSecondBlock", {}, false, 0, 21, 10),
+    CookHeaders("CookThreeDamagedHeaders", 9, true, 1),
     // 1: one flipped bit in one packet header.
     HeaderBit("VersionBit", 0, 0, true),
     HeaderBit("StreamBitNamingNoStream", 5, 6, true),
-    HeaderBit("LengthBit", 2, 0, false),
+    // A length in a stream whose packets all have one size is mended; in one whose sizes vary
+    // its packet is lost.
+    HeaderBit("LengthBit", 2, 0, true),
+    {"VideoLengthBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = MiddleOf(l, 0);
+         FlipBit(b, l.packets[k].offset + 3, 1);
+         e.kept = AllBut(l, {k});
+         e.lines = {"dropped: " + std::to_string(l.packets[k].length) + " damaged bytes " +
+                    At(l.packets[k].offset)};
+         return b;
+     }},
     HeaderBit("FlagsBit", 11, 5, true),
     // 2: one flipped bit in a timestamp, far out of the stream's sequence.
     {"TimestampBit", "rv10_ac3.rm",
@@ -249,6 +348,19 @@ const Row kRows[] = {
              if (l.packets[i].stream == 0) e.kept.push_back(i);
          e.lines = {"dropped: stream 1 (its stream header is lost): " +
                     std::to_string(l.packets.size() - e.kept.size()) + " packets"};
+         return b;
+     }},
+    // A lost stream of the size of the other one's packets: its packets are not taken for the
+    // other's with a damaged number.
+    {"SecondCookStreamHeaderLost", "two cook streams",
+     [](auto b, const Layout& l, Expected& e) {
+         const LObject& lost = l.headerObjects[l.headerObjects.size() - 1];
+         EXPECT_EQ(lost.offset, l.streams[1].offset);
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(lost.offset), lost.bytes.size(), 0xEE);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 0) e.kept.push_back(i);
+         e.lines = {"dropped: stream 1 (its stream header is lost): 64 packets"};
+         e.absent = {"mended:"};
          return b;
      }},
     // 7: one byte of the PROP size.

@@ -50,6 +50,14 @@ size_t Middle(const Layout& l) {
     return l.packets.size() / 2;
 }
 
+// Stream 0 of rv10_ac3.rm is video.
+size_t MiddleVideo(const Layout& l) {
+    size_t k = Middle(l);
+    while (l.packets[k].stream != 0)
+        ++k;
+    return k;
+}
+
 uint64_t MidPayload(const LPacket& p) {
     return p.offset + p.HeaderSize() + p.payload.size() / 2;
 }
@@ -140,12 +148,14 @@ const RepairCase kCases[] = {
          d.keepsTail = true;
          return d;
      }},
+    // Audio packets all of one size: a damaged length is mended.
     {"MultiRateV1LengthTooSmall", "multirate_v1.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
          PutU16(b, l.packets[k].offset + 2, 20);
-         return Damaged{b, AllBut(l, {k}),
-                        "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+         return Damaged{b, AllBut(l, {}),
+                        "mended: packet of 431 bytes at offset " +
+                            std::to_string(l.packets[k].offset) + ": length 20, set to 431"};
      },
      false},
     {"CutInsideIndex", "rich.rm",
@@ -192,15 +202,25 @@ const RepairCase kCases[] = {
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
          PutU16(b, l.packets[k].offset + 2, 20);
-         return Damaged{b, AllBut(l, {k}),
-                        "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+         return Damaged{b, AllBut(l, {}),
+                        "mended: packet of 430 bytes at offset " +
+                            std::to_string(l.packets[k].offset) + ": length 20, set to 430"};
      }},
+    // A video packet (sizes vary): the packet whose length is damaged is lost.
     {"LengthTooLarge", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
-         size_t k = Middle(l);
+         size_t k = MiddleVideo(l);
          PutU16(b, l.packets[k].offset + 2, 0xFFF0);
          return Damaged{b, AllBut(l, {k}),
                         "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
+     }},
+    {"AudioLengthTooLarge", "rv10_ac3.rm",
+     [](auto b, const Layout& l) {
+         size_t k = Middle(l);
+         PutU16(b, l.packets[k].offset + 2, 0xFFF0);
+         return Damaged{b, AllBut(l, {}),
+                        "mended: packet of 430 bytes at offset " +
+                            std::to_string(l.packets[k].offset) + ": length 65520, set to 430"};
      }},
     {"BadVersion", "rv10_ac3.rm",
      [](auto b, const Layout& l) {

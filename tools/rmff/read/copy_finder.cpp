@@ -1,6 +1,9 @@
 #include "tools/rmff/read/copy_finder.h"
 
+#include "tools/rmff/format/big_endian.h"
+
 #include <algorithm>
+#include <span>
 
 namespace rmff {
 namespace {
@@ -54,7 +57,13 @@ std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c, bool i
         size_t from = mended ? mended->size : 0;
         auto a = window_.At(e.offset + from, c.length - from);
         compare_.assign(a.begin(), a.end());
-        auto b = window_.At(c.offset, c.length);
+        std::span<const uint8_t> b = window_.At(c.offset, c.length);
+        if (c.readLength != 0 && b.size() >= kPacketHeaderV0) {
+            // A mended length is compared as mended.
+            own_.assign(b.begin(), b.end());
+            PutU16(&own_[2], c.length);
+            b = own_;
+        }
         if (b.size() < from ||
             (mended && !std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(from),
                                    mended->bytes.begin())))

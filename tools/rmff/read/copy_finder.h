@@ -20,7 +20,8 @@ public:
     CopyFinder(Window& window, const StreamTable& streams);
 
     // The offset of a kept packet this one equals byte for byte (a mended packet compared as
-    // written, and as read unless this one is `inSequence`: in its stream's sequence as read).
+    // written, and as read unless this one is `inSequence`: in its stream's sequence as read;
+    // this one's mended length as mended).
     std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false);
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.
@@ -54,6 +55,7 @@ private:
     std::vector<Seen> seen_;
     std::vector<uint8_t> seenNext_;
     std::vector<uint8_t> compare_;
+    std::vector<uint8_t> own_; // a packet whose length is mended, as mended
 };
 
 } // namespace rmff

@@ -22,6 +22,10 @@ constexpr size_t kScanChunk = 64 * 1024;
 constexpr int kSurveyPackets = 4096;
 constexpr uint64_t kSurveyBytes = uint64_t{8} << 20;
 constexpr uint64_t kSurveyGap = 64 * 1024;
+// A number that names no stream is one damage gave a stream's packets, not a lost stream, when
+// its packets are this many times fewer than that stream's, and of the one size all of them have.
+constexpr uint64_t kDamagedNumberRarity = 16;
+constexpr uint64_t kOneSizePackets = 8;
 
 std::string AtOffset(uint64_t offset) {
     return " at offset " + std::to_string(offset);
@@ -468,6 +472,8 @@ private:
         std::map<uint16_t, Usage>& used = used_;
         Survey([&](uint16_t stream, uint32_t payload) {
             auto& u = used[stream];
+            u.oneSize = u.oneSize && (u.packets == 0 || u.size == payload);
+            u.size = payload;
             ++u.packets;
             u.payload += payload;
         });
@@ -480,7 +486,8 @@ private:
         }
         std::vector<uint16_t> unclaimed;
         for (const auto& [number, u] : used)
-            if (u.packets >= 2 && !byNumber.count(number)) unclaimed.push_back(number);
+            if (u.packets >= 2 && !byNumber.count(number) && !DamagedNumber(number))
+                unclaimed.push_back(number);
         if (unclaimed.empty()) {
             for (const auto& [number, list] : byNumber)
                 if (list.size() > 1)
@@ -541,8 +548,28 @@ private:
             bool headed = false;
             for (size_t i = 0; i < streams_.size() && !headed; ++i)
                 headed = Stream(i).streamNumber == number;
-            if (u.packets >= 2 && !headed) out_.lostStreams.push_back(number);
+            if (u.packets >= 2 && !headed && !DamagedNumber(number))
+                out_.lostStreams.push_back(number);
         }
+    }
+
+    // The packets that use `number` are those of one stream with the number damaged: a flipped
+    // bit away from it, of the one size its packets have, and rare among them. The walk mends
+    // their number where their time fits.
+    bool DamagedNumber(uint16_t number) {
+        const Usage& u = used_.at(number);
+        if (!u.oneSize) return false;
+        int streams = 0;
+        for (size_t i = 0; i < streams_.size(); ++i) {
+            uint16_t n = Stream(i).streamNumber;
+            auto it = used_.find(n);
+            if (std::popcount(unsigned{n} ^ number) != 1 || it == used_.end()) continue;
+            const Usage& h = it->second;
+            if (h.oneSize && h.packets >= kOneSizePackets && h.size == u.size &&
+                u.packets * kDamagedNumberRarity <= h.packets)
+                ++streams;
+        }
+        return streams == 1;
     }
 
     // Walks the first packets, whatever their stream numbers.
@@ -598,6 +625,8 @@ private:
     };
     struct Usage {
         uint64_t packets = 0, payload = 0;
+        uint32_t size = 0;   // of the last payload
+        bool oneSize = true; // every payload has that size
     };
 
     Window& w_;

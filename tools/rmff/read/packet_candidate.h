@@ -17,6 +17,7 @@ struct PacketCandidate {
     uint8_t byte10 = 0, byte11 = 0, byte12 = 0;
     bool versionOk = false, lengthOk = false, streamOk = false, flagsOk = false;
     bool damageFollows = false; // its length leads to damage
+    uint16_t readLength = 0;    // the length as read, where `length` is a mended one
     int8_t copy = -1;           // 1: found to be a copy of a packet kept
     Fit fit = Fit::Bad;
     int BadFields() const { return !versionOk + !streamOk + !flagsOk; }

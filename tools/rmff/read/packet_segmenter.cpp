@@ -136,6 +136,10 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             if (c.Strict() && confirmed_) {
                 auto resume = Resync(pos_ + 1);
                 bool tooLong = resume && *resume < next;
+                if (resume && MendLength(c, *resume)) {
+                    if (CopiedBefore(c)) continue;
+                    return c;
+                }
                 if (!tooLong && resume && LengthDamaged(c, *resume)) {
                     Drop(pos_, *resume, "damaged packet length");
                     pos_ = *resume;
@@ -162,10 +166,13 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
                 }
                 if (!tooLong) {
                     // A header there whose length reaches the resumption is where damage
-                    // begins inside a packet; any other is part of the damage.
+                    // begins inside a packet, as is one whose own length is what is damaged;
+                    // any other is part of the damage.
                     PacketCandidate after = Parse(next);
-                    bool nextReal = Links(next, 1) &&
-                                    (!resume || *resume == next || *resume >= next + after.length);
+                    bool nextReal = (Links(next, 1) && (!resume || *resume == next ||
+                                                        *resume >= next + after.length)) ||
+                                    (resume && after.Strict() && after.fit != Fit::Bad &&
+                                     ConstantSize(after, *resume));
                     c.damageFollows = !nextReal;
                     pos_ = next;
                     confirmed_ = nextReal;
@@ -175,6 +182,10 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             }
         }
         if (auto resume = Resync(pos_ + 1)) {
+            if (c.fit == Fit::PastEnd && c.Strict() && confirmed_ && MendLength(c, *resume)) {
+                if (CopiedBefore(c)) continue;
+                return c;
+            }
             bool restart = FileHeaderAt(*resume);
             Drop(pos_, *resume,
                  restart && c.fit != Fit::Bad && c.Strict()
@@ -413,11 +424,20 @@ uint64_t PacketSegmenter::SameBytes(uint64_t a, uint64_t b, uint64_t most) {
     return same;
 }
 
-// A packet of a copy that equals the packet at its place in the copy before: left out.
+// A packet of a copy that equals the packet at its place in the copy before (a mended length
+// compared as mended): left out.
 bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
     if (c.offset < copiedFrom_ || c.offset + c.length > copiedTo_) return false;
     uint64_t original = c.offset - copiedDelta_;
-    if (SameBytes(c.offset, original, c.length) < c.length) return false;
+    if (c.readLength == 0) {
+        if (SameBytes(c.offset, original, c.length) < c.length) return false;
+    } else {
+        auto length = window_.At(original + 2, 2);
+        bool sameLength = length.size() == 2 && GetU16(length.data()) == c.length;
+        if (!sameLength || SameBytes(c.offset, original, 2) < 2 ||
+            SameBytes(c.offset + 4, original + 4, c.length - 4u) < c.length - 4u)
+            return false;
+    }
     ++summary_.duplicates;
     summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false,
                      "copy of the packet at offset " + std::to_string(original)});
@@ -480,17 +500,44 @@ std::optional<uint64_t> PacketSegmenter::Resync(uint64_t from) {
     return std::nullopt;
 }
 
-// The header's length is what damage changed: the next packets start where the stream's
-// constant size, a single flipped bit of the length or one byte of it zeroed would have led.
-bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
-    uint64_t real = resume - c.offset;
-    if (real > UINT16_MAX || real < PacketHeaderSize(c.version)) return false;
-    // An object id there is an end marker that starts nothing: the packet before it is whole.
+// An object id where the length leads is an end marker that starts nothing: the packet before
+// it is whole.
+bool PacketSegmenter::LeadsToEndId(const PacketCandidate& c) {
     auto id = window_.At(c.offset + c.length, 4);
     for (const char* end : kEndIds)
-        if (HasId(id, end)) return false;
-    if (const StreamState* s = streams_.Find(c.stream); s && s->constant)
-        return !Sized(*s, c.length) && Sized(*s, real);
+        if (HasId(id, end)) return true;
+    return false;
+}
+
+// In a stream whose packets all have one size, a length of another size whose packet the next
+// ones follow at that size: the length is damaged and the packet whole. The size it has.
+std::optional<uint16_t> PacketSegmenter::ConstantSize(const PacketCandidate& c, uint64_t resume) {
+    const StreamState* s = streams_.Find(c.stream);
+    uint64_t real = resume - c.offset;
+    if (!s || real > UINT16_MAX || OfOneSize(*s, c.length) ||
+        !OfOneSize(*s, static_cast<uint16_t>(real)) || LeadsToEndId(c))
+        return std::nullopt;
+    return static_cast<uint16_t>(real);
+}
+
+// Takes `c` with the size its stream's packets have where that is where the next ones follow.
+bool PacketSegmenter::MendLength(PacketCandidate& c, uint64_t resume) {
+    auto size = ConstantSize(c, resume);
+    if (!size) return false;
+    c.readLength = c.length;
+    c.length = *size;
+    c.fit = Fit::Good;
+    pos_ = resume;
+    confirmed_ = true;
+    return true;
+}
+
+// The header's length is what damage changed: the next packets start where a single flipped
+// bit of the length or one byte of it zeroed would have led.
+bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
+    uint64_t real = resume - c.offset;
+    if (real > UINT16_MAX || real < PacketHeaderSize(c.version) || LeadsToEndId(c)) return false;
+    if (const StreamState* s = streams_.Find(c.stream); s && s->constant) return false;
     // One flipped bit, or one byte of the length zeroed.
     uint64_t changed = real ^ c.length;
     if (std::popcount(changed) == 1) return true;

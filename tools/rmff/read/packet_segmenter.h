@@ -17,8 +17,10 @@ namespace rmff {
 // A packet is taken when its header is plausible and its length leads to something that parses
 // (another header, a DATA, INDX or metadata object whose content checks out, or the end of the
 // data); when it leads to damage, the packet is still taken unless the damage shows that its own
-// length is wrong. After damage the walk re-synchronises on a chain of plausible headers. Bytes
-// that hold no packet, the cut-off last packet and where the data ends go to the summary.
+// length is wrong: then it is taken with its length mended where its stream's packets all have
+// one size, and dropped otherwise. After damage the walk re-synchronises on a chain of plausible
+// headers. Bytes that hold no packet, the cut-off last packet and where the data ends go to the
+// summary.
 class PacketSegmenter {
 public:
     // `streams` is read for what is known of each stream's timing and sizes.
@@ -52,6 +54,9 @@ private:
     bool ResumesAt(uint64_t pos);
     bool ResyncPlausible(const PacketCandidate& c, std::optional<uint32_t> previous) const;
     std::optional<uint64_t> Resync(uint64_t from);
+    bool LeadsToEndId(const PacketCandidate& c);
+    std::optional<uint16_t> ConstantSize(const PacketCandidate& c, uint64_t resume);
+    bool MendLength(PacketCandidate& c, uint64_t resume);
     bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
     bool AllZero(uint64_t from, uint64_t to);
     void Drop(uint64_t from, uint64_t to, std::string reason = {});

@@ -19,6 +19,15 @@ std::string Number(uint64_t n) {
     return std::to_string(n);
 }
 
+// In a stream of one packet size whose packets share times (interleaved audio), a packet
+// between two of one time whose own is a flipped bit away: the packets of a block lie together,
+// so it is one of them.
+bool InsideBlock(const PacketCandidate& c, uint32_t ts, const StreamState& s,
+                 const PacketCandidate* following) {
+    return s.seen && s.repeatSeen && OfOneSize(s, c.length) && following &&
+           following->timestamp == s.lastTs && std::popcount(ts ^ s.lastTs) == 1;
+}
+
 } // namespace
 
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
@@ -140,6 +149,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
     }
     std::string mends;
     auto note = [&mends](const std::string& s) { mends += (mends.empty() ? "" : ", ") + s; };
+    if (c.readLength != 0) note("length " + Number(c.readLength) + ", set to " + Number(c.length));
 
     // The stream number: one bit away from a stream that misses this very packet.
     uint16_t stream = c.stream;
@@ -239,6 +249,11 @@ bool PacketWalker::Decide(PacketCandidate c) {
         note("timestamp " + Number(ts) + " out of its stream's sequence, set to " +
              Number(*mended));
         ts = *mended;
+    }
+    if (InsideBlock(c, ts, st, following)) {
+        note("timestamp " + Number(ts) + ", set to " + Number(st.lastTs) +
+             ", the time of the packets around it");
+        ts = st.lastTs;
     }
     Accept(c, stream, version, ts, group, flags, mends);
     return true;

@@ -21,9 +21,9 @@ namespace rmff {
 // The segmenter finds the packets; their headers are then checked against their stream's own
 // sequence, with a look ahead at the next packets of every stream: a version, stream number,
 // flags, group or timestamp that damage changed is mended where the neighbours prove the value,
-// else the packet is dropped. Exact copies of a packet already kept (stream, time and bytes) are
-// dropped. Everything left out or mended is listed in the summary. Memory stays bounded whatever
-// the input.
+// else the packet is dropped; a length the segmenter mended is reported with them. Exact copies
+// of a packet already kept (stream, time and bytes) are dropped. Everything left out or mended is
+// listed in the summary. Memory stays bounded whatever the input.
 class PacketWalker {
 public:
     // Walks from `dataStart`, normally just after the first DATA header; `streams` are the

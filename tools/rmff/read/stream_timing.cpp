@@ -14,6 +14,8 @@ constexpr uint32_t kLearnPackets = 32;
 constexpr uint32_t kLearnEvery = 8;
 constexpr uint32_t kWideMarginMs = 500;
 constexpr uint32_t kMaxLearnedBackMs = 10'000;
+// Packets of one length that show a stream's one size before its constant size is learnt.
+constexpr uint32_t kFewPackets = 4;
 
 // What is learnt of a stream's timing and sizes: its typical step (the median of the last
 // forward steps, once there are four), and whether its last packets all had one of at most two
@@ -64,6 +66,13 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
 
 bool Sized(const StreamState& s, uint16_t length) {
     return s.constant && (length == s.sizes[0] || length == s.sizes[1]);
+}
+
+bool OfOneSize(const StreamState& s, uint16_t length) {
+    if (s.constant) return Sized(s, length);
+    if (s.packets < kFewPackets || s.packets > s.lengths.size()) return false;
+    return std::all_of(s.lengths.begin(), s.lengths.begin() + s.packets,
+                       [length](uint16_t l) { return l == length; });
 }
 
 bool SizedAbout(const StreamState& s, uint16_t length) {

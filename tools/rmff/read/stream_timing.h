@@ -47,6 +47,10 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
 // The stream has a constant size and `length` is one of its sizes.
 bool Sized(const StreamState& s, uint16_t length);
 
+// `length` is the stream's one packet size: one of its constant sizes, or, before that is
+// learnt, the length of each of its first packets (at least a few).
+bool OfOneSize(const StreamState& s, uint16_t length);
+
 // The stream has a constant size and `length` is within a few bytes of one of its sizes.
 bool SizedAbout(const StreamState& s, uint16_t length);
 
