@@ -105,5 +105,5 @@ repair_row() {
         "quorpel +u= then ffmpeg: $(fixed "$share" 1) %, $7 errors$refusedNote" \
         "ffmpeg on the damaged file: $(fixed "$shareDirect" 1) %, $6 errors" \
         "$(fixed "$(ratio "$share" "$shareDirect")" 3)" "≥ 1" \
-        "$(awk -v a="$5" -v b="$4" 'BEGIN {print a >= b ? "yes" : "NO"}')"
+        "$(awk -v a="$5" -v b="$4" 'BEGIN {print (a >= b) ? "yes" : "NO"}')"
 }
