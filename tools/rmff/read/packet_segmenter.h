@@ -44,7 +44,8 @@ private:
     bool IndexEndsAt(uint64_t pos, uint64_t size);
     std::optional<uint64_t> DataAfterIndex(uint64_t pos);
     bool TailObjectAt(uint64_t pos);
-    std::optional<uint64_t> HeaderJustBefore(const PacketCandidate& c, uint64_t next);
+    std::optional<uint64_t> HeaderJustBefore(const PacketCandidate& c, uint64_t next,
+                                             std::optional<uint64_t> resume);
     bool FileHeaderAt(uint64_t pos);
     std::optional<uint64_t> FileHeaderAfterPadding(uint64_t pos);
     bool StartsAgain(uint64_t pos);
