@@ -527,6 +527,16 @@ const Row kRows[] = {
     FilledFromTimestamp("ZerosFromInsideATimestamp", "ac3_only.rm", 30, 7, 292, 0x00, "0"),
     FilledFromTimestamp("FfBytesFromInsideTheLastTimestamps", "multirate_v1.rm", 84, 8, 1285, 0xFF,
                         "65535"),
+    // A time changed in more than one bit where its steady stream misses exactly one packet.
+    {"TimestampNoiseWhereItsStreamMissesOne", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& p = l.packets[17];
+         PutU32(b, p.offset + 6, 2904);
+         e.kept = AllBut(l, {17});
+         e.lines = {"dropped: packet of 430 bytes " + At(p.offset) +
+                    ": timestamp 2904 out of its stream's sequence"};
+         return b;
+     }},
     // A flipped bit in a stream's start time: durations from the packets.
     {"StreamStartTimeBit", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

@@ -244,9 +244,14 @@ bool PacketWalker::Decide(PacketCandidate c) {
             // A whole packet whose time is near its stream's is only out of place: kept as it
             // is. One at its stream's first time, where times never repeat, is not the first
             // packet again (that would be a copy): its time is damaged.
+            // Nor is one where its steady stream misses exactly one packet: that is the one.
             bool firstAgain = ts == st.firstTs && !st.repeatSeen;
+            bool missedOne = following && st.typicalStep != 0 && !st.backSeen &&
+                             following->timestamp > st.lastTs &&
+                             FitsBetween(st.lastTs + st.typicalStep, st, following->timestamp) &&
+                             following->timestamp - st.lastTs < 3 * st.typicalStep;
             if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign && !firstAgain &&
-                Near(ts, st, ahead)) {
+                !missedOne && Near(ts, st, ahead)) {
                 Accept(c, stream, version, ts, group, flags, mends);
                 return true;
             }
