@@ -537,6 +537,16 @@ const Row kRows[] = {
                     ": timestamp 2904 out of its stream's sequence"};
          return b;
      }},
+    // Headers of two packets two apart destroyed: the two whole ones between are found again.
+    {"HeadersDestroyedTwoApart", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         for (size_t k : {44u, 47u})
+             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(l.packets[k].offset), 12, 0xEE);
+         e.kept = AllBut(l, {44, 47});
+         e.lines = {"dropped: 430 damaged bytes " + At(l.packets[44].offset),
+                    "dropped: 430 damaged bytes " + At(l.packets[47].offset)};
+         return b;
+     }},
     // A flipped bit in a stream's start time: durations from the packets.
     {"StreamStartTimeBit", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

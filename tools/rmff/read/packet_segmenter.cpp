@@ -449,15 +449,21 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
     return true;
 }
 
-bool PacketSegmenter::ChainAt(uint64_t pos) {
+bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
     PacketCandidate c = Parse(pos);
     if (!c.Strict() || c.fit != Fit::Good || !ResyncPlausible(c, std::nullopt)) return false;
     for (int k = 1; k < kChainLength; ++k) {
         uint64_t next = c.offset + c.length;
         if (next >= zeroStart_ || EndsAt(next, false)) return true;
-        uint32_t previous = c.timestamp;
+        PacketCandidate previous = c;
         c = Parse(next);
-        if (!c.Strict() || !ResyncPlausible(c, previous)) return false;
+        if (!c.Strict() || !ResyncPlausible(c, previous.timestamp)) {
+            // Packets of a stream of one size may run into one damaged header: a chain goes on
+            // past it at that size.
+            const StreamState* s = streams_.Find(previous.stream);
+            return bridge && k == kChainLength - 1 && s && Sized(*s, previous.length) &&
+                   ChainAt(next + previous.length, false);
+        }
         if (c.fit == Fit::PastEnd) return true;
     }
     return true;
