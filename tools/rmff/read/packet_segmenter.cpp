@@ -340,15 +340,14 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
 // whose length leads to another, and not over where the file starts again.
 std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate& c, uint64_t next,
                                                           std::optional<uint64_t> resume) {
-    std::optional<uint64_t> restart =
-        resume && FileHeaderAt(*resume) ? resume : std::optional<uint64_t>{};
+    uint64_t restart = resume && FileHeaderAt(*resume) ? *resume : UINT64_MAX;
     uint64_t first =
         std::max(c.offset + PacketHeaderSize(c.version), next - std::min(next, kLostBytes));
     for (uint64_t q = next; q-- > first;) {
         PacketCandidate h = Parse(q);
         if (!h.Strict() || h.fit != Fit::Good) continue;
         uint64_t after = q + h.length;
-        if (restart && after > *restart) continue;
+        if (after > restart) continue;
         PacketCandidate n = Parse(after);
         if (after >= zeroStart_ || EndsAt(after, false) || (n.Strict() && n.fit != Fit::Bad))
             return q;
