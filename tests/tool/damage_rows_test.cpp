@@ -234,6 +234,39 @@ Row CookHeaders(const char* name, std::optional<int> lengthBit, bool streams,
             }};
 }
 
+// The download restarted `into` bytes into a packet: every packet comes back once.
+Row Restarted(const char* name, const char* fixture, size_t packet, uint64_t into) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                uint64_t cut = l.packets[packet].offset + into;
+                std::vector<uint8_t> joined(b.begin(),
+                                            b.begin() + static_cast<std::ptrdiff_t>(cut));
+                joined.insert(joined.end(), b.begin(), b.end());
+                e.kept = AllBut(l, {});
+                e.lines = {"dropped: " + std::to_string(l.packets[packet].offset) + " bytes " +
+                           At(cut) + ": the file again from its start"};
+                return joined;
+            }};
+}
+
+// Bytes of one value over a packet from inside its timestamp on: the packet is dropped, not
+// kept at the time the damage left.
+Row FilledFromTimestamp(const char* name, const char* fixture, size_t packet, uint64_t into,
+                        uint64_t size, uint8_t fill, std::string time) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                const LPacket& p = l.packets[packet];
+                uint64_t end = std::min<uint64_t>(b.size(), p.offset + into + size);
+                std::fill(b.begin() + static_cast<std::ptrdiff_t>(p.offset + into),
+                          b.begin() + static_cast<std::ptrdiff_t>(end), fill);
+                std::vector<size_t> lost;
+                for (size_t i = 0; i < l.packets.size(); ++i)
+                    if (i >= packet && l.packets[i].offset < end) lost.push_back(i);
+                e.kept = AllBut(l, lost);
+                e.lines = {"dropped: packet of " + std::to_string(p.length) + " bytes " +
+                           At(p.offset) + ": timestamp " + time + " out of its stream's sequence"};
+                return b;
+            }};
+}
+
 const Row kRows[] = {
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
@@ -430,6 +463,10 @@ const Row kRows[] = {
          e.ffmpegNoWorse = false; // ffmpeg reads the first file and stops
          return b;
      }},
+    // A header inside the payload just before the cut packet would run over the restart.
+    Restarted("RestartedAfterAHeaderLikeRunInThePayload", "ac3_only.rm", 2, 350),
+    // The packet's first byte, a zero, is read as padding before the file's header.
+    Restarted("RestartedOneByteIntoAPacket", "rv10_ac3.rm", 43, 1),
     // The versions of two packets one apart: both mended, the one between kept.
     {"VersionsOfTwoPacketsOneApart", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
@@ -471,6 +508,43 @@ const Row kRows[] = {
                     At(l.packets[before].offset) + ": copy of the packet " +
                     At(p.offset + p.length) + ", out of place"};
          e.absent = {"mended:"};
+         return b;
+     }},
+    // Whole packets from the end spliced in early are kept as they are, not given a time one
+    // bit away that falls before the later of them.
+    {"SplicedPacketsFromTheEnd", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t from = l.packets[129].offset, at = l.packets[30].offset;
+         std::vector<uint8_t> copy(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                   b.begin() + static_cast<std::ptrdiff_t>(l.dataEnd));
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), copy.begin(), copy.end());
+         e.kept = AllBut(l, {});
+         std::rotate(e.kept.begin() + 30, e.kept.begin() + 129, e.kept.end());
+         e.lines = {"3 copies left out"};
+         e.absent = {"mended:"};
+         return b;
+     }},
+    FilledFromTimestamp("ZerosFromInsideATimestamp", "ac3_only.rm", 30, 7, 292, 0x00, "0"),
+    FilledFromTimestamp("FfBytesFromInsideTheLastTimestamps", "multirate_v1.rm", 84, 8, 1285, 0xFF,
+                        "65535"),
+    // A time changed in more than one bit where its steady stream misses exactly one packet.
+    {"TimestampNoiseWhereItsStreamMissesOne", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& p = l.packets[17];
+         PutU32(b, p.offset + 6, 2904);
+         e.kept = AllBut(l, {17});
+         e.lines = {"dropped: packet of 430 bytes " + At(p.offset) +
+                    ": timestamp 2904 out of its stream's sequence"};
+         return b;
+     }},
+    // Headers of two packets two apart destroyed: the two whole ones between are found again.
+    {"HeadersDestroyedTwoApart", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         for (size_t k : {44u, 47u})
+             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(l.packets[k].offset), 12, 0xEE);
+         e.kept = AllBut(l, {44, 47});
+         e.lines = {"dropped: 430 damaged bytes " + At(l.packets[44].offset),
+                    "dropped: 430 damaged bytes " + At(l.packets[47].offset)};
          return b;
      }},
     // A flipped bit in a stream's start time: durations from the packets.

@@ -157,7 +157,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
                 }
                 // A packet that lost a few bytes leads just past the next one, which starts
                 // a little before.
-                if (auto early = !tooLong ? HeaderJustBefore(c, next) : std::nullopt) {
+                if (auto early = !tooLong ? HeaderJustBefore(c, next, resume) : std::nullopt) {
                     c.damageFollows = true;
                     pos_ = *early;
                     confirmed_ = true;
@@ -337,14 +337,17 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
 }
 
 // Where the next packet starts when `c` lost up to kLostBytes bytes: a plausible header there
-// whose length leads to another.
-std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate& c, uint64_t next) {
+// whose length leads to another, and not over where the file starts again.
+std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate& c, uint64_t next,
+                                                          std::optional<uint64_t> resume) {
+    uint64_t restart = resume && FileHeaderAt(*resume) ? *resume : UINT64_MAX;
     uint64_t first =
         std::max(c.offset + PacketHeaderSize(c.version), next - std::min(next, kLostBytes));
     for (uint64_t q = next; q-- > first;) {
         PacketCandidate h = Parse(q);
         if (!h.Strict() || h.fit != Fit::Good) continue;
         uint64_t after = q + h.length;
+        if (after > restart) continue;
         PacketCandidate n = Parse(after);
         if (after >= zeroStart_ || EndsAt(after, false) || (n.Strict() && n.fit != Fit::Bad))
             return q;
@@ -388,8 +391,9 @@ bool PacketSegmenter::StartsAgain(uint64_t start) {
         Finish(DataEnd::EndOfFile);
         return false;
     }
-    // Where the packets of the copy walked so far stop, from its start.
-    uint64_t walked = (cutByRestart_ ? *cutByRestart_ : start) - copyStart_;
+    // Where the packets of the copy walked so far stop, from its start: the zero bytes before
+    // the header may be the start of a packet the restart cut off.
+    uint64_t walked = (cutByRestart_ ? *cutByRestart_ : pos_) - copyStart_;
     uint64_t resume = start + headerSize_;
     if (SameBytes(start, copyStart_, std::min(walked, fileEnd_ - start)) >= walked) {
         resume = start + walked;
@@ -444,15 +448,21 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
     return true;
 }
 
-bool PacketSegmenter::ChainAt(uint64_t pos) {
+bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
     PacketCandidate c = Parse(pos);
     if (!c.Strict() || c.fit != Fit::Good || !ResyncPlausible(c, std::nullopt)) return false;
     for (int k = 1; k < kChainLength; ++k) {
         uint64_t next = c.offset + c.length;
         if (next >= zeroStart_ || EndsAt(next, false)) return true;
-        uint32_t previous = c.timestamp;
+        PacketCandidate previous = c;
         c = Parse(next);
-        if (!c.Strict() || !ResyncPlausible(c, previous)) return false;
+        if (!c.Strict() || !ResyncPlausible(c, previous.timestamp)) {
+            // Packets of a stream of one size may run into one damaged header: a chain goes on
+            // past it at that size.
+            const StreamState* s = streams_.Find(previous.stream);
+            return bridge && k == kChainLength - 1 && s && Sized(*s, previous.length) &&
+                   ChainAt(next + previous.length, false);
+        }
         if (c.fit == Fit::PastEnd) return true;
     }
     return true;

@@ -44,13 +44,14 @@ private:
     bool IndexEndsAt(uint64_t pos, uint64_t size);
     std::optional<uint64_t> DataAfterIndex(uint64_t pos);
     bool TailObjectAt(uint64_t pos);
-    std::optional<uint64_t> HeaderJustBefore(const PacketCandidate& c, uint64_t next);
+    std::optional<uint64_t> HeaderJustBefore(const PacketCandidate& c, uint64_t next,
+                                             std::optional<uint64_t> resume);
     bool FileHeaderAt(uint64_t pos);
     std::optional<uint64_t> FileHeaderAfterPadding(uint64_t pos);
     bool StartsAgain(uint64_t pos);
     uint64_t SameBytes(uint64_t a, uint64_t b, uint64_t most);
     bool CopiedBefore(const PacketCandidate& c);
-    bool ChainAt(uint64_t pos);
+    bool ChainAt(uint64_t pos, bool bridge = true);
     bool ResumesAt(uint64_t pos);
     bool ResyncPlausible(const PacketCandidate& c, std::optional<uint32_t> previous) const;
     std::optional<uint64_t> Resync(uint64_t from);

@@ -215,7 +215,10 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // The timestamp: one bit away from its place in the stream's sequence.
     uint32_t ts = c.timestamp;
     Ahead ahead = claimedAhead && stream == c.stream ? *claimedAhead : AheadOf(stream);
-    if (OutOfSequence(ts, st, ahead)) {
+    // The last of its stream, damage after it, and far past the one before: its time is damaged.
+    bool pastLast =
+        !ahead.low && st.seen && c.damageFollows && ts > uint64_t{st.lastTs} + Margin(st);
+    if (pastLast || OutOfSequence(ts, st, ahead)) {
         // Its original may be further ahead than the look for the next of every stream went.
         while (queue_.size() < kLookAheadPackets &&
                (queue_.empty() || queue_.back().offset - c.offset < kLookAheadBytes) && Segment()) {
@@ -232,14 +235,23 @@ bool PacketWalker::Decide(PacketCandidate c) {
             foreign = &streams_.At(i) != &st && Sized(streams_.At(i), c.length);
         auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, ahead);
         // A whole packet out of place (blocks swapped, a packet spliced in) is not altered to
-        // fit: the mended time must fall where its stream misses a packet.
-        if (mended && !(following && FitsBetween(*mended, st, following->timestamp)))
+        // fit: the mended time must fall where its stream misses a packet, before the next one
+        // and before the lowest of those ahead (the next may be spliced in too).
+        if (mended && !(following && FitsBetween(*mended, st, following->timestamp) &&
+                        FitsBetween(*mended, st, *ahead.low)))
             mended.reset();
         if (!mended) {
             // A whole packet whose time is near its stream's is only out of place: kept as it
-            // is.
-            if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign &&
-                Near(ts, st, ahead)) {
+            // is. One at its stream's first time, where times never repeat, is not the first
+            // packet again (that would be a copy): its time is damaged.
+            // Nor is one where its steady stream misses exactly one packet: that is the one.
+            bool firstAgain = ts == st.firstTs && !st.repeatSeen;
+            bool missedOne = following && st.typicalStep != 0 && !st.backSeen &&
+                             following->timestamp > st.lastTs &&
+                             FitsBetween(st.lastTs + st.typicalStep, st, following->timestamp) &&
+                             following->timestamp - st.lastTs < 3 * st.typicalStep;
+            if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign && !firstAgain &&
+                !missedOne && Near(ts, st, ahead)) {
                 Accept(c, stream, version, ts, group, flags, mends);
                 return true;
             }

@@ -54,6 +54,7 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
             s.repeatSeen = true;
         }
     }
+    if (!s.seen) s.firstTs = ts;
     s.maxTs = s.seen ? std::max({s.maxTs, ts, readTs}) : std::max(ts, readTs);
     s.seen = true;
     s.lastTs = ts;

@@ -17,6 +17,7 @@ inline constexpr int64_t kMaxBackStepMs = 10'000;
 // What the walk has learnt of one stream from the packets it kept.
 struct StreamState {
     bool seen = false;
+    uint32_t firstTs = 0;
     uint32_t lastTs = 0;
     uint32_t maxTs = 0; // of the packets kept, as read and as mended
     uint16_t version = 0;
