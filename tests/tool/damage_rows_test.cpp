@@ -88,6 +88,19 @@ Row HeaderBit(const char* name, uint64_t byte, int bit, bool mended) {
             }};
 }
 
+// The length field of a video packet damaged (its sizes vary, so nothing mends it): that packet
+// alone is lost. `damage` gets the offset of the length field.
+Row VideoLengthLost(const char* name, void (*damage)(std::vector<uint8_t>&, uint64_t)) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                size_t k = MiddleOf(l, 0);
+                damage(b, l.packets[k].offset + 2);
+                e.kept = AllBut(l, {k});
+                e.lines = {"dropped: " + std::to_string(l.packets[k].length) + " damaged bytes " +
+                           At(l.packets[k].offset)};
+                return b;
+            }};
+}
+
 Row EndMarker(const char* name, std::string id) {
     return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
                 size_t k = MiddleOf(l, 0);
@@ -301,15 +314,8 @@ const Row kRows[] = {
     // A length in a stream whose packets all have one size is mended; in one whose sizes vary
     // its packet is lost.
     HeaderBit("LengthBit", 2, 0, true),
-    {"VideoLengthBit", "rv10_ac3.rm",
-     [](auto b, const Layout& l, Expected& e) {
-         size_t k = MiddleOf(l, 0);
-         FlipBit(b, l.packets[k].offset + 3, 1);
-         e.kept = AllBut(l, {k});
-         e.lines = {"dropped: " + std::to_string(l.packets[k].length) + " damaged bytes " +
-                    At(l.packets[k].offset)};
-         return b;
-     }},
+    VideoLengthLost("VideoLengthBit",
+                    [](std::vector<uint8_t>& b, uint64_t length) { FlipBit(b, length + 1, 1); }),
     HeaderBit("FlagsBit", 11, 5, true),
     // 2: one flipped bit in a timestamp, far out of the stream's sequence.
     {"TimestampBit", "rv10_ac3.rm",
@@ -555,15 +561,8 @@ const Row kRows[] = {
          return b;
      }},
     // 11: a length set huge.
-    {"LengthHuge", "rv10_ac3.rm",
-     [](auto b, const Layout& l, Expected& e) {
-         size_t k = MiddleOf(l, 0);
-         PutU16(b, l.packets[k].offset + 2, 0xFFF0);
-         e.kept = AllBut(l, {k});
-         e.lines = {"dropped: " + std::to_string(l.packets[k].length) + " damaged bytes " +
-                    At(l.packets[k].offset)};
-         return b;
-     }},
+    VideoLengthLost("LengthHuge",
+                    [](std::vector<uint8_t>& b, uint64_t length) { PutU16(b, length, 0xFFF0); }),
     // 12: a range of the file written twice.
     {"DuplicatedRange", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

@@ -58,6 +58,19 @@ size_t MiddleVideo(const Layout& l) {
     return k;
 }
 
+// The length of the middle packet, in a stream whose packets all have one `size`, set to
+// `length`: mended, the packet kept whole.
+Damage LengthMended(uint16_t length, uint32_t size) {
+    return [=](std::vector<uint8_t> b, const Layout& l) {
+        size_t k = Middle(l);
+        PutU16(b, l.packets[k].offset + 2, length);
+        return Damaged{b, AllBut(l, {}),
+                       "mended: packet of " + std::to_string(size) + " bytes at offset " +
+                           std::to_string(l.packets[k].offset) + ": length " +
+                           std::to_string(length) + ", set to " + std::to_string(size)};
+    };
+}
+
 uint64_t MidPayload(const LPacket& p) {
     return p.offset + p.HeaderSize() + p.payload.size() / 2;
 }
@@ -149,15 +162,7 @@ const RepairCase kCases[] = {
          return d;
      }},
     // Audio packets all of one size: a damaged length is mended.
-    {"MultiRateV1LengthTooSmall", "multirate_v1.rm",
-     [](auto b, const Layout& l) {
-         size_t k = Middle(l);
-         PutU16(b, l.packets[k].offset + 2, 20);
-         return Damaged{b, AllBut(l, {}),
-                        "mended: packet of 431 bytes at offset " +
-                            std::to_string(l.packets[k].offset) + ": length 20, set to 431"};
-     },
-     false},
+    {"MultiRateV1LengthTooSmall", "multirate_v1.rm", LengthMended(20, 431), false},
     {"CutInsideIndex", "rich.rm",
      [](auto b, const Layout& l) {
          return CutAt(b, l.dataEnd + 30, AllBut(l, {}), "dropped: cut-off index");
@@ -198,14 +203,7 @@ const RepairCase kCases[] = {
          return Damaged{b, AllBut(l, {}),
                         "dropped: 18 zero bytes at offset " + std::to_string(l.dataObjects[0])};
      }},
-    {"LengthTooSmall", "rv10_ac3.rm",
-     [](auto b, const Layout& l) {
-         size_t k = Middle(l);
-         PutU16(b, l.packets[k].offset + 2, 20);
-         return Damaged{b, AllBut(l, {}),
-                        "mended: packet of 430 bytes at offset " +
-                            std::to_string(l.packets[k].offset) + ": length 20, set to 430"};
-     }},
+    {"LengthTooSmall", "rv10_ac3.rm", LengthMended(20, 430)},
     // A video packet (sizes vary): the packet whose length is damaged is lost.
     {"LengthTooLarge", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
@@ -214,14 +212,7 @@ const RepairCase kCases[] = {
          return Damaged{b, AllBut(l, {k}),
                         "damaged bytes at offset " + std::to_string(l.packets[k].offset)};
      }},
-    {"AudioLengthTooLarge", "rv10_ac3.rm",
-     [](auto b, const Layout& l) {
-         size_t k = Middle(l);
-         PutU16(b, l.packets[k].offset + 2, 0xFFF0);
-         return Damaged{b, AllBut(l, {}),
-                        "mended: packet of 430 bytes at offset " +
-                            std::to_string(l.packets[k].offset) + ": length 65520, set to 430"};
-     }},
+    {"AudioLengthTooLarge", "rv10_ac3.rm", LengthMended(0xFFF0, 430)},
     {"BadVersion", "rv10_ac3.rm",
      [](auto b, const Layout& l) {
          size_t k = Middle(l);
