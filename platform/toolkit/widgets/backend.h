@@ -120,7 +120,8 @@ std::unique_ptr<TNativeRadioGroup> CreateNativeRadioGroup(TRadioGroup& group);
 // Shows the system's file-open dialog in folder (empty: where the system likes); the chosen file,
 // or nothing when cancelled.
 std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog, const std::string& folder);
-// Where a user keeps films, then documents, then the home folder, as the system names them,
+// The user's videos, documents and home folders, in that order, as the system names them,
 // whether or not they are there.
 std::vector<std::string> UserFolders();
+// True when path names a folder that is there.
 bool IsFolder(const std::string& path);
