@@ -1,9 +1,7 @@
 #include "frontend/job_composition.h"
 
 #include "platform/winapi/command_line.h"
-
 #include "platform/winapi/winapi.h"
-#include "tools/quorpel/modes/mode.h"
 
 namespace {
 constexpr std::string_view RepairExtension = ".tmp";
@@ -42,13 +40,12 @@ bool RenameSource(const std::string& oldName, const std::string& newName) {
     return MoveFileA(oldName.c_str(), newName.c_str()) != FALSE;
 }
 
-std::string PrepareJob(std::string_view inputText, std::string_view outputText, int modeIndex,
-                       std::string_view programPath, const TPathRules& rules) {
+TPreparedJob PrepareJob(std::string_view inputText, std::string_view outputText, int modeIndex,
+                        std::string_view programPath, const TPathRules& rules) {
     std::string toolPath = FolderOf(programPath, rules);
     toolPath += ToolBaseName;
     toolPath += rules.ExecutableSuffix;
-    std::string option(
-        quorpel::OptionOf(modeIndex == 1 ? quorpel::Mode::Video : quorpel::Mode::Audio));
+    quorpel::Mode mode = modeIndex == 1 ? quorpel::Mode::Video : quorpel::Mode::Audio;
     std::string inputPath(inputText);
     if (IsRepairInput(inputText, rules)) {
         std::string newName = ReplaceExtension(inputText, ".rm", rules);
@@ -56,7 +53,7 @@ std::string PrepareJob(std::string_view inputText, std::string_view outputText, 
         // another file, a read-only folder) is repaired under its own name, so the job never
         // touches a file the user did not pick.
         if (RenameSource(inputPath, newName) || SourceIsGone(GetLastError())) inputPath = newName;
-        option = quorpel::OptionOf(quorpel::Mode::Repair);
+        mode = quorpel::Mode::Repair;
     }
-    return ComposeCommandLine(toolPath, option, inputPath, outputText);
+    return {ComposeCommandLine(toolPath, quorpel::OptionOf(mode), inputPath, outputText), mode};
 }

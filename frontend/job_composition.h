@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frontend/file_names.h"
+#include "tools/quorpel/modes/mode.h"
 
 #include <string>
 #include <string_view>
@@ -26,8 +27,14 @@ std::string ComposeCommandLine(std::string_view toolPath, std::string_view optio
 // Moves the file; false when the source is missing or the target exists (never replaced).
 bool RenameSource(const std::string& oldName, const std::string& newName);
 
-// The tool's command line for the fields as typed. A repair input is renamed to .rm first and
-// repaired under that name; where the rename is refused (the .rm name is taken, the folder is
-// read-only), the repair input is repaired under its own name.
-std::string PrepareJob(std::string_view inputText, std::string_view outputText, int modeIndex,
-                       std::string_view programPath, const TPathRules& rules = HostPathRules);
+// The job "GO" starts: the tool's command line and the mode it asks the tool for.
+struct TPreparedJob {
+    std::string CommandLine;
+    quorpel::Mode Mode;
+};
+
+// The job for the fields as typed. A repair input is renamed to .rm first and repaired under
+// that name; where the rename is refused (the .rm name is taken, the folder is read-only), the
+// repair input is repaired under its own name.
+TPreparedJob PrepareJob(std::string_view inputText, std::string_view outputText, int modeIndex,
+                        std::string_view programPath, const TPathRules& rules = HostPathRules);

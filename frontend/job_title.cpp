@@ -1,18 +1,17 @@
 #include "frontend/job_title.h"
 
-#include "platform/winapi/command_line.h"
-#include "tools/quorpel/modes/mode.h"
-
 #include <cctype>
 #include <cstdint>
 
-std::string JobNameOf(std::string_view commandLine) {
-    const auto arguments = SplitWindowsCommandLine(commandLine);
-    if (arguments.size() < 2) return {};
-    const std::string& option = arguments[1];
-    if (option == quorpel::OptionOf(quorpel::Mode::Audio)) return "demux audio";
-    if (option == quorpel::OptionOf(quorpel::Mode::Video)) return "demux video";
-    if (option == quorpel::OptionOf(quorpel::Mode::Repair)) return "repair";
+std::string JobNameOf(quorpel::Mode mode) {
+    switch (mode) {
+    case quorpel::Mode::Audio:
+        return "demux audio";
+    case quorpel::Mode::Video:
+        return "demux video";
+    case quorpel::Mode::Repair:
+        return "repair";
+    }
     return {};
 }
 

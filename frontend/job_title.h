@@ -4,13 +4,14 @@
 
 #include "platform/winapi/winapi.h"
 #include "runner/runner_types.h"
+#include "tools/quorpel/modes/mode.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// "demux audio", "demux video" or "repair", from the tool's option on a composed command line.
-std::string JobNameOf(std::string_view commandLine);
+// "demux audio", "demux video" or "repair".
+std::string JobNameOf(quorpel::Mode mode);
 
 // The last percentage of the tool's progress line ("progress: 10% 20% 30%" gives 30); nothing
 // for any other line.

@@ -39,16 +39,16 @@ void TForm1::RadioGroup1Click(TObject*) {
 }
 
 void TForm1::Button2Click(TObject*) {
-    std::string commandLine =
+    const TPreparedJob job =
         PrepareJob(Edit1->Text(), Edit2->Text(), RadioGroup1->ItemIndex(), ProgramPath);
     Memo1->Lines().Clear();
-    Memo1->Lines().Add(commandLine);
+    Memo1->Lines().Add(job.CommandLine);
     // The tool runs in the program's folder.
     SetCurrentDirectoryA(FolderOf(ProgramPath).c_str());
-    ConsoleRunner1->CommandLine = commandLine;
+    ConsoleRunner1->CommandLine = job.CommandLine;
     ConsoleRunner1->SetTargetLines(&Memo1->Lines());
     ConsoleRunner1->Start();
-    FJobState = {JobNameOf(commandLine), rsStarting, true, 0, std::nullopt};
+    FJobState = {JobNameOf(job.Mode), rsStarting, true, 0, std::nullopt};
     ShowJobState(this);
     JobStateTimer->SetEnabled(true);
 }

@@ -49,8 +49,8 @@ bool TInputFeeder::Feed() {
 bool TInputFeeder::Write(const std::string& item) {
     while (FWritten < item.size()) {
         DWORD written = 0;
-        if (!WriteFile(FInputWrite, item.data() + FWritten,
-                       static_cast<DWORD>(item.size() - FWritten), &written, nullptr)) {
+        if (!WriteFileWhatFits(FInputWrite, item.data() + FWritten,
+                               static_cast<DWORD>(item.size() - FWritten), &written, nullptr)) {
             // The child closed its input: what is queued stays queued for the caller to see.
             FClosed = true;
             return false;

@@ -99,9 +99,9 @@ void TRunnerThread::RunChild() {
         HANDLE inputRead = nullptr;
         HANDLE inputWrite = nullptr;
         HANDLE outputWrite = nullptr;
-        if (!CreatePipe(&inputRead, &inputWrite, &security, FPipeBufferBytes))
+        if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FPipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FCommandLine));
-        if (!CreatePipe(&FOutputRead, &outputWrite, &security, FPipeBufferBytes)) {
+        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security, FPipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);
@@ -145,20 +145,20 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
     startup.hStdError = outputWrite;
     PROCESS_INFORMATION process{};
     std::string commandLine = FCommandLine;
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                        CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessInJob(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                            CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
+                            &startup, &process))
         Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
     FProcess = process.hProcess;
     FProcessId = process.dwProcessId;
     FLink->WithComponent([this] { FLink->Results->ProcessId = FProcessId; });
     ScopeExit processStage([&] {
         FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
-        if (FExitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 0);
+        if (FExitCode == STILL_ACTIVE) TerminateProcessTree(process.hProcess, 0);
         FLink->WithComponent([this] { FWatchdog->StopCounting(); });
         FProcess = nullptr;
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        CloseProcessHandle(process.hProcess);
     });
 
     FLink->WithComponent([this] { FWatchdog->StartCounting(); });
@@ -309,7 +309,7 @@ void TRunnerThread::EndChildIfDue() {
         FEndedAs = rsTimedOut;
     else
         return;
-    TerminateProcess(FProcess, 0);
+    TerminateProcessTree(FProcess, 0);
 }
 
 void TRunnerThread::FinalStage() {

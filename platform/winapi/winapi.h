@@ -1,6 +1,7 @@
 // The Windows calls the runner and the front end use, with their Windows names, types and
-// constants. On Windows this header gives way to <windows.h> (windows/windows_api.h); elsewhere the
-// POSIX stand-in in posix/ provides them. Only what the system uses is declared here.
+// constants. On Windows they come from <windows.h>; elsewhere the POSIX stand-in in posix/
+// provides them. Only what the system uses is declared here. Beneath them, under names of their
+// own, the few calls a run makes where the plain kernel32 call would break it (both systems).
 //
 // POSIX mapping (what differs from Windows and why):
 // - HANDLE points at a stand-in object (a pipe end, a process or a thread); CloseHandle frees it.
@@ -28,7 +29,7 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "platform/winapi/windows/windows_api.h"
+#include <windows.h>
 #else
 
 #include <cstdarg>
@@ -193,3 +194,26 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
 
 #endif
+
+// What a run needs where the plain kernel32 call falls short. Each takes the arguments of the
+// kernel32 call it stands for and fails as that call does.
+// - Neither end of the pipe is inheritable, whatever the attributes say: concurrent runs do not
+//   leak pipes into each other's children, and a child never holds its own input's write end.
+BOOL CreatePipeNotInherited(PHANDLE hReadPipe, PHANDLE hWritePipe,
+                            LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
+// - The child inherits exactly the three standard handles of its startup record, and runs in a
+//   job of its own (on POSIX, a process group of its own).
+BOOL CreateProcessInJob(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                        LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                        LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                        DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                        LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+// - Ends the child of CreateProcessInJob with its whole tree.
+BOOL TerminateProcessTree(HANDLE hProcess, UINT uExitCode);
+// - Closes the process handle of CreateProcessInJob and the child's job with it.
+BOOL CloseProcessHandle(HANDLE hProcess);
+// - On a PIPE_NOWAIT pipe too full for all of it, writes the part that fits. Windows does that
+//   by itself; Wine writes nothing at all unless the whole write fits, so the write is retried in
+//   halves until a piece fits.
+BOOL WriteFileWhatFits(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);

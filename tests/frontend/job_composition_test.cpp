@@ -107,7 +107,8 @@ TEST(JobCompositionTest, ProposedOutputNamesUnderHostRules) {
 struct CommandCase {
     const char* Name;
     const char* Input;
-    int Mode;
+    int ModeIndex;
+    quorpel::Mode Job;
     const char* Line;
 };
 
@@ -115,22 +116,26 @@ class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLineTest, UnderWindowsRules) {
     const CommandCase& c = GetParam();
-    EXPECT_EQ(PrepareJob(c.Input, "OUT", c.Mode, "C:\\Apps\\Gui.exe", WindowsPathRules), c.Line);
+    const TPreparedJob job =
+        PrepareJob(c.Input, "OUT", c.ModeIndex, "C:\\Apps\\Gui.exe", WindowsPathRules);
+    EXPECT_EQ(job.CommandLine, c.Line);
+    EXPECT_EQ(job.Mode, c.Job);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, CommandLineTest,
     ::testing::Values(
-        CommandCase{"audio", "C:\\v\\a.rm", 0,
+        CommandCase{"audio", "C:\\v\\a.rm", 0, quorpel::Mode::Audio,
                     R"("C:\Apps\quorpel.exe" +u=y "C:\v\a.rm" -W "OUT")"},
-        CommandCase{"video", "C:\\v\\a.rm", 1,
+        CommandCase{"video", "C:\\v\\a.rm", 1, quorpel::Mode::Video,
                     R"("C:\Apps\quorpel.exe" +u=q "C:\v\a.rm" -W "OUT")"},
-        CommandCase{"upper case tmp", "C:\\d\\clip.TMP", 0,
+        CommandCase{"upper case tmp", "C:\\d\\clip.TMP", 0, quorpel::Mode::Audio,
                     R"("C:\Apps\quorpel.exe" +u=y "C:\d\clip.TMP" -W "OUT")"},
         // A repair input ignores the mode; the rename fails here, the line is the same.
-        CommandCase{"repair", "C:\\d\\clip.tmp", 1,
+        CommandCase{"repair", "C:\\d\\clip.tmp", 1, quorpel::Mode::Repair,
                     R"("C:\Apps\quorpel.exe" +u= "C:\d\clip.rm" -W "OUT")"},
-        CommandCase{"empty input", "", 0, R"("C:\Apps\quorpel.exe" +u=y "" -W "OUT")"}),
+        CommandCase{"empty input", "", 0, quorpel::Mode::Audio,
+                    R"("C:\Apps\quorpel.exe" +u=y "" -W "OUT")"}),
     testsupport::RowName());
 
 TEST(JobCompositionTest, OrdinaryPathsStandAsTyped) {
@@ -171,11 +176,11 @@ TEST_F(RenameTest, RepairInputIsRenamedOnceAndTheLineStaysTheSame) {
     auto program = (Folder / "quorpel-gui").string();
     auto expected = "\"" + (Folder / "quorpel").string() + "\" +u= \"" + rm + "\" -W \"out\"";
 
-    EXPECT_EQ(PrepareJob(tmp, "out", 1, program), expected);
+    EXPECT_EQ(PrepareJob(tmp, "out", 1, program).CommandLine, expected);
     EXPECT_FALSE(fs::exists(tmp));
     EXPECT_EQ(Read(rm), "data");
 
-    EXPECT_EQ(PrepareJob(tmp, "out", 0, program), expected);
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, program).CommandLine, expected);
     EXPECT_EQ(Read(rm), "data");
 }
 
@@ -184,8 +189,8 @@ TEST_F(RenameTest, ATakenRmNameLeavesThatFileAloneAndRepairsTheTmpItself) {
     auto rm = Make("clip.rm", "old");
     EXPECT_FALSE(RenameSource(tmp, rm));
     const auto expected = "\"/x/quorpel\" +u= \"" + tmp + "\" -W \"out\"";
-    EXPECT_EQ(PrepareJob(tmp, "out", 0, "/x/gui"), expected);
-    EXPECT_EQ(PrepareJob(tmp, "out", 1, "/x/gui"), expected);
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, "/x/gui").CommandLine, expected);
+    EXPECT_EQ(PrepareJob(tmp, "out", 1, "/x/gui").CommandLine, expected);
     EXPECT_EQ(Read(rm), "old");
     EXPECT_EQ(Read(tmp), "new");
 }
@@ -212,7 +217,7 @@ TEST_F(RenameTest, ARefusedRenameInAReadOnlyFolderRepairsTheTmpItself) {
     auto tmp = Make("dl.tmp", "data");
     if (!SetReadOnly(Folder, true))
         GTEST_SKIP() << "this file system cannot make a folder read-only for root";
-    const auto line = PrepareJob(tmp, "out", 0, "/x/gui");
+    const auto line = PrepareJob(tmp, "out", 0, "/x/gui").CommandLine;
     ASSERT_TRUE(SetReadOnly(Folder, false));
     EXPECT_EQ(line, "\"/x/quorpel\" +u= \"" + tmp + "\" -W \"out\"");
     EXPECT_FALSE(fs::exists(Folder / "dl.rm"));
@@ -221,7 +226,7 @@ TEST_F(RenameTest, ARefusedRenameInAReadOnlyFolderRepairsTheTmpItself) {
 
 TEST_F(RenameTest, OnlyAnExactTmpExtensionIsRenamed) {
     auto upper = Make("clip.TMP", "x");
-    EXPECT_EQ(PrepareJob(upper, "out", 0, "/x/gui"),
+    EXPECT_EQ(PrepareJob(upper, "out", 0, "/x/gui").CommandLine,
               "\"/x/quorpel\" +u=y \"" + upper + "\" -W \"out\"");
     EXPECT_TRUE(fs::exists(upper));
     EXPECT_FALSE(RenameSource((Folder / "missing.tmp").string(), (Folder / "m.rm").string()));

@@ -61,12 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 jpFailed}),
     [](const auto& row) { return std::string(row.param.Name); });
 
-TEST(JobTitlePieces, TheJobIsReadFromTheComposedLine) {
-    const std::string tool = "C:\\Program Files\\Q \"x\\quorpel.exe";
-    EXPECT_EQ(JobNameOf(ComposeCommandLine(tool, "+u=y", "a.rm", "b.rm")), "demux audio");
-    EXPECT_EQ(JobNameOf(ComposeCommandLine(tool, "+u=q", "a.rm", "b.rm")), "demux video");
-    EXPECT_EQ(JobNameOf(ComposeCommandLine(tool, "+u=", "+u=y", "b.rm")), "repair");
-    EXPECT_EQ(JobNameOf(""), "");
+// The title names the job "GO" prepared: a repair input is a repair whatever the mode choice says.
+TEST(JobTitlePieces, TheJobIsNamedAfterThePreparedJobsMode) {
+    EXPECT_EQ(JobNameOf(PrepareJob("a.rm", "b.rm", 0, "gui").Mode), "demux audio");
+    EXPECT_EQ(JobNameOf(PrepareJob("a.rm", "b.rm", 1, "gui").Mode), "demux video");
+    EXPECT_EQ(JobNameOf(PrepareJob("missing.tmp", "b.rm", 1, "gui").Mode), "repair");
 }
 
 TEST(JobTitlePieces, ProgressIsTheLastPercentOfTheProgressLine) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks the tree: the window and the tool side by
 # side, a launcher on the PATH that leads to the window's real folder, and the desktop entry; then
-# starts the installed window through the launcher (offscreen, taking a screenshot).
+# starts the installed window through the launcher on a virtual display of its own and waits
+# until the display shows it.
 # Arguments: the build folder, and 1 when the build has the tool (else a stand-in takes its place).
 set -eu
 build=$1
@@ -9,7 +10,14 @@ tool_built=$2
 fail() { echo "install_test: $*" >&2; exit 1; }
 
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+gui_pid=
+xvfb_pid=
+stop() {
+    [ -z "$gui_pid" ] || { kill "$gui_pid" 2>/dev/null || true; wait "$gui_pid" 2>/dev/null || true; }
+    [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+    rm -rf "$prefix"
+}
+trap stop EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 programs=$prefix/lib/quorpel
@@ -36,9 +44,24 @@ grep -qx 'Type=Application' "$desktop" || fail "the desktop entry is not an appl
 grep -qx 'Icon=quorpel' "$desktop" || fail "the desktop entry names no icon"
 [ -s "$prefix/share/icons/hicolor/scalable/apps/quorpel.svg" ] || fail "the icon is not installed"
 
-shot=$prefix/shot.png
-PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen QUORPEL_SCREENSHOT="$shot" quorpel-gui ||
-    fail "the installed window did not start"
-[ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
-    fail "the installed window saved no PNG"
+# Xvfb picks a free display number itself and writes it to the file.
+display_file=$prefix/display
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+tries=0
+until [ -s "$display_file" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 300 ] || fail "the virtual display did not start"
+    sleep 0.1
+done
+export DISPLAY=":$(head -1 "$display_file")"
+PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=xcb quorpel-gui </dev/null >"$prefix/gui.log" 2>&1 &
+gui_pid=$!
+tries=0
+until xwininfo -root -tree 2>/dev/null | grep -q '"Quorpel Gui"'; do
+    kill -0 "$gui_pid" 2>/dev/null || fail "the installed window ended: $(cat "$prefix/gui.log")"
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the installed window did not show within a minute"
+    sleep 0.1
+done
 echo "1 passed, 0 failed"

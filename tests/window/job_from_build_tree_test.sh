@@ -1,7 +1,8 @@
 #!/bin/sh
-# The window program as the build tree holds it runs a whole job: it finds the tool beside itself,
-# splits a file whose folder and name hold spaces, é, 日本 and Ω, and writes nothing else.
-# Arguments: the built window program, ffmpeg.
+# The window as the build tree holds it runs a whole job: it finds the tool beside itself, splits a
+# file whose folder and name hold spaces, é, 日本 and Ω, and writes nothing else. The screenshot
+# maker (the window with a hook that presses "GO" and ends with the job) stands in for a user.
+# Arguments: the built screenshot maker, ffmpeg.
 set -eu
 gui=$1
 ffmpeg=$2

@@ -1,17 +1,20 @@
 // The toolkit parts the main window relies on: the main thread's queue and timers driven by the
-// system's event loop, the error box window, the radio group's rules and layout, and dialog
-// filters.
+// system's event loop, the error box window, the radio group's rules and layout, dialog filters
+// and the folder the file dialog opens in.
 #include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/core/timer.h"
+#include "platform/toolkit/widgets/backend.h"
 #include "platform/toolkit/widgets/error_box.h"
 #include "platform/toolkit/widgets/file_filter.h"
+#include "platform/toolkit/widgets/open_dialog.h"
 #include "tests/support/param_name.h"
 #include "tests/window/window_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -143,5 +146,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TFilterCase{"spaced", "Spaced|*.a; *.b;", {{"Spaced", {"*.a", "*.b"}}}},
                       TFilterCase{"no patterns", "no patterns", {}}, TFilterCase{"empty", "", {}}),
     testsupport::RowName());
+
+// A folder that is there and one that is not, beside each other.
+class StartFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Base = std::filesystem::temp_directory_path() /
+               ("quorpel-start-folder-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::create_directories(Base / "there");
+    }
+    void TearDown() override { std::filesystem::remove_all(Base); }
+
+    std::string There() const { return (Base / "there").string(); }
+    std::string Missing(const char* name) const { return (Base / name).string(); }
+
+    std::filesystem::path Base;
+};
+
+TEST_F(StartFolderTest, TheDialogOpensInTheFirstFolderThatIsThere) {
+    const std::string there = There();
+    const std::string videos = Missing("Videos");
+    const std::string documents = Missing("Documents");
+    EXPECT_EQ(StartFolderOf(there, {videos, documents}), there);
+    EXPECT_EQ(StartFolderOf(Missing("gone"), {videos, there}), there);
+    // No videos or documents folder: the home folder, never a missing folder's name.
+    EXPECT_EQ(StartFolderOf("", {videos, documents, there}), there);
+    EXPECT_EQ(StartFolderOf("", {"", videos}), "");
+}
+
+TEST(UserFoldersTest, OneOfThemIsThere) {
+    const std::string folder = StartFolderOf("", UserFolders());
+    EXPECT_FALSE(folder.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+}
 
 } // namespace

@@ -31,7 +31,8 @@ TEST(WindowsHostPaths, ProposalsFollowTheWindowsRules) {
 
 TEST(WindowsHostPaths, TheToolIsTheExeBesideTheWindow) {
     EXPECT_EQ(
-        PrepareJob("C:\\v\\a b.rm", "C:\\v\\out.rm", 1, "C:\\Program Files\\Q\\quorpel-gui.exe"),
+        PrepareJob("C:\\v\\a b.rm", "C:\\v\\out.rm", 1, "C:\\Program Files\\Q\\quorpel-gui.exe")
+            .CommandLine,
         "\"C:\\Program Files\\Q\\quorpel.exe\" +u=q \"C:\\v\\a b.rm\" -W \"C:\\v\\out.rm\"");
     std::string self = Application().ExeName();
     EXPECT_NE(self.find(':'), std::string::npos) << self;
@@ -44,7 +45,7 @@ TEST(WindowsHostPaths, GoRenamesARepairInputOnDisk) {
     std::string tmp = base + ".tmp";
     std::string rm = base + ".rm";
     std::ofstream(tmp, std::ios::binary) << "data";
-    EXPECT_EQ(PrepareJob(tmp, "out", 0, "C:\\x\\quorpel-gui.exe"),
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, "C:\\x\\quorpel-gui.exe").CommandLine,
               "\"C:\\x\\quorpel.exe\" +u= \"" + rm + "\" -W \"out\"");
     EXPECT_EQ(GetFileAttributesA(tmp.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesA(rm.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -58,7 +59,7 @@ TEST(WindowsHostPaths, ATakenRmNameLeavesThatFileAloneAndRepairsTheTmpItself) {
     std::string rm = base + ".rm";
     std::ofstream(tmp, std::ios::binary) << "new";
     std::ofstream(rm, std::ios::binary) << "old";
-    EXPECT_EQ(PrepareJob(tmp, "out", 0, "C:\\x\\quorpel-gui.exe"),
+    EXPECT_EQ(PrepareJob(tmp, "out", 0, "C:\\x\\quorpel-gui.exe").CommandLine,
               "\"C:\\x\\quorpel.exe\" +u= \"" + tmp + "\" -W \"out\"");
     std::string kept;
     std::getline(std::ifstream(rm, std::ios::binary), kept);

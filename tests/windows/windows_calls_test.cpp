@@ -18,8 +18,8 @@ class PipedChild {
 public:
     explicit PipedChild(const std::string& ops) {
         SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        EXPECT_TRUE(CreatePipe(&inputRead_, &inputWrite_, &security, 0));
-        EXPECT_TRUE(CreatePipe(&outputRead_, &outputWrite_, &security, 0));
+        EXPECT_TRUE(CreatePipeNotInherited(&inputRead_, &inputWrite_, &security, 0));
+        EXPECT_TRUE(CreatePipeNotInherited(&outputRead_, &outputWrite_, &security, 0));
         STARTUPINFOA startup{};
         GetStartupInfoA(&startup);
         startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -28,16 +28,16 @@ public:
         startup.hStdOutput = outputWrite_;
         startup.hStdError = outputWrite_;
         std::string commandLine = WinChild(ops);
-        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                  CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process_);
+        started_ = CreateProcessInJob(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process_);
         EXPECT_TRUE(started_);
     }
     ~PipedChild() {
         if (started_) {
-            TerminateProcess(process_.hProcess, 0);
+            TerminateProcessTree(process_.hProcess, 0);
             EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
             CloseHandle(process_.hThread);
-            CloseHandle(process_.hProcess);
+            CloseProcessHandle(process_.hProcess);
         }
         for (HANDLE h : {inputRead_, inputWrite_, outputRead_, outputWrite_})
             if (h != nullptr) CloseHandle(h);
@@ -113,7 +113,7 @@ TEST(WindowsCalls, TerminatingAChildEndsItsGrandchildren) {
     DWORD grandchild = testsupport::GrandchildIdIn(child.WaitForOutput("\n"));
     ASSERT_NE(grandchild, 0u);
     ASSERT_FALSE(testsupport::ProcessEnds(grandchild, 0));
-    EXPECT_TRUE(TerminateProcess(child.Process(), 0));
+    EXPECT_TRUE(TerminateProcessTree(child.Process(), 0));
     EXPECT_TRUE(child.EndsWithin(20000));
     EXPECT_TRUE(testsupport::ProcessEnds(grandchild));
 }
@@ -126,14 +126,14 @@ TEST(WindowsCalls, ANonBlockingInputTakesWhatFitsAndNeverBlocks) {
     ASSERT_TRUE(SetNamedPipeHandleState(child.Input(), &noWait, nullptr, nullptr));
     std::vector<char> bytes(1 << 20, 'x');
     DWORD written = 0;
-    ASSERT_TRUE(WriteFile(child.Input(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                          nullptr));
+    ASSERT_TRUE(WriteFileWhatFits(child.Input(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                  &written, nullptr));
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, bytes.size());
     DWORD more = 1;
     for (int i = 0; i < 100 && more > 0; ++i)
-        ASSERT_TRUE(WriteFile(child.Input(), bytes.data(), static_cast<DWORD>(bytes.size()), &more,
-                              nullptr));
+        ASSERT_TRUE(WriteFileWhatFits(child.Input(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                      &more, nullptr));
     EXPECT_EQ(more, 0u);
 }
 
@@ -145,8 +145,8 @@ TEST(WindowsCalls, AReadingChildGetsEveryByteOfALargeNonBlockingInput) {
     std::size_t done = 0;
     for (int pass = 0; pass < 20000 && done < bytes.size(); ++pass) {
         DWORD written = 0;
-        ASSERT_TRUE(WriteFile(child.Input(), bytes.data() + done,
-                              static_cast<DWORD>(bytes.size() - done), &written, nullptr));
+        ASSERT_TRUE(WriteFileWhatFits(child.Input(), bytes.data() + done,
+                                      static_cast<DWORD>(bytes.size() - done), &written, nullptr));
         done += written;
         if (written == 0) Sleep(1);
     }
@@ -167,8 +167,8 @@ TEST(WindowsCalls, AMissingProgramFailsWithFileNotFound) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::string commandLine = "no-such-program-here.exe";
-    EXPECT_FALSE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                nullptr, &startup, &process));
+    EXPECT_FALSE(CreateProcessInJob(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                    nullptr, &startup, &process));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 

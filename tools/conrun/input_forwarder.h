@@ -10,7 +10,7 @@
 
 namespace conrun {
 
-// The system's side of the standard input (input_forwarder_posix.cpp,
+// The system's side of the standard input (input_forwarder_linux.cpp,
 // input_forwarder_windows.cpp): what it has ready, never waiting for more.
 class StandardInput {
 public:

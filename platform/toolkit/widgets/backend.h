@@ -117,5 +117,11 @@ std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit& edit);
 std::unique_ptr<TNativeLabel> CreateNativeLabel(TLabel& label);
 std::unique_ptr<TNativeMemo> CreateNativeMemo(TMemo& memo);
 std::unique_ptr<TNativeRadioGroup> CreateNativeRadioGroup(TRadioGroup& group);
-// Shows the system's file-open dialog; the chosen file, or nothing when cancelled.
-std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog);
+// Shows the system's file-open dialog in folder (empty: where the system likes); the chosen file,
+// or nothing when cancelled.
+std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog, const std::string& folder);
+// The user's videos, documents and home folders, in that order, as the system names them,
+// whether or not they are there.
+std::vector<std::string> UserFolders();
+// True when path names a folder that is there.
+bool IsFolder(const std::string& path);

@@ -1,6 +1,4 @@
-#include "platform/winapi/windows/child_process_calls.h"
-
-namespace quorpel::winapi {
+#include "platform/winapi/winapi.h"
 
 BOOL CreatePipeNotInherited(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES attributes,
                             DWORD size) {
@@ -28,5 +26,3 @@ BOOL WriteFileWhatFits(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
         piece /= 2;
     }
 }
-
-} // namespace quorpel::winapi

@@ -1,4 +1,4 @@
-#include "platform/winapi/windows/child_process_calls.h"
+#include "platform/winapi/winapi.h"
 
 #include "platform/winapi/windows/job_table.h"
 #include "platform/winapi/windows/standard_handle_copies.h"
@@ -6,7 +6,8 @@
 #include <mutex>
 #include <vector>
 
-namespace quorpel::winapi {
+using namespace quorpel::winapi;
+
 namespace {
 
 // Inheritable copies of a child's handles exist only while that child is being created; other
@@ -120,9 +121,7 @@ BOOL TerminateProcessTree(HANDLE process, UINT exitCode) {
     return ::TerminateProcess(process, exitCode);
 }
 
-BOOL CloseHandleAndJob(HANDLE object) {
-    if (HANDLE job = ForgetJob(object)) ::CloseHandle(job);
-    return ::CloseHandle(object);
+BOOL CloseProcessHandle(HANDLE process) {
+    if (HANDLE job = ForgetJob(process)) ::CloseHandle(job);
+    return ::CloseHandle(process);
 }
-
-} // namespace quorpel::winapi

@@ -46,14 +46,14 @@ void FileSink::AddPiece(const uint8_t* data, size_t size) {
     Batch& batch = *gathering_;
     batch.bytes += size;
     if (!batch.pieces.empty()) {
-        iovec& last = batch.pieces.back();
-        if (static_cast<const uint8_t*>(last.iov_base) + last.iov_len == data) {
-            last.iov_len += size;
+        std::span<const uint8_t>& last = batch.pieces.back();
+        if (last.data() + last.size() == data) {
+            last = {last.data(), last.size() + size};
             if (batch.bytes >= kFlushBytes) Submit();
             return;
         }
     }
-    batch.pieces.push_back({const_cast<uint8_t*>(data), size});
+    batch.pieces.emplace_back(data, size);
     if (batch.pieces.size() == kMaxPieces || batch.bytes >= kFlushBytes) Submit();
 }
 

@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <sys/uio.h>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -39,7 +39,7 @@ private:
     struct Batch {
         std::vector<uint8_t> staging;
         size_t staged = 0;
-        std::vector<iovec> pieces;
+        std::vector<std::span<const uint8_t>> pieces;
         size_t bytes = 0;
         uint64_t offset = 0;
     };

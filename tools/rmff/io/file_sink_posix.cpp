@@ -4,9 +4,11 @@
 
 #include "tools/rmff/errors.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace rmff {
@@ -21,8 +23,11 @@ namespace {
 } // namespace
 
 void FileSink::WriteBatch(Batch& batch) {
-    iovec* piece = batch.pieces.data();
+    std::array<iovec, kMaxPieces> vectors;
     size_t left = batch.pieces.size();
+    for (size_t i = 0; i < left; ++i)
+        vectors[i] = {const_cast<uint8_t*>(batch.pieces[i].data()), batch.pieces[i].size()};
+    iovec* piece = vectors.data();
     uint64_t at = batch.offset;
     while (left > 0) {
         ssize_t n = RetryOnEintr(

@@ -36,9 +36,9 @@ void WriteAt(int fd, uint64_t offset, const uint8_t* bytes, size_t size) {
 // Windows has no gather write for ordinary files: the pieces go one by one.
 void FileSink::WriteBatch(Batch& batch) {
     uint64_t at = batch.offset;
-    for (const iovec& piece : batch.pieces) {
-        WriteAt(fd_, at, static_cast<const uint8_t*>(piece.iov_base), piece.iov_len);
-        at += piece.iov_len;
+    for (const std::span<const uint8_t> piece : batch.pieces) {
+        WriteAt(fd_, at, piece.data(), piece.size());
+        at += piece.size();
     }
 }
 

@@ -10,7 +10,19 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
+std::vector<std::string> UserFolders() {
+    std::vector<std::string> folders;
+    for (auto location : {QStandardPaths::MoviesLocation, QStandardPaths::DocumentsLocation,
+                          QStandardPaths::HomeLocation})
+        folders.push_back(FromQString(QStandardPaths::writableLocation(location)));
+    return folders;
+}
+
+bool IsFolder(const std::string& path) {
+    return QFileInfo(ToQString(path)).isDir();
+}
+
+std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog, const std::string& folder) {
     QStringList filters;
     for (const TFileFilter& filter : ParseFileFilter(dialog.Filter)) {
         QStringList patterns;
@@ -18,15 +30,10 @@ std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
             patterns << ToQString(pattern);
         filters << ToQString(filter.Description) + " (" + patterns.join(QLatin1Char(' ')) + ")";
     }
-    QString folder = ToQString(dialog.InitialDir);
-    for (auto fallback : {QStandardPaths::MoviesLocation, QStandardPaths::DocumentsLocation}) {
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) break;
-        folder = QStandardPaths::writableLocation(fallback);
-    }
     auto* form = dynamic_cast<TForm*>(dialog.Owner());
     const QString name =
-        QFileDialog::getOpenFileName(form ? NativeWindow(*form) : nullptr, QString(), folder,
-                                     filters.join(QStringLiteral(";;")));
+        QFileDialog::getOpenFileName(form ? NativeWindow(*form) : nullptr, QString(),
+                                     ToQString(folder), filters.join(QStringLiteral(";;")));
     if (name.isEmpty()) return std::nullopt;
     return FromQString(name);
 }

@@ -20,29 +20,26 @@ std::string DialogFilter(const std::string& filter) {
     return converted + '\0';
 }
 
+} // namespace
+
+std::vector<std::string> UserFolders() {
+    std::vector<std::string> folders;
+    for (int folder : {CSIDL_MYVIDEO, CSIDL_PERSONAL, CSIDL_PROFILE}) {
+        char path[MAX_PATH];
+        if (SUCCEEDED(SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
+            folders.emplace_back(path);
+    }
+    return folders;
+}
+
 bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The process's current folder is the program's own after a job, so the dialog is told where to
-// open: the given folder, else the user's videos, else documents.
-std::string StartFolder(const std::string& initialDir) {
-    if (!initialDir.empty() && IsFolder(initialDir)) return initialDir;
-    for (int folder : {CSIDL_MYVIDEO, CSIDL_PERSONAL}) {
-        char path[MAX_PATH];
-        if (SUCCEEDED(SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)) &&
-            IsFolder(path))
-            return path;
-    }
-    return {};
-}
-} // namespace
-
-std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog) {
+std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog, const std::string& folder) {
     auto* form = dynamic_cast<TForm*>(dialog.Owner());
     const std::string filter = DialogFilter(dialog.Filter);
-    const std::string folder = StartFolder(dialog.InitialDir);
     std::string name(32768, '\0');
     OPENFILENAMEA box{};
     box.lStructSize = sizeof box;

@@ -1,4 +1,4 @@
-#include "app/screenshot_job.h"
+#include "app/screenshot/screenshot_job.h"
 
 #include "frontend/unit1.h"
 #include "platform/toolkit/core/timer.h"

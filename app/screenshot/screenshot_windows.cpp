@@ -1,6 +1,6 @@
-#include "app/screenshot.h"
+#include "app/screenshot/screenshot.h"
 
-#include "app/screenshot_job.h"
+#include "app/screenshot/screenshot_job.h"
 #include "frontend/unit1.h"
 #include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/widgets/application.h"
@@ -16,7 +16,6 @@ using std::min;
 } // namespace Gdiplus
 #include <gdiplus.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -75,9 +74,7 @@ bool SavePng(HBITMAP bitmap, const std::string& path) {
 
 } // namespace
 
-void ArrangeScreenshot(TApplication& application, TForm1& form) {
-    const char* path = std::getenv("QUORPEL_SCREENSHOT");
-    if (path == nullptr || *path == '\0') return;
+void ArrangeScreenshot(TApplication& application, TForm1& form, const char* path) {
     const std::string file = path;
     // Runs once the message loop has started, so after the window is shown.
     TMainThread::Instance().Post([&application, &form, file] {

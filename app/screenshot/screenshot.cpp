@@ -1,6 +1,6 @@
-#include "app/screenshot.h"
+#include "app/screenshot/screenshot.h"
 
-#include "app/screenshot_job.h"
+#include "app/screenshot/screenshot_job.h"
 #include "frontend/unit1.h"
 #include "platform/toolkit/widgets/application.h"
 #include "platform/toolkit/widgets/qt/native.h"
@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -32,9 +31,7 @@ QPixmap WithTitle(const QPixmap& window, const std::string& title) {
 }
 } // namespace
 
-void ArrangeScreenshot(TApplication& application, TForm1& form) {
-    const char* path = std::getenv("QUORPEL_SCREENSHOT");
-    if (path == nullptr || *path == '\0') return;
+void ArrangeScreenshot(TApplication& application, TForm1& form, const char* path) {
     const QString file = QString::fromLocal8Bit(path);
     // Runs once the message loop has started, so after the window is shown.
     QTimer::singleShot(0, NativeWindow(form), [&application, &form, file] {

@@ -1,0 +1,32 @@
+// The stand-in's own calls already behave as a run needs: pipe ends are close-on-exec, a child
+// gets only its three standard handles in a process group of its own, TerminateProcess ends that
+// group, and a PIPE_NOWAIT write takes what fits.
+#include "platform/winapi/winapi.h"
+
+BOOL CreatePipeNotInherited(PHANDLE hReadPipe, PHANDLE hWritePipe,
+                            LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize) {
+    return CreatePipe(hReadPipe, hWritePipe, lpPipeAttributes, nSize);
+}
+
+BOOL CreateProcessInJob(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                        LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                        LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                        DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                        LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
+    return CreateProcessA(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes,
+                          bInheritHandles, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
+                          lpStartupInfo, lpProcessInformation);
+}
+
+BOOL TerminateProcessTree(HANDLE hProcess, UINT uExitCode) {
+    return TerminateProcess(hProcess, uExitCode);
+}
+
+BOOL CloseProcessHandle(HANDLE hProcess) {
+    return CloseHandle(hProcess);
+}
+
+BOOL WriteFileWhatFits(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+    return WriteFile(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped);
+}
