@@ -1,7 +1,6 @@
 #include "runner/line_delivery.h"
 
 #include "platform/support/scope_exit.h"
-#include "runner/console_runner.h"
 #include "runner/input_items.h"
 #include "runner/run_watchdog.h"
 #include "runner/target_lines.h"
@@ -9,11 +8,11 @@
 #include <new>
 #include <utility>
 
-TLineDelivery::TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines,
-                             bool byChunk, bool inPieces, TRunWatchdog* watchdog,
-                             THandOver handOver, TStopRequested stopRequested)
-    : FLink(link), FOnNewLine(std::move(onNewLine)), FCollectLines(collectLines), FByChunk(byChunk),
-      FInPieces(inPieces), FWatchdog(watchdog), FHandOver(std::move(handOver)),
+TLineDelivery::TLineDelivery(TRunLink& link, const TRunSettings& settings, THandOver handOver,
+                             TStopRequested stopRequested)
+    : FLink(link), FOnNewLine(settings.OnNewLine), FCollectLines(settings.CollectLines),
+      FByChunk(settings.HandOverByChunk), FInPieces(settings.OpenLineInPieces),
+      FWatchdog(link.Component.Watchdog), FHandOver(std::move(handOver)),
       FStopRequested(std::move(stopRequested)) {}
 
 void TLineDelivery::Reset() {
@@ -30,7 +29,7 @@ void TLineDelivery::AssembleChunk(std::string_view chunk) {
             if (FInChunk)
                 FChunkReturnCode = code;
             else
-                FLink.WithComponent([&] { FLink.Results->OutputReturnCode = code; });
+                FLink.WithComponent([&] { FLink.Component.Results->OutputReturnCode = code; });
         },
         [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
     if (FInChunk) HandOverChunk();
@@ -64,7 +63,7 @@ void TLineDelivery::DeliverOpenLine() {
 
 bool TLineDelivery::Record(const std::string& text) {
     return FLink.WithComponent([&] {
-        if (FCollectLines) FLink.Runner->CollectedLines()->Add(text);
+        if (FCollectLines) FLink.Component.CollectedLines->Add(text);
         FWatchdog->ResetIdle();
     });
 }
@@ -96,9 +95,9 @@ void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
 
 bool TLineDelivery::RecordChunk() {
     return FLink.WithComponent([&] {
-        if (FChunkReturnCode) FLink.Results->OutputReturnCode = *FChunkReturnCode;
+        if (FChunkReturnCode) FLink.Component.Results->OutputReturnCode = *FChunkReturnCode;
         if (FCollectLines) {
-            TStringList& collected = *FLink.Runner->CollectedLines();
+            TStringList& collected = *FLink.Component.CollectedLines;
             std::size_t start = 0;
             for (std::size_t end : FChunkLineEnds) {
                 collected.Add(FChunkLines.substr(start, end - start));
@@ -121,10 +120,7 @@ void TLineDelivery::HandOverChunk() {
     try {
         if (!RecordChunk()) return;
         FHandOver([this] {
-            {
-                std::lock_guard guard(FLink.Lock);
-                if (!FLink.OwnsComponent()) return;
-            }
+            if (!FLink.OwnsComponent()) return;
             std::string line;
             std::size_t start = 0;
             for (std::size_t end : FChunkLineEnds) {
@@ -142,20 +138,19 @@ void TLineDelivery::HandOverChunk() {
 }
 
 void TLineDelivery::UpdateTarget() {
-    {
-        std::lock_guard guard(FLink.Lock);
-        if (!FLink.OwnsComponent()) return;
-    }
+    // The main thread alone ends the ownership, so it asks without the lock: no lock is on the
+    // path of a line's round trip but the worker's own.
+    if (!FLink.OwnsComponent()) return;
     UpdateTarget(*FSlotText, FSlotType);
 }
 
 void TLineDelivery::UpdateTarget(const std::string& text, TOutputType type) {
-    if (TStrings* target = FLink.Runner->TargetLines()) {
+    if (TStrings* target = *FLink.Component.TargetLines) {
         if (FInPieces && FLastWasPartial && target->Count() > 0)
             ApplyLineToTarget(*target, target->Get(target->Count() - 1) + text, type, true);
         else
             ApplyLineToTarget(*target, text, type, FLastWasPartial);
     }
     FLastWasPartial = type == otBeginningOfLine;
-    if (FOnNewLine) FOnNewLine(FLink.Runner, text, type);
+    if (FOnNewLine) FOnNewLine(FLink.Component.Sender, text, type);
 }
