@@ -25,12 +25,8 @@ void TLineDelivery::AssembleChunk(std::string_view chunk) {
     ScopeExit chunkDone([this] { FInChunk = false; });
     FAssembler.AssembleChunk(
         chunk, FStopRequested,
-        [this](TReturnCode code) {
-            if (FInChunk)
-                FChunkReturnCode = code;
-            else
-                FLink.WithComponent([&] { FLink.Component.Results->OutputReturnCode = code; });
-        },
+        // Stored with the line it ends, in the same lock of the run link.
+        [this](TReturnCode code) { FReturnCode = code; },
         [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
     if (FInChunk) HandOverChunk();
     if (FInPieces) FAssembler.PartialLine.clear();
@@ -62,7 +58,9 @@ void TLineDelivery::DeliverOpenLine() {
 }
 
 bool TLineDelivery::Record(const std::string& text) {
+    const std::optional<TReturnCode> returnCode = std::exchange(FReturnCode, std::nullopt);
     return FLink.WithComponent([&] {
+        if (returnCode) FLink.Component.Results->OutputReturnCode = *returnCode;
         if (FCollectLines) FLink.Component.CollectedLines->Add(text);
         FWatchdog->ResetIdle();
     });
@@ -95,7 +93,7 @@ void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
 
 bool TLineDelivery::RecordChunk() {
     return FLink.WithComponent([&] {
-        if (FChunkReturnCode) FLink.Component.Results->OutputReturnCode = *FChunkReturnCode;
+        if (FReturnCode) FLink.Component.Results->OutputReturnCode = *FReturnCode;
         if (FCollectLines) {
             TStringList& collected = *FLink.Component.CollectedLines;
             std::size_t start = 0;
@@ -114,7 +112,7 @@ void TLineDelivery::HandOverChunk() {
         FChunkLines.clear();
         FChunkLineEnds.clear();
         FChunkLeftOpenLine = false;
-        FChunkReturnCode.reset();
+        FReturnCode.reset();
     });
     if (FChunkLineEnds.empty() && !FChunkLeftOpenLine) return;
     try {

@@ -70,5 +70,6 @@ private:
     std::string FChunkLines;
     std::vector<std::size_t> FChunkLineEnds;
     bool FChunkLeftOpenLine = false;
-    std::optional<TReturnCode> FChunkReturnCode;
+    // How the latest complete line ended, until it is recorded.
+    std::optional<TReturnCode> FReturnCode;
 };
