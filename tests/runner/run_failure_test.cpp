@@ -120,8 +120,8 @@ TEST_P(RunFailureTest, RecordsTheStageTheErrorAndTheTextsThenRaisesOnFailureOnce
 INSTANTIATE_TEST_SUITE_P(
     Stages, RunFailureTest,
     ::testing::Values(
-        TFailureRow{"a missing program", TCause::NoProgram, rsCreatingProcess,
-                    ERROR_FILE_NOT_FOUND, "", "CMD doesn't exist."},
+        TFailureRow{"a missing program", TCause::NoProgram, rsCreatingProcess, ERROR_FILE_NOT_FOUND,
+                    "", "CMD doesn't exist."},
         // ERROR_ACCESS_DENIED stands for several causes; the POSIX stand-in keeps the one it met.
         TFailureRow{"a folder named as the program", TCause::AFolder, rsCreatingProcess,
                     ERROR_ACCESS_DENIED, "Is a directory", "CMD doesn't exist."},
