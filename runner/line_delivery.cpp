@@ -60,10 +60,16 @@ void TLineDelivery::DeliverOpenLine() {
 bool TLineDelivery::Record(const std::string& text) {
     const std::optional<TReturnCode> returnCode = std::exchange(FReturnCode, std::nullopt);
     return FLink.WithComponent([&] {
-        if (returnCode) FLink.Component.Results->OutputReturnCode = *returnCode;
+        if (returnCode) StoreReturnCode(*returnCode);
         if (FCollectLines) FLink.Component.CollectedLines->Add(text);
         FWatchdog->ResetIdle();
     });
+}
+
+void TLineDelivery::StoreReturnCode(TReturnCode code) {
+    // Stored only when it changes: readers on other threads keep their copy of the results.
+    auto& stored = FLink.Component.Results->OutputReturnCode;
+    if (stored.load(std::memory_order_relaxed) != code) stored = code;
 }
 
 void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
@@ -93,7 +99,7 @@ void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
 
 bool TLineDelivery::RecordChunk() {
     return FLink.WithComponent([&] {
-        if (FReturnCode) FLink.Component.Results->OutputReturnCode = *FReturnCode;
+        if (FReturnCode) StoreReturnCode(*FReturnCode);
         if (FCollectLines) {
             TStringList& collected = *FLink.Component.CollectedLines;
             std::size_t start = 0;

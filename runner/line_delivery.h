@@ -44,6 +44,7 @@ private:
     // longer owns the component.
     bool RecordChunk();
     void HandOverChunk();
+    void StoreReturnCode(TReturnCode code);
     // Main thread, during the hand-over.
     void UpdateTarget();
     void UpdateTarget(const std::string& text, TOutputType type);

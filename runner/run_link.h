@@ -9,10 +9,13 @@
 #include "runner/run_watchdog.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <utility>
 
 class TRunnerThread;
+
+inline constexpr std::size_t CacheLineBytes = 64;
 
 // The component's parts a run uses; they live as long as the component.
 struct TComponentParts {
@@ -34,11 +37,13 @@ struct TRunLink {
     // Touched only through WithComponent, or on the main thread while OwnsComponent holds.
     const TComponentParts Component;
 
-    std::mutex Lock;
+    // On a cache line of its own: the worker takes it for every line, while the main thread reads
+    // the flags below for every line.
+    alignas(CacheLineBytes) std::mutex Lock;
     // The flags change under the lock; being atomic, they can also be read without it by the main
     // thread, which alone sets the first two, and by Running.
     // A newer Start took the component's lists, results and watchdog over.
-    std::atomic<bool> Superseded{false};
+    alignas(CacheLineBytes) std::atomic<bool> Superseded{false};
     // The component is being destroyed; nothing of it may be touched.
     std::atomic<bool> ComponentGone{false};
     // The worker is being freed; the component must not touch it.
