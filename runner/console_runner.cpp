@@ -29,10 +29,8 @@ TConsoleRunner::~TConsoleRunner() {
     // children are ended before the program can go on to exit.
     TMainThread::Instance().RunUntil(
         [this] {
-            return std::all_of(FRuns.begin(), FRuns.end(), [](const auto& link) {
-                std::lock_guard guard(link->Lock);
-                return link->Finished;
-            });
+            return std::all_of(FRuns.begin(), FRuns.end(),
+                               [](const auto& link) { return link->Finished.load(); });
         },
         WorkerEndTimeout, false);
     delete FWatchdog;
@@ -52,15 +50,17 @@ void TConsoleRunner::Start() {
     std::erase_if(FRuns, [](const auto& link) {
         std::lock_guard guard(link->Lock);
         link->Superseded = true;
-        return link->Finished;
+        return link->Finished.load();
     });
     if (!FWatchdog) FWatchdog = new TRunWatchdog(this);
     FCollectedLines->Clear();
 
-    auto link = std::make_shared<TRunLink>(this, &FResults);
+    auto link = std::make_shared<TRunLink>(TComponentParts{this, &FResults, FCollectedLines.get(),
+                                                           FPendingInput.get(), &FTargetLines,
+                                                           &InputToOutput, FWatchdog});
     FRuns.push_back(link);
     FCurrent = link;
-    new TRunnerThread(this, link);
+    new TRunnerThread(*this, link);
 }
 
 void TConsoleRunner::Stop() {
@@ -82,8 +82,7 @@ void TConsoleRunner::CloseInput() {
 }
 
 bool TConsoleRunner::Running() const {
-    return std::any_of(FRuns.begin(), FRuns.end(), [](const auto& link) {
-        std::lock_guard guard(link->Lock);
-        return !link->Finished;
-    });
+    // Asked in every pass of a caller's pump: it takes no lock a worker might wait for.
+    return std::any_of(FRuns.begin(), FRuns.end(),
+                       [](const auto& link) { return !link->Finished.load(); });
 }

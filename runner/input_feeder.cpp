@@ -1,7 +1,5 @@
 #include "runner/input_feeder.h"
 
-#include "runner/console_runner.h"
-
 #include <optional>
 #include <utility>
 
@@ -23,7 +21,7 @@ bool TInputFeeder::Feed() {
         FLink.WithComponent([&] {
             // Asked first: an item queued before the request is then surely seen below.
             endWanted = FLink.InputEndRequested;
-            TStringList* queue = FLink.Runner->PendingInput();
+            TStringList* queue = FLink.Component.PendingInput;
             if (queue->Count() > 0) item = queue->Get(0);
         });
         if (!item) {
@@ -35,11 +33,11 @@ bool TInputFeeder::Feed() {
         wrote = wrote || whole || FWritten > before;
         if (!whole) return wrote;
         bool echo = false;
-        FLink.WithComponent([&] { echo = FLink.Runner->InputToOutput.load(); });
+        FLink.WithComponent([&] { echo = FLink.Component.InputToOutput->load(); });
         // An empty item has nothing to show; it is simply removed.
         if (echo && !item->empty()) FEcho(*item);
         FLink.WithComponent([this] {
-            TStringList* queue = FLink.Runner->PendingInput();
+            TStringList* queue = FLink.Component.PendingInput;
             if (queue->Count() > 0) queue->Delete(0);
         });
     }

@@ -1,7 +1,6 @@
 #include "runner/line_delivery.h"
 
 #include "platform/support/scope_exit.h"
-#include "runner/console_runner.h"
 #include "runner/input_items.h"
 #include "runner/run_watchdog.h"
 #include "runner/target_lines.h"
@@ -9,11 +8,11 @@
 #include <new>
 #include <utility>
 
-TLineDelivery::TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines,
-                             bool byChunk, bool inPieces, TRunWatchdog* watchdog,
-                             THandOver handOver, TStopRequested stopRequested)
-    : FLink(link), FOnNewLine(std::move(onNewLine)), FCollectLines(collectLines), FByChunk(byChunk),
-      FInPieces(inPieces), FWatchdog(watchdog), FHandOver(std::move(handOver)),
+TLineDelivery::TLineDelivery(TRunLink& link, const TRunSettings& settings, THandOver handOver,
+                             TStopRequested stopRequested)
+    : FLink(link), FOnNewLine(settings.OnNewLine), FCollectLines(settings.CollectLines),
+      FByChunk(settings.HandOverByChunk), FInPieces(settings.OpenLineInPieces),
+      FWatchdog(link.Component.Watchdog), FHandOver(std::move(handOver)),
       FStopRequested(std::move(stopRequested)) {}
 
 void TLineDelivery::Reset() {
@@ -26,12 +25,8 @@ void TLineDelivery::AssembleChunk(std::string_view chunk) {
     ScopeExit chunkDone([this] { FInChunk = false; });
     FAssembler.AssembleChunk(
         chunk, FStopRequested,
-        [this](TReturnCode code) {
-            if (FInChunk)
-                FChunkReturnCode = code;
-            else
-                FLink.WithComponent([&] { FLink.Results->OutputReturnCode = code; });
-        },
+        // Stored with the line it ends, in the same lock of the run link.
+        [this](TReturnCode code) { FReturnCode = code; },
         [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
     if (FInChunk) HandOverChunk();
     if (FInPieces) FAssembler.PartialLine.clear();
@@ -63,10 +58,18 @@ void TLineDelivery::DeliverOpenLine() {
 }
 
 bool TLineDelivery::Record(const std::string& text) {
+    const std::optional<TReturnCode> returnCode = std::exchange(FReturnCode, std::nullopt);
     return FLink.WithComponent([&] {
-        if (FCollectLines) FLink.Runner->CollectedLines()->Add(text);
+        if (returnCode) StoreReturnCode(*returnCode);
+        if (FCollectLines) FLink.Component.CollectedLines->Add(text);
         FWatchdog->ResetIdle();
     });
+}
+
+void TLineDelivery::StoreReturnCode(TReturnCode code) {
+    // Stored only when it changes: readers on other threads keep their copy of the results.
+    auto& stored = FLink.Component.Results->OutputReturnCode;
+    if (stored.load(std::memory_order_relaxed) != code) stored = code;
 }
 
 void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
@@ -96,9 +99,9 @@ void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
 
 bool TLineDelivery::RecordChunk() {
     return FLink.WithComponent([&] {
-        if (FChunkReturnCode) FLink.Results->OutputReturnCode = *FChunkReturnCode;
+        if (FReturnCode) StoreReturnCode(*FReturnCode);
         if (FCollectLines) {
-            TStringList& collected = *FLink.Runner->CollectedLines();
+            TStringList& collected = *FLink.Component.CollectedLines;
             std::size_t start = 0;
             for (std::size_t end : FChunkLineEnds) {
                 collected.Add(FChunkLines.substr(start, end - start));
@@ -115,16 +118,13 @@ void TLineDelivery::HandOverChunk() {
         FChunkLines.clear();
         FChunkLineEnds.clear();
         FChunkLeftOpenLine = false;
-        FChunkReturnCode.reset();
+        FReturnCode.reset();
     });
     if (FChunkLineEnds.empty() && !FChunkLeftOpenLine) return;
     try {
         if (!RecordChunk()) return;
         FHandOver([this] {
-            {
-                std::lock_guard guard(FLink.Lock);
-                if (!FLink.OwnsComponent()) return;
-            }
+            if (!FLink.OwnsComponent()) return;
             std::string line;
             std::size_t start = 0;
             for (std::size_t end : FChunkLineEnds) {
@@ -142,20 +142,19 @@ void TLineDelivery::HandOverChunk() {
 }
 
 void TLineDelivery::UpdateTarget() {
-    {
-        std::lock_guard guard(FLink.Lock);
-        if (!FLink.OwnsComponent()) return;
-    }
+    // The main thread alone ends the ownership, so it asks without the lock: no lock is on the
+    // path of a line's round trip but the worker's own.
+    if (!FLink.OwnsComponent()) return;
     UpdateTarget(*FSlotText, FSlotType);
 }
 
 void TLineDelivery::UpdateTarget(const std::string& text, TOutputType type) {
-    if (TStrings* target = FLink.Runner->TargetLines()) {
+    if (TStrings* target = *FLink.Component.TargetLines) {
         if (FInPieces && FLastWasPartial && target->Count() > 0)
             ApplyLineToTarget(*target, target->Get(target->Count() - 1) + text, type, true);
         else
             ApplyLineToTarget(*target, text, type, FLastWasPartial);
     }
     FLastWasPartial = type == otBeginningOfLine;
-    if (FOnNewLine) FOnNewLine(FLink.Runner, text, type);
+    if (FOnNewLine) FOnNewLine(FLink.Component.Sender, text, type);
 }

@@ -6,6 +6,7 @@
 
 #include "runner/line_assembler.h"
 #include "runner/run_link.h"
+#include "runner/run_settings.h"
 #include "runner/runner_types.h"
 
 #include <functional>
@@ -14,18 +15,14 @@
 #include <string_view>
 #include <vector>
 
-class TRunWatchdog;
-
 class TLineDelivery {
 public:
     // Runs call on the main thread and returns once it has run.
     using THandOver = std::function<void(const std::function<void()>& call)>;
     using TStopRequested = std::function<bool()>;
 
-    // byChunk: the lines of one chunk reach the main thread in one hand-over, not one each.
-    // inPieces: an open line is delivered in pieces, each forgotten once handed over.
-    TLineDelivery(TRunLink& link, TNewLineEvent onNewLine, bool collectLines, bool byChunk,
-                  bool inPieces, TRunWatchdog* watchdog, THandOver handOver,
+    // Follows the run's OnNewLine, CollectLines, HandOverByChunk and OpenLineInPieces.
+    TLineDelivery(TRunLink& link, const TRunSettings& settings, THandOver handOver,
                   TStopRequested stopRequested);
 
     // As the run enters its poll loop: no open line, and none shown.
@@ -47,16 +44,17 @@ private:
     // longer owns the component.
     bool RecordChunk();
     void HandOverChunk();
+    void StoreReturnCode(TReturnCode code);
     // Main thread, during the hand-over.
     void UpdateTarget();
     void UpdateTarget(const std::string& text, TOutputType type);
 
     TRunLink& FLink;
-    TNewLineEvent FOnNewLine;
-    bool FCollectLines;
-    bool FByChunk;
-    bool FInPieces;
-    TRunWatchdog* FWatchdog;
+    const TNewLineEvent& FOnNewLine;
+    const bool FCollectLines;
+    const bool FByChunk;
+    const bool FInPieces;
+    TRunWatchdog* const FWatchdog;
     THandOver FHandOver;
     TStopRequested FStopRequested;
 
@@ -73,5 +71,6 @@ private:
     std::string FChunkLines;
     std::vector<std::size_t> FChunkLineEnds;
     bool FChunkLeftOpenLine = false;
-    std::optional<TReturnCode> FChunkReturnCode;
+    // How the latest complete line ended, until it is recorded.
+    std::optional<TReturnCode> FReturnCode;
 };

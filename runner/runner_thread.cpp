@@ -1,8 +1,7 @@
 #include "runner/runner_thread.h"
 
 #include "platform/support/scope_exit.h"
-#include "platform/toolkit/core/application_core.h"
-#include "runner/console_runner.h"
+#include "runner/system_message.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,31 +22,36 @@ std::int64_t Nanoseconds(std::chrono::steady_clock::duration span) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
 }
 
+// The errors whose message the user is shown: the start-up's and the lack of memory.
+bool IsToldToUser(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TCreatePipeError&) {
+        return true;
+    } catch (const TCreateProcessError&) {
+        return true;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // A run that has ended, or never began, shows how it ended; any other state is a stage.
 bool IsFinalState(TRunState state) {
     return state >= rsFinished || state % 2 == 1;
 }
 } // namespace
 
-TRunnerThread::TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link)
-    : FLink(std::move(link)), FCommandLine(runner->CommandLine),
-      FOnTerminated(runner->OnTerminated), FOnTimeLimit(runner->OnTimeLimit),
-      FKillAfterMs(runner->KillAfterMs), FWatchdog(runner->Watchdog()),
-      FMaxTimeAfterBeginning(runner->MaxTimeAfterBeginning),
-      FMaxTimeAfterLastOutput(runner->MaxTimeAfterLastOutput),
-      FTimeLimitUnitMs(runner->TimeLimitUnitMs), FIdleIsChildSilence(runner->IdleIsChildSilence),
-      FPriorityClass(runner->PriorityClass), FPauseOnlyWhenIdle(runner->PauseOnlyWhenIdle),
-      FPipeBufferBytes(runner->PipeBufferBytes), FShowWindow(runner->ShowWindow),
-      FCreationFlag(runner->CreationFlag),
+TRunnerThread::TRunnerThread(const TRunSettings& settings, std::shared_ptr<TRunLink> link)
+    : FLink(std::move(link)), FSettings(settings), FWatchdog(FLink->Component.Watchdog),
       FLines(
-          *FLink, runner->OnNewLine, runner->CollectLines, runner->HandOverByChunk,
-          runner->OpenLineInPieces, FWatchdog,
-          [this](const std::function<void()>& call) { HandOver(call); },
+          *FLink, FSettings, [this](const std::function<void()>& call) { HandOver(call); },
           [this] { return Terminated() || FEndedAs != rsRunning; }),
       FInput(
           *FLink, [this] { return Terminated(); },
           [this](const std::string& item) { FLines.Echo(item); }) {
-    runner->PendingInput()->Clear();
+    FLink->Component.PendingInput->Clear();
     FLink->Worker = this;
     Start();
 }
@@ -60,11 +64,14 @@ TRunnerThread::~TRunnerThread() {
 
 void TRunnerThread::SetRunState(TRunState state) {
     FRunState = state;
-    FLink->WithComponent([&] { FLink->Results->RunState = state; });
+    FLink->WithComponent([&] {
+        FLink->Component.Results->RunState = state;
+        if (state == rsStarting) FLink->Component.Results->SetFailure(std::nullopt);
+    });
 }
 
 void TRunnerThread::SetResultCode(DWORD code) {
-    FLink->WithComponent([&] { FLink->Results->ResultCode = code; });
+    FLink->WithComponent([&] { FLink->Component.Results->ResultCode = code; });
 }
 
 void TRunnerThread::Execute() {
@@ -72,19 +79,12 @@ void TRunnerThread::Execute() {
         // No run at all; but a component left showing a stage of a run that never ended would
         // read as a run still starting.
         FLink->WithComponent([this] {
-            if (!IsFinalState(FLink->Results->RunState)) FLink->Results->RunState = rsStopped;
+            if (!IsFinalState(FLink->Component.Results->RunState))
+                FLink->Component.Results->RunState = rsStopped;
         });
         return;
     }
-    try {
-        RunChild();
-    } catch (const TCreatePipeError& error) {
-        Application().ShowErrorBox(error.Message());
-    } catch (const TCreateProcessError& error) {
-        Application().ShowErrorBox(error.Message());
-    } catch (const std::bad_alloc&) {
-        Application().ShowErrorBox("Not enough memory to go on running " + FCommandLine + ".");
-    }
+    RunChild();
 }
 
 void TRunnerThread::RunChild() {
@@ -99,14 +99,14 @@ void TRunnerThread::RunChild() {
         HANDLE inputRead = nullptr;
         HANDLE inputWrite = nullptr;
         HANDLE outputWrite = nullptr;
-        if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FPipeBufferBytes))
-            Fail(TCreatePipeError("Could not create the input pipe for " + FCommandLine));
-        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security, FPipeBufferBytes)) {
+        if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FSettings.PipeBufferBytes))
+            Fail(TCreatePipeError("Could not create the input pipe for " + FSettings.CommandLine));
+        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security, FSettings.PipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);
             if (GetLastError() != failure) SetLastError(failure);
-            Fail(TCreatePipeError("Could not create the output pipe for " + FCommandLine));
+            Fail(TCreatePipeError("Could not create the output pipe for " + FSettings.CommandLine));
         }
         FInput.Attach(inputWrite);
         ScopeExit pipes([&] {
@@ -127,33 +127,32 @@ void TRunnerThread::RunChild() {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     } catch (...) {
         error = std::current_exception();
-        // Only where unwinding lost it: setting it anew would drop what else the platform keeps
-        // with the error (the POSIX stand-in keeps its errno, for the message).
-        if (FFailed && GetLastError() != FFailureCode) SetLastError(FFailureCode);
+        RestoreFailureCode();
     }
-    FinalStage();
-    if (error) std::rethrow_exception(error);
+    FinalStage(error);
+    // What the user is told of ends with the run; any other error is left to the thread.
+    if (error && !IsToldToUser(error)) std::rethrow_exception(error);
 }
 
 void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
     STARTUPINFOA startup{};
     GetStartupInfoA(&startup);
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    startup.wShowWindow = ShowWindowValue(FShowWindow);
+    startup.wShowWindow = ShowWindowValue(FSettings.ShowWindow);
     startup.hStdInput = inputRead;
     startup.hStdOutput = outputWrite;
     startup.hStdError = outputWrite;
     PROCESS_INFORMATION process{};
-    std::string commandLine = FCommandLine;
+    std::string commandLine = FSettings.CommandLine;
     if (!CreateProcessInJob(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                            CreationFlagValue(FCreationFlag) | FPriorityClass, nullptr, nullptr,
-                            &startup, &process))
-        Fail(TCreateProcessError(FCommandLine + " doesn't exist."));
+                            CreationFlagValue(FSettings.CreationFlag) | FSettings.PriorityClass,
+                            nullptr, nullptr, &startup, &process))
+        Fail(TCreateProcessError(FSettings.CommandLine + " doesn't exist."));
     FProcess = process.hProcess;
     FProcessId = process.dwProcessId;
-    FLink->WithComponent([this] { FLink->Results->ProcessId = FProcessId; });
+    FLink->WithComponent([this] { FLink->Component.Results->ProcessId = FProcessId; });
     ScopeExit processStage([&] {
-        FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
+        FLink->WithComponent([this] { FLink->Component.Results->ProcessId = 0; });
         if (FExitCode == STILL_ACTIVE) TerminateProcessTree(process.hProcess, 0);
         FLink->WithComponent([this] { FWatchdog->StopCounting(); });
         FProcess = nullptr;
@@ -174,10 +173,10 @@ void TRunnerThread::PollLoop() {
     for (;;) {
         GetExitCodeProcess(FProcess, &FExitCode);
         const bool childEnded = FExitCode != STILL_ACTIVE;
-        if (childEnded) FLink->WithComponent([this] { FLink->Results->ProcessId = 0; });
+        if (childEnded) FLink->WithComponent([this] { FLink->Component.Results->ProcessId = 0; });
         const bool gotOutput = ReadOutput(childEnded);
         const bool fed = !childEnded && FInput.Feed();
-        if (!FPauseOnlyWhenIdle || (!gotOutput && !fed)) Sleep(PollPauseMs);
+        if (!FSettings.PauseOnlyWhenIdle || (!gotOutput && !fed)) Sleep(PollPauseMs);
 
         if (FEndedAs != rsRunning) {
             SetRunState(FEndedAs);
@@ -196,7 +195,7 @@ void TRunnerThread::PollLoop() {
             SetRunState(rsStopped);
             return;
         }
-        if (FIdleIsChildSilence) ExcludeUnwatchedTime();
+        if (FSettings.IdleIsChildSilence) ExcludeUnwatchedTime();
         if (TimeLimitDue()) {
             SetRunState(rsTimedOut);
             return;
@@ -236,51 +235,50 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
 
 bool TRunnerThread::LimitExceeded() {
     // While the main thread has not taken the last lines, the child may only be waiting for it.
-    const bool idleJudged = !(FIdleIsChildSilence && FInHandOver);
+    const bool idleJudged = !(FSettings.IdleIsChildSilence && FInHandOver);
     bool total = false;
     bool idle = false;
     FLink->WithComponent([&] {
-        total = FWatchdog->TimeLimitExceeded(FMaxTimeAfterBeginning, 0, FTimeLimitUnitMs);
-        idle = idleJudged &&
-               FWatchdog->TimeLimitExceeded(0, FMaxTimeAfterLastOutput, FTimeLimitUnitMs);
+        total = FWatchdog->TimeLimitExceeded(FSettings.MaxTimeAfterBeginning, 0,
+                                             FSettings.TimeLimitUnitMs);
+        idle = idleJudged && FWatchdog->TimeLimitExceeded(0, FSettings.MaxTimeAfterLastOutput,
+                                                          FSettings.TimeLimitUnitMs);
     });
     // Output waiting in the pipe is read, in the next pass, before silence is judged.
-    if (idle && FIdleIsChildSilence && OutputWaiting()) idle = false;
+    if (idle && FSettings.IdleIsChildSilence && OutputWaiting()) idle = false;
     return total || idle;
 }
 
 bool TRunnerThread::TimeLimitDue() {
     if (FAskedToEndAt)
-        return FKillAfterMs > 0 && std::chrono::steady_clock::now() - *FAskedToEndAt >=
-                                       std::chrono::milliseconds(FKillAfterMs);
+        return FSettings.KillAfterMs > 0 && std::chrono::steady_clock::now() - *FAskedToEndAt >=
+                                                std::chrono::milliseconds(FSettings.KillAfterMs);
     if (!LimitExceeded()) return false;
-    if (!FOnTimeLimit) return true;
+    if (!FSettings.OnTimeLimit) return true;
     AskToEnd();
     return false;
 }
 
 void TRunnerThread::AskToEnd() {
     FAskedToEndAt = std::chrono::steady_clock::now();
-    bool componentAlive;
-    {
-        std::lock_guard guard(FLink->Lock);
-        componentAlive = !FLink->ComponentGone;
-    }
+    const bool componentAlive = ComponentAlive();
     // A failing handler must not keep the limit from ending the child.
     try {
-        if (componentAlive) FOnTimeLimit(FLink->Runner, FProcessId);
+        if (componentAlive) FSettings.OnTimeLimit(FLink->Component.Sender, FProcessId);
     } catch (...) {
         FAskedToEndAt.reset();
-        FOnTimeLimit = nullptr;
+        FSettings.OnTimeLimit = nullptr;
     }
 }
 
 void TRunnerThread::HandOver(const std::function<void()>& call) {
-    const auto began = std::chrono::steady_clock::now();
+    // The clock is read only where the hand-over's time is excluded from idle.
+    const auto began = FSettings.IdleIsChildSilence ? std::chrono::steady_clock::now()
+                                                    : std::chrono::steady_clock::time_point{};
     FInHandOver = true;
     ScopeExit handedOver([&] {
         FInHandOver = false;
-        if (!FIdleIsChildSilence) return;
+        if (!FSettings.IdleIsChildSilence) return;
         FLastLook = std::chrono::steady_clock::now();
         FLink->WithComponent([&] { FWatchdog->ExcludeFromIdle(Nanoseconds(FLastLook - began)); });
     });
@@ -312,37 +310,67 @@ void TRunnerThread::EndChildIfDue() {
     TerminateProcessTree(FProcess, 0);
 }
 
-void TRunnerThread::FinalStage() {
+std::string TRunnerThread::MessageFor(const std::exception_ptr& error) const {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TCreatePipeError& failure) {
+        return failure.Message();
+    } catch (const TCreateProcessError& failure) {
+        return failure.Message();
+    } catch (const std::bad_alloc&) {
+        return "Not enough memory to go on running " + FSettings.CommandLine + ".";
+    } catch (...) {
+        return {};
+    }
+}
+
+bool TRunnerThread::ComponentAlive() {
+    std::lock_guard guard(FLink->Lock);
+    return !FLink->ComponentGone;
+}
+
+void TRunnerThread::RestoreFailureCode() {
+    // Only where unwinding lost it: setting it anew would drop what else the platform keeps with
+    // the error (the POSIX stand-in keeps its errno, for the message).
+    if (FFailed && GetLastError() != FFailureCode) SetLastError(FFailureCode);
+}
+
+void TRunnerThread::FinalStage(const std::exception_ptr& error) {
     bool childCreated = FRunState >= rsRunning;
     // Before a child existed there is no exit code; the reason it could not start stands in.
     DWORD exitCode = childCreated ? FExitCode : GetLastError();
-    if (FOnTerminated) {
-        bool componentAlive;
-        {
-            std::lock_guard guard(FLink->Lock);
-            componentAlive = !FLink->ComponentGone;
-        }
-        // A failing handler must not keep the run from recording how it ended.
-        if (componentAlive) {
-            try {
-                FOnTerminated(FLink->Runner, exitCode);
-            } catch (...) {
-            }
+    const bool componentAlive = ComponentAlive();
+    // A failing handler must not keep the run from recording how it ended.
+    if (FSettings.OnTerminated && componentAlive) {
+        try {
+            FSettings.OnTerminated(FLink->Component.Sender, exitCode);
+        } catch (...) {
         }
     }
-    switch (FRunState) {
-    case rsStarting:
-    case rsCreatingPipes:
-    case rsCreatingProcess:
-    case rsRunning: {
-        DWORD lastError = GetLastError();
-        SetRunState(static_cast<TRunState>(FRunState + 1));
-        SetResultCode(lastError);
-        break;
-    }
-    default:
-        break;
-    }
+    if (!IsFinalState(FRunState)) RecordFailure(error);
     SetFreeOnTerminate(true);
     Terminate();
+}
+
+void TRunnerThread::RecordFailure(const std::exception_ptr& error) {
+    TRunFailure failure{FRunState, GetLastError(), {}, {}};
+    try {
+        failure.SystemText = SystemMessage(failure.SystemError);
+        if (error && IsToldToUser(error)) failure.Message = MessageFor(error);
+    } catch (const std::bad_alloc&) {
+        // Out of memory once more: the failure is still recorded, without its texts.
+    }
+    FRunState = static_cast<TRunState>(FRunState + 1);
+    FLink->WithComponent([&] {
+        TRunResults& results = *FLink->Component.Results;
+        results.SetFailure(failure);
+        results.ResultCode = failure.SystemError;
+        results.RunState = FRunState;
+    });
+    if (FSettings.OnFailure && ComponentAlive()) {
+        try {
+            FSettings.OnFailure(FLink->Component.Sender, failure);
+        } catch (...) {
+        }
+    }
 }

@@ -12,20 +12,19 @@
 #include "runner/input_feeder.h"
 #include "runner/line_delivery.h"
 #include "runner/run_link.h"
+#include "runner/run_settings.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class TConsoleRunner;
-class TRunWatchdog;
-
 class TRunnerThread final : public TThread {
 public:
-    // Takes the component's settings and empties its input queue, then starts.
-    TRunnerThread(TConsoleRunner* runner, std::shared_ptr<TRunLink> link);
+    // Takes a copy of the settings, empties the component's input queue, then starts.
+    TRunnerThread(const TRunSettings& settings, std::shared_ptr<TRunLink> link);
     ~TRunnerThread() override;
 
 protected:
@@ -40,7 +39,14 @@ private:
     // anything was read.
     bool ReadOutput(bool childEnded);
     bool ReadChunk(std::size_t& got);
-    void FinalStage();
+    // error: what ended the run early, if anything.
+    void FinalStage(const std::exception_ptr& error);
+    // The failure fix-up: a run that ended in a stage records that stage's failure, then raises
+    // OnFailure.
+    void RecordFailure(const std::exception_ptr& error);
+    std::string MessageFor(const std::exception_ptr& error) const;
+    void RestoreFailureCode();
+    bool ComponentAlive();
     // A stop request or an exceeded limit ends the child at once, even in the middle of a
     // hand-over; the poll loop then records why.
     void EndChildIfDue();
@@ -68,21 +74,9 @@ private:
 
     std::shared_ptr<TRunLink> FLink;
 
-    // Copies taken when the run was created.
-    std::string FCommandLine;
-    TTerminateEvent FOnTerminated;
-    TTimeLimitEvent FOnTimeLimit;
-    std::int32_t FKillAfterMs;
-    TRunWatchdog* FWatchdog;
-    std::int32_t FMaxTimeAfterBeginning;
-    std::int32_t FMaxTimeAfterLastOutput;
-    std::int32_t FTimeLimitUnitMs;
-    bool FIdleIsChildSilence;
-    DWORD FPriorityClass;
-    bool FPauseOnlyWhenIdle;
-    DWORD FPipeBufferBytes;
-    TShowWindow FShowWindow;
-    TCreationFlag FCreationFlag;
+    // Taken when the run was created.
+    TRunSettings FSettings;
+    TRunWatchdog* const FWatchdog;
 
     TLineDelivery FLines;
     TInputFeeder FInput;

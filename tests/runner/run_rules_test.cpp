@@ -1,15 +1,12 @@
 // What a run takes from the component and when, what it leaves in it, and a run whose pipes cannot
 // be made.
 #include "platform/toolkit/core/thread.h"
+#include "tests/runner/descriptor_shortage.h"
 #include "tests/runner/runner_fixture.h"
 #include "tests/support/param_name.h"
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -122,41 +119,6 @@ int OpenDescriptors() {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                           std::filesystem::directory_iterator()));
 }
-
-// Leaves exactly `free` descriptors to the process until destroyed.
-class TDescriptorShortage {
-public:
-    explicit TDescriptorShortage(int free) {
-        getrlimit(RLIMIT_NOFILE, &FSaved);
-        int highest = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-            highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
-        // Fill every gap below the highest descriptor in use.
-        for (;;) {
-            int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (fd < 0) throw std::runtime_error("cannot open /dev/null");
-            if (fd > highest) {
-                close(fd);
-                rlimit limit = FSaved;
-                limit.rlim_cur = static_cast<rlim_t>(fd + free);
-                setrlimit(RLIMIT_NOFILE, &limit);
-                return;
-            }
-            FFillers.push_back(fd);
-        }
-    }
-    ~TDescriptorShortage() {
-        setrlimit(RLIMIT_NOFILE, &FSaved);
-        for (int fd : FFillers)
-            close(fd);
-    }
-    TDescriptorShortage(const TDescriptorShortage&) = delete;
-    TDescriptorShortage& operator=(const TDescriptorShortage&) = delete;
-
-private:
-    rlimit FSaved{};
-    std::vector<int> FFillers;
-};
 
 struct TPipeFailureRow {
     std::string Name;

@@ -11,10 +11,8 @@
 #include "tools/conrun/job_control.h"
 #include "tools/conrun/line_printer.h"
 #include "tools/conrun/output_sink.h"
-#include "tools/conrun/system_message.h"
 
 #include <iostream>
-#include <mutex>
 
 using namespace conrun;
 
@@ -30,22 +28,14 @@ constexpr DWORD kChildPipeBytes = 1024 * 1024;
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 constexpr auto kLookWhileInputFlows = std::chrono::milliseconds(1);
 
-// Why the child could not be started, taken on the worker thread that met the error.
-class StartFailure {
-public:
-    void Take(DWORD code) {
-        std::lock_guard guard(lock_);
-        reason_ = SystemMessage(code);
-    }
-    std::string Reason() const {
-        std::lock_guard guard(lock_);
-        return reason_;
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::string reason_;
-};
+// The window's error box text, and for a start that failed the system's reason.
+void ReportFailure(const TRunFailure& failure) {
+    if (failure.Message.empty()) return;
+    std::cerr << failure.Message << '\n';
+    if (failure.Stage == rsCreatingPipes || failure.Stage == rsCreatingProcess)
+        std::cerr << failure.SystemText << '\n';
+    std::cerr.flush();
+}
 
 } // namespace
 
@@ -69,15 +59,8 @@ int main(int argc, char** argv) {
     TConsoleRunner runner(nullptr);
     OutputSink sink;
     LinePrinter printer(sink, options->trace);
-    StartFailure startFailure;
-
-    Application().SetTitle("conrun");
-    Application().SetOnErrorBox([&](const std::string&, const std::string& text) {
-        std::cerr << text << '\n';
-        if (std::string reason = startFailure.Reason(); !reason.empty())
-            std::cerr << reason << '\n';
-        std::cerr.flush();
-    });
+    // A failure is told once the run has ended, from its record.
+    runner.OnFailure = nullptr;
 
     runner.CommandLine = options->commandLine;
     runner.MaxTimeAfterBeginning = options->maxTimeMs;
@@ -110,10 +93,6 @@ int main(int argc, char** argv) {
         printer.Print(line, type);
         if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
     };
-    runner.OnTerminated = [&](TObject*, DWORD exitCode) {
-        const TRunState stage = runner.RunState();
-        if (stage == rsCreatingPipes || stage == rsCreatingProcess) startFailure.Take(exitCode);
-    };
 
     runner.Start();
     for (const auto& input : options->inputs)
@@ -134,6 +113,7 @@ int main(int argc, char** argv) {
     Application().ProcessMessages();
     PassJobControl(0);
     RunEnded();
+    if (const auto failure = runner.Failure()) ReportFailure(*failure);
 
     printer.PrintEnd(runner.RunState(), runner.ResultCode());
     // After a request to end, only what the output takes at once: conrun was told to end.

@@ -1,6 +1,6 @@
 #include "tools/conrun/output_sink.h"
 
-#include "tools/conrun/system_message.h"
+#include "runner/system_message.h"
 
 #include <windows.h>
 

@@ -1,10 +1,8 @@
-#include "tools/conrun/system_message.h"
+#include "runner/system_message.h"
 
 #include "platform/support/line_breaks.h"
 
 #include <array>
-
-namespace conrun {
 
 std::string SystemMessage(DWORD code) {
     std::array<char, 512> text{};
@@ -15,5 +13,3 @@ std::string SystemMessage(DWORD code) {
     message.resize(message.size() - TrailingLineBreakLength(message));
     return message;
 }
-
-} // namespace conrun
