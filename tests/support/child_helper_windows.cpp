@@ -40,8 +40,8 @@ void ReportStart() {
 
 DWORD AvailableInput(bool& ended) {
     DWORD available = 0;
-    ended = !PeekNamedPipe(GetStdHandle(STD_INPUT_HANDLE), nullptr, 0, nullptr, &available,
-                           nullptr);
+    ended =
+        !PeekNamedPipe(GetStdHandle(STD_INPUT_HANDLE), nullptr, 0, nullptr, &available, nullptr);
     return available;
 }
 
