@@ -20,7 +20,12 @@ struct Finished {
 Finished RunConrun(const std::vector<std::string>& args,
                    const std::optional<std::string>& input = std::nullopt);
 
-// The test child program of this system; both take the operations out, exit, sleep and read-line.
+// Runs conrun with its standard input on a pipe that stays open, and empty, until its output holds
+// awaited; then writes answer to it and closes it.
+Finished RunConrunAnswering(const std::vector<std::string>& args, const std::string& awaited,
+                            const std::string& answer);
+
+// The child helper program as this system builds it.
 std::string ChildPath();
 
 } // namespace conrun_test

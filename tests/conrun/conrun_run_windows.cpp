@@ -3,6 +3,8 @@
 #include "platform/winapi/command_line.h"
 #include "tests/windows/program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +25,29 @@ Finished RunConrun(const std::vector<std::string>& args, const std::optional<std
     const testsupport::ProgramResult result = testsupport::RunProgram(commandLine, inputPath);
     if (input) std::filesystem::remove(inputPath);
     return {result.exitCode, result.output, ""};
+}
+
+Finished RunConrunAnswering(const std::vector<std::string>& args, const std::string& awaited,
+                            const std::string& answer) {
+    std::string commandLine = QuoteArgument(QUORPEL_CONRUN_EXE_PATH);
+    for (const std::string& arg : args)
+        commandLine += " " + QuoteArgument(arg);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inputRead = nullptr;
+    HANDLE inputWrite = nullptr;
+    EXPECT_TRUE(CreatePipe(&inputRead, &inputWrite, &inherit, 0));
+    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    testsupport::StartedProgram program(commandLine, inputRead);
+    CloseHandle(inputRead);
+    program.WaitForOutput(awaited);
+    DWORD written = 0;
+    EXPECT_TRUE(
+        WriteFile(inputWrite, answer.data(), static_cast<DWORD>(answer.size()), &written, nullptr));
+    CloseHandle(inputWrite);
+    const std::string output = program.ReadToEnd();
+    const DWORD status = program.Wait(60000);
+    EXPECT_NE(status, STILL_ACTIVE) << commandLine;
+    return {status, output, ""};
 }
 
 std::string ChildPath() {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 using namespace conrun_test;
@@ -22,6 +25,8 @@ struct Row {
     std::optional<std::string> input;
     unsigned long status;
     std::string out;
+    // Standard input on a pipe, written with the second text once the output holds the first.
+    std::optional<std::pair<std::string, std::string>> answerOnceShown = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -31,7 +36,10 @@ void PrintTo(const Row& row, std::ostream* os) {
 class ConrunBothSystems : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ConrunBothSystems, Holds) {
-    const Finished finished = RunConrun(GetParam().args, GetParam().input);
+    const auto& answer = GetParam().answerOnceShown;
+    const Finished finished =
+        answer ? RunConrunAnswering(GetParam().args, answer->first, answer->second)
+               : RunConrun(GetParam().args, GetParam().input);
     EXPECT_EQ(finished.status, GetParam().status);
     EXPECT_EQ(finished.out, GetParam().out);
     EXPECT_EQ(finished.err, "");
@@ -40,9 +48,11 @@ TEST_P(ConrunBothSystems, Holds) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConrunBothSystems,
     ::testing::Values(
+        // The child goes on only once conrun has shown the line's beginning.
         Row{"trace of a growing line",
-            Child({"--trace"}, {"out", "ab", "sleep", "200", "out", R"(c\\d\n)", "exit", "3"}),
-            std::nullopt, 3, "B|ab\nE|abc\\\\d\nstate=rsFinished result=3\n"},
+            Child({"--trace"}, {"out", "ab", "await-line", "out", R"(c\\d\n)", "exit", "3"}),
+            std::nullopt, 3, "B|ab\nE|abc\\\\d\nstate=rsFinished result=3\n",
+            std::pair<std::string, std::string>{"B|ab\n", "\n"}},
         Row{"time limit", Child({"--trace", "-t", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
             std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
         Row{"idle limit",

@@ -24,7 +24,16 @@ struct Limit {
     int status;
     // Generous: only the old whole-second rule (a limit of N ending after N + 1 s) exceeds it.
     Clock::duration within;
+    // Timed from the child's start, which it prints first ("now N"), as the limit counts: not
+    // from conrun's, which a slow start-up (ThreadSanitizer's) puts earlier.
+    bool fromChildStart = false;
 };
+
+Clock::time_point ChildStart(const std::string& out) {
+    const auto at = out.find("now ");
+    if (at == std::string::npos) return {};
+    return Clock::time_point(std::chrono::nanoseconds(std::stoll(out.substr(at + 4))));
+}
 
 void PrintTo(const Limit& row, std::ostream* os) {
     *os << row.name;
@@ -35,7 +44,8 @@ class ConrunLimitTest : public ConrunTest, public ::testing::WithParamInterface<
 TEST_P(ConrunLimitTest, EndsTheRunAsTimeoutWould) {
     const auto started = Clock::now();
     const Result result = Run(GetParam().args);
-    const auto took = Clock::now() - started;
+    const auto ended = Clock::now();
+    const auto took = ended - (GetParam().fromChildStart ? ChildStart(result.out) : started);
     EXPECT_EQ(result.status, GetParam().status) << result.out << result.err;
     EXPECT_LT(took, GetParam().within);
     EXPECT_EQ(result.err, "");
@@ -43,27 +53,31 @@ TEST_P(ConrunLimitTest, EndsTheRunAsTimeoutWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConrunLimitTest,
-    ::testing::Values(
-        Limit{"FractionOfASecond", {"-t", "0.3", "--", "sleep", "30"}, 124, 900ms},
-        Limit{"WholeSecondEndsBeforeTheChild", {"-t", "1", "--", "sleep", "1.9"}, 124, 1800ms},
-        Limit{"WithAUnit", {"-t", "0.005m", "--", "sleep", "30"}, 124, 900ms},
-        Limit{"IdleFractionAfterOutput",
-              {"-i", "0.3", "--", "sh", "-c", "echo x; sleep 30"},
-              124,
-              900ms},
-        Limit{
-            "OutputInTimeKeepsAnIdleLimitBelowASecondAway",
-            {"-i", "0.5", "--", "sh", "-c", "for i in 1 2 3 4 5 6 7 8; do echo x; sleep 0.2; done"},
-            0,
-            20s},
-        Limit{"OutputInTimeKeepsTheIdleLimitAway",
-              {"-i", "1.5", "--", "sh", "-c", "for i in 1 2 3; do echo x; sleep 0.5; done"},
-              0,
-              20s},
-        Limit{"AChildEndingFirstGivesItsOwnStatus",
-              {"-t", "5.5", "--", "sh", "-c", "exit 3"},
-              3,
-              20s}),
+    ::testing::Values(Limit{"FractionOfASecond", {"-t", "0.3", "--", "sleep", "30"}, 124, 900ms},
+                      Limit{"WholeSecondEndsBeforeTheChild",
+                            {"-t", "1", "--", ChildHelperPath(), "now", "sleep", "1900"},
+                            124,
+                            1800ms,
+                            true},
+                      Limit{"WithAUnit", {"-t", "0.005m", "--", "sleep", "30"}, 124, 900ms},
+                      Limit{"IdleFractionAfterOutput",
+                            {"-i", "0.3", "--", "sh", "-c", "echo x; sleep 30"},
+                            124,
+                            900ms},
+                      Limit{"OutputInTimeKeepsAnIdleLimitBelowASecondAway",
+                            {"-i", "0.5", "--", "sh", "-c",
+                             "for i in 1 2 3 4 5 6 7 8; do echo x; sleep 0.2; done"},
+                            0,
+                            20s},
+                      Limit{"OutputInTimeKeepsTheIdleLimitAway",
+                            {"-i", "1.5", "--", "sh", "-c",
+                             "for i in 1 2 3; do echo x; sleep 0.5; done"},
+                            0,
+                            20s},
+                      Limit{"AChildEndingFirstGivesItsOwnStatus",
+                            {"-t", "5.5", "--", "sh", "-c", "exit 3"},
+                            3,
+                            20s}),
     testsupport::RowName());
 
 TEST_F(ConrunTest, AnIgnoredSigchldIsNotHandedOnAndTheChildsEndIsStillSeen) {

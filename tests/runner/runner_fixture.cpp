@@ -1,11 +1,5 @@
 #include "tests/runner/runner_fixture.h"
 
-#include <cerrno>
-#include <csignal>
-#include <fstream>
-#include <sys/wait.h>
-#include <thread>
-
 using namespace std::chrono_literals;
 
 void RunnerTest::SetUp() {
@@ -26,7 +20,7 @@ void RunnerTest::TearDown() {
     Runner.reset();
     Application().ProcessMessages();
     Application().SetOnErrorBox(nullptr);
-    // Every child of this process ended and was reaped: waitpid finds none, not even a zombie.
+    // Every child of this process ended (on Linux, was reaped too: not even a zombie is left).
     EXPECT_TRUE(PumpUntil(testsupport::NoChildrenLeft));
 }
 
@@ -61,7 +55,7 @@ bool RunnerTest::TargetShows(const std::string& text) const {
     return false;
 }
 
-pid_t RunnerTest::PrintedPid() const {
+long RunnerTest::PrintedPid() const {
     return testsupport::PrintedPid(Runner->CollectedLines()->ToVector());
 }
 

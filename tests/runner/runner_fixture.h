@@ -1,4 +1,5 @@
-// Runs of a real TConsoleRunner against the childhelper, pumped from the test's main thread.
+// Runs of a real TConsoleRunner against the child helper, pumped from the test's main thread, on
+// both systems.
 #pragma once
 
 #include "platform/toolkit/core/application_core.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 using testsupport::ProcessEnded;
@@ -21,7 +21,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The command line that runs the childhelper with these operations.
+    // The command line that runs the child helper with these operations.
     static std::string Helper(const std::string& ops);
     // Binds Target, sets the command line and starts.
     void Start(const std::string& commandLine);
@@ -33,8 +33,8 @@ protected:
     // ThreadSanitizer on a busy machine such a run took more than 20 s.
     static constexpr std::chrono::milliseconds kManyLinesTimeout = std::chrono::seconds(90);
     bool TargetShows(const std::string& text) const;
-    // The pid the childhelper printed with its `pid` operation.
-    pid_t PrintedPid() const;
+    // The id the child helper printed with its `pid` operation.
+    long PrintedPid() const;
     std::vector<std::string> Events() const;
 
     TStringList Target;

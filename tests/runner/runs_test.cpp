@@ -2,7 +2,6 @@
 #include "tests/runner/runner_fixture.h"
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -46,7 +45,7 @@ TEST_F(RunnerTest, StopEndsTheChildAndShowsTheOpenLineAgain) {
     ASSERT_EQ(Events(), (std::vector<std::string>{"terminated:3"}));
     Start(Helper("pid out abc sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return TargetShows("abc"); }));
-    pid_t child = PrintedPid();
+    const long child = PrintedPid();
     ASSERT_GT(child, 0);
     Runner->Stop();
     ASSERT_TRUE(WaitForEnd());
@@ -118,6 +117,16 @@ TEST_F(RunnerTest, AnEchoedAnswerCompletesThePromptLine) {
     EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"name? bob\r\n", "got:bob"}));
 }
 
+// Far more than a pipe holds (4 KB on Windows): the worker writes what fits in each pass.
+TEST_F(RunnerTest, AnInputItemLargerThanThePipeArrivesWhole) {
+    const std::size_t size = 300000;
+    Start(Helper("read-bytes " + std::to_string(size)));
+    Runner->PendingInput()->Add(std::string(size, 'z'));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    EXPECT_EQ(Target.ToVector(), std::vector<std::string>{"read " + std::to_string(size)});
+}
+
 TEST_F(RunnerTest, AnEchoWithoutLineEndStaysOpen) {
     Runner->InputToOutput = true;
     Start(Helper(R"(out "go\n" read-line)"));
@@ -133,7 +142,7 @@ TEST_F(RunnerTest, AnEchoWithoutLineEndStaysOpen) {
 TEST_F(RunnerTest, StartWithAnEmptyCommandLineDoesNothing) {
     Start(Helper("pid sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
-    const pid_t child = PrintedPid();
+    const long child = PrintedPid();
     const auto before = Events();
     Runner->CommandLine.clear();
     Runner->Start();
@@ -174,13 +183,13 @@ TEST_F(RunnerTest, AGrandchildHoldingTheOutputOpenDoesNotKeepTheRunGoing) {
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsFinished);
     EXPECT_EQ(Runner->ResultCode(), 4u);
-    pid_t grandchild = 0;
+    long grandchild = 0;
     for (const auto& line : Runner->CollectedLines()->ToVector())
-        if (line.rfind("grandchild ", 0) == 0) grandchild = std::stoi(line.substr(11));
+        if (line.rfind("grandchild ", 0) == 0) grandchild = std::stol(line.substr(11));
     ASSERT_GT(grandchild, 0);
     // The run ended while the grandchild still held the output.
     EXPECT_FALSE(ProcessEnded(grandchild));
-    kill(grandchild, SIGKILL);
+    testsupport::EndProcess(grandchild);
     EXPECT_TRUE(PumpUntil([&] { return ProcessEnded(grandchild); }));
 }
 

@@ -144,6 +144,8 @@ struct TTitleCase {
     const char* Name;
     std::vector<std::string> Steps;
     bool StopIt; // press "stop" once the running title shows
+    // Written beside the tool once the running title shows; the tool awaits it.
+    std::string GoOnFile;
     std::string RunningTitle;
     std::string EndTitle;
 };
@@ -161,6 +163,7 @@ TEST_P(JobTitleTest, TheTitleShowsTheJobItsProgressAndHowItEnded) {
         ASSERT_TRUE(PumpUntil([&] { return Form->Caption() == c.RunningTitle; }))
             << Form->Caption();
     }
+    if (!c.GoOnFile.empty()) std::ofstream(Dir / c.GoOnFile).put('\n');
     if (c.StopIt) Click(*Form->Button3);
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_TRUE(PumpUntil([&] { return Form->Caption() == c.EndTitle; })) << Form->Caption();
@@ -169,19 +172,22 @@ TEST_P(JobTitleTest, TheTitleShowsTheJobItsProgressAndHowItEnded) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, JobTitleTest,
     ::testing::Values(TTitleCase{"done",
-                                 {"print progress: 10% 40%", "sleep 400", "print  100%\n",
+                                 {"print progress: 10% 40%", "await seen", "print  100%\n",
                                   "exit 0"},
                                  false,
+                                 "seen",
                                  "Quorpel Gui - demux audio 40%",
                                  "Quorpel Gui - demux audio - done"},
                       TTitleCase{"stopped",
                                  {"print progress: 10% 20%", "sleep 60000"},
                                  true,
+                                 "",
                                  "Quorpel Gui - demux audio 20%",
                                  "Quorpel Gui - demux audio - stopped"},
                       TTitleCase{"failed",
                                  {"print error: clip.rm: not a RealMedia file\n", "exit 1"},
                                  false,
+                                 "",
                                  "",
                                  "Quorpel Gui - demux audio - failed (exit 1)"}),
     testsupport::RowName());

@@ -6,12 +6,22 @@ namespace testsupport {
 
 StartedProgram::StartedProgram(const std::string& commandLine, const std::string& inputPath) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outputWrite = nullptr;
-    EXPECT_TRUE(CreatePipe(&outputRead_, &outputWrite, &inherit, 0));
-    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
     HANDLE input = CreateFileA(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inherit, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(input, INVALID_HANDLE_VALUE) << inputPath;
+    Start(commandLine, input);
+    CloseHandle(input);
+}
+
+StartedProgram::StartedProgram(const std::string& commandLine, HANDLE input) {
+    Start(commandLine, input);
+}
+
+void StartedProgram::Start(const std::string& commandLine, HANDLE input) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outputWrite = nullptr;
+    EXPECT_TRUE(CreatePipe(&outputRead_, &outputWrite, &inherit, 0));
+    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -23,7 +33,6 @@ StartedProgram::StartedProgram(const std::string& commandLine, const std::string
                                CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process_))
         << line;
     CloseHandle(outputWrite);
-    CloseHandle(input);
 }
 
 StartedProgram::~StartedProgram() {

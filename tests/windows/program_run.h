@@ -20,6 +20,8 @@ ProgramResult RunProgram(const std::string& commandLine, const std::string& inpu
 class StartedProgram {
 public:
     explicit StartedProgram(const std::string& commandLine, const std::string& inputPath = "NUL");
+    // With this inheritable handle as its standard input; the caller keeps and closes it.
+    StartedProgram(const std::string& commandLine, HANDLE input);
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
@@ -35,6 +37,8 @@ public:
     DWORD Id() const { return process_.dwProcessId; }
 
 private:
+    void Start(const std::string& commandLine, HANDLE input);
+
     PROCESS_INFORMATION process_{};
     HANDLE outputRead_ = nullptr;
     std::string output_;

@@ -1,11 +1,11 @@
 #include "tests/windows/windows_child.h"
 
-#include <tlhelp32.h>
+#include "tests/support/child_helper_path.h"
 
 namespace testsupport {
 
 std::string WinChild(const std::string& ops) {
-    return "\"" QUORPEL_WIN_CHILD_PATH "\" " + ops;
+    return "\"" + std::string(ChildHelperPath()) + "\" " + ops;
 }
 
 bool ProcessEnds(DWORD processId, DWORD timeoutMs) {
@@ -14,35 +14,6 @@ bool ProcessEnds(DWORD processId, DWORD timeoutMs) {
     bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
     ::CloseHandle(process);
     return ended;
-}
-
-bool NoChildrenLeft() {
-    auto startOf = [](HANDLE process) {
-        FILETIME created{};
-        FILETIME unused{};
-        GetProcessTimes(process, &created, &unused, &unused, &unused);
-        return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
-               created.dwLowDateTime;
-    };
-    const unsigned long long started = startOf(GetCurrentProcess());
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    bool left = false;
-    for (BOOL more = Process32First(snapshot, &entry); more;
-         more = Process32Next(snapshot, &entry)) {
-        // Wine starts its desktop, explorer.exe, from the first program that shows a window.
-        if (entry.th32ParentProcessID != GetCurrentProcessId() ||
-            _stricmp(entry.szExeFile, "explorer.exe") == 0)
-            continue;
-        HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                   entry.th32ProcessID);
-        if (child == nullptr) continue;
-        if (WaitForSingleObject(child, 0) == WAIT_TIMEOUT && startOf(child) >= started) left = true;
-        CloseHandle(child);
-    }
-    CloseHandle(snapshot);
-    return !left;
 }
 
 DWORD GrandchildIdIn(const std::string& text) {

@@ -1,5 +1,7 @@
-// Starting and watching the Windows child helper (win_child.cpp) from tests.
+// Starting and watching the child helper (tests/support/child_helper.cpp) from Windows tests.
 #pragma once
+
+#include "tests/support/processes.h"
 
 #include <windows.h>
 
@@ -11,9 +13,6 @@ namespace testsupport {
 std::string WinChild(const std::string& ops);
 // True once the process with this id has ended (or never existed), within the timeout.
 bool ProcessEnds(DWORD processId, DWORD timeoutMs = 20000);
-// True when no process this program started is still running (Wine's desktop, which the first
-// program to show a window starts, aside).
-bool NoChildrenLeft();
 // The id the child helper printed with "grandchild <id>" somewhere in text; 0 when absent.
 DWORD GrandchildIdIn(const std::string& text);
 

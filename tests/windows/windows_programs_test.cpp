@@ -295,7 +295,7 @@ TEST_F(ConrunExe, AReaderThatStopsHoldsTheChildBackAndALimitStillEndsIt) {
         text += LongLine(number) + "\r\n";
     // Time enough for the held output to reach the cap on a loaded machine: Wine delivers the
     // child's small writes slowly.
-    StartedProgram conrun(Conrun("-t 5 -- cmd /c type " + Quoted(File("lines.txt", text))));
+    StartedProgram conrun(Conrun("-t 10 -- cmd /c type " + Quoted(File("lines.txt", text))));
     std::string output = conrun.WaitForOutput("\n");
     const DWORD child = ChildOf(conrun.Id());
     ASSERT_NE(child, 0u);

@@ -13,9 +13,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class HostileRunsTest : public RunnerTest {};
+class RunnerThreadTest : public RunnerTest {};
 
-TEST_F(HostileRunsTest, OutputLeftInAnEnlargedPipeArrivesWholeAfterTheChildEnds) {
+// On Windows a pipe's size is its creator's to choose: the child's request changes nothing, and
+// the bytes come while it writes them. The line still arrives whole.
+TEST_F(RunnerThreadTest, OutputLeftInAnEnlargedPipeArrivesWholeAfterTheChildEnds) {
     Runner->CollectLines = false;
     Start(Helper(R"(pipe-size 1048576 fill 999999 x out "\n" exit 0)"));
     ASSERT_TRUE(WaitForEnd());
@@ -24,7 +26,7 @@ TEST_F(HostileRunsTest, OutputLeftInAnEnlargedPipeArrivesWholeAfterTheChildEnds)
     EXPECT_EQ(Target.Get(0), std::string(999999, 'x'));
 }
 
-TEST_F(HostileRunsTest, QueuedInputReachesAChildThatPrintsWithoutPause) {
+TEST_F(RunnerThreadTest, QueuedInputReachesAChildThatPrintsWithoutPause) {
     Start(Helper("read-while-printing 102400"));
     ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 0; }));
     for (int i = 0; i < 100; ++i)
@@ -35,7 +37,7 @@ TEST_F(HostileRunsTest, QueuedInputReachesAChildThatPrintsWithoutPause) {
     EXPECT_EQ(Runner->PendingInput()->Count(), 0);
 }
 
-TEST_F(HostileRunsTest, CloseInputEndsTheChildsInputOnceTheQueueIsWritten) {
+TEST_F(RunnerThreadTest, CloseInputEndsTheChildsInputOnceTheQueueIsWritten) {
     Start(Helper("echo-stdin exit 6"));
     Runner->PendingInput()->Add("one\n");
     Runner->PendingInput()->Add("two\n");
@@ -46,7 +48,7 @@ TEST_F(HostileRunsTest, CloseInputEndsTheChildsInputOnceTheQueueIsWritten) {
     EXPECT_EQ(Target.ToVector(), (std::vector<std::string>{"one", "two"}));
 }
 
-TEST_F(HostileRunsTest, WithoutCollectingTheLinesStillReachTheTargetAndTheHandler) {
+TEST_F(RunnerThreadTest, WithoutCollectingTheLinesStillReachTheTargetAndTheHandler) {
     Runner->CollectLines = false;
     std::vector<std::pair<std::string, TOutputType>> seen;
     Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
@@ -63,7 +65,7 @@ TEST_F(HostileRunsTest, WithoutCollectingTheLinesStillReachTheTargetAndTheHandle
     EXPECT_EQ(Runner->CollectedLines()->Count(), 0);
 }
 
-TEST_F(HostileRunsTest, AnAllocationFailureInADeliveryFailsTheRunAndSaysSo) {
+TEST_F(RunnerThreadTest, AnAllocationFailureInADeliveryFailsTheRunAndSaysSo) {
     Runner->OnNewLine = [](TObject*, const std::string&, TOutputType) { throw std::bad_alloc(); };
     Start(Helper(R"(pid sleep 10000)"));
     ASSERT_TRUE(WaitForEnd());
@@ -92,7 +94,7 @@ TEST_P(HeldMainThreadTest, TheChildEndsWhileTheMainThreadCannotTakeLines) {
     bool endedWhileHeld = false;
     Runner->OnNewLine = [&](TObject*, const std::string& line, TOutputType) {
         if (line.rfind("pid ", 0) != 0) return;
-        const pid_t child = static_cast<pid_t>(std::stol(line.substr(4)));
+        const long child = std::stol(line.substr(4));
         if (!GetParam().ByTimeLimit) Runner->Stop();
         // Held: no timer runs and no line is taken until the child is gone.
         const auto deadline = Clock::now() + 10s;
@@ -155,7 +157,7 @@ TEST_P(StopBeforeBeginTest, EndsWithoutARunOfItsOwn) {
             // never shown.
             ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0 && Target.Count() > 0; }));
     }
-    const pid_t earlierChild = PrintedPid();
+    const long earlierChild = PrintedPid();
     const auto before = Events();
     TThread::HoldNewThreads(true);
     Start(Helper("out never"));

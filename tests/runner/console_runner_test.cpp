@@ -5,32 +5,16 @@
 
 #include "platform/toolkit/core/main_thread.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Whether the pipe on the child's standard input is past half full. The kernel counts whole pages,
-// so a pipe fed 4 KiB items is stuck well below its nominal size.
-bool InputPipePastHalf(pid_t child) {
-    const std::string path = "/proc/" + std::to_string(child) + "/fd/0";
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int queued = 0;
-    const int size = fcntl(fd, F_GETPIPE_SZ);
-    const bool full = ioctl(fd, FIONREAD, &queued) == 0 && size > 0 && queued > size / 2;
-    close(fd);
-    return full;
-}
-
-class MendedRunsTest : public RunnerTest {
+class ConsoleRunnerTest : public RunnerTest {
 protected:
     // Starts a child that shows an open line and then waits, and returns its pid.
-    pid_t StartOpenLineChild() {
+    long StartOpenLineChild() {
         Start(Helper("pid out partial sleep 10000"));
         EXPECT_TRUE(PumpUntil([this] { return TargetShows("partial"); }));
         return PrintedPid();
@@ -39,7 +23,7 @@ protected:
     // The old run's late partial line, its stop and its watchdog stop never reach the new run.
     // They all come before the old worker raises OnTerminated, the first such event here: the new
     // child waits for a line until the test has looked.
-    void ExpectOnlyTheNewRun(pid_t oldChild) {
+    void ExpectOnlyTheNewRun(long oldChild) {
         ASSERT_TRUE(PumpUntil(
             [&] { return ProcessEnded(oldChild) && TargetShows("second") && !Events().empty(); }));
         EXPECT_EQ(Events().front().rfind("terminated:", 0), 0u);
@@ -58,16 +42,16 @@ protected:
     }
 };
 
-TEST_F(MendedRunsTest, StartWhileARunShowsAnOpenLine) {
-    pid_t oldChild = StartOpenLineChild();
+TEST_F(ConsoleRunnerTest, StartWhileARunShowsAnOpenLine) {
+    const long oldChild = StartOpenLineChild();
     Target.Clear();
     Target.Add("new command line");
     Start(Helper(R"(pid out "second\n" await-line)"));
     ExpectOnlyTheNewRun(oldChild);
 }
 
-TEST_F(MendedRunsTest, StartRightAfterStop) {
-    pid_t oldChild = StartOpenLineChild();
+TEST_F(ConsoleRunnerTest, StartRightAfterStop) {
+    const long oldChild = StartOpenLineChild();
     Runner->Stop();
     Target.Clear();
     Target.Add("new command line");
@@ -86,20 +70,22 @@ void PrintTo(const TUnreadEnding& row, std::ostream* os) {
     *os << row.Name;
 }
 
-class UnreadInputTest : public MendedRunsTest,
+class UnreadInputTest : public ConsoleRunnerTest,
                         public ::testing::WithParamInterface<TUnreadEnding> {};
 
 TEST_P(UnreadInputTest, EndsARunWhoseChildNeverReadsItsInput) {
     const TUnreadEnding& row = GetParam();
     if (row.ByTimeLimit) Runner->MaxTimeAfterBeginning = 1;
-    Start(Helper("pid ignore-stdin sleep 10000"));
+    Start(Helper("pid await-full-input sleep 10000"));
     ASSERT_TRUE(PumpUntil([this] { return PrintedPid() > 0; }));
-    // More than a pipe holds: 100 items of 4 KiB against 64 KiB.
+    // More than a pipe holds: 100 items of 4 KiB against 64 KiB (4 KB on Windows).
     constexpr int items = 100;
     for (int i = 0; i < items; ++i)
         Runner->PendingInput()->Add(std::string(4096, 'x') + "\n");
     // The stop or the limit comes once the writer is at the pipe that the child never empties.
-    ASSERT_TRUE(PumpUntil([this] { return InputPipePastHalf(PrintedPid()); }));
+    // The kernel counts whole pages, so a pipe fed 4 KiB items is stuck well below its nominal
+    // size: the child tells when it is past half full.
+    ASSERT_TRUE(PumpUntil([this] { return TargetShows("input full"); }));
     if (!row.ByTimeLimit) Runner->Stop();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), row.State);
@@ -113,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, UnreadInputTest,
                                            TUnreadEnding{"TimeLimit", true, rsTimedOut}),
                          testsupport::RowName());
 
-TEST_F(MendedRunsTest, EveryInputItemReachesASlowReaderInOrder) {
+TEST_F(ConsoleRunnerTest, EveryInputItemReachesASlowReaderInOrder) {
     Start(Helper("echo-stdin"));
     constexpr int items = 20000;
     ASSERT_TRUE(PumpUntil([this] { return Runner->Running(); }));
@@ -127,10 +113,10 @@ TEST_F(MendedRunsTest, EveryInputItemReachesASlowReaderInOrder) {
         ASSERT_EQ(shown[i], "item " + std::to_string(i));
 }
 
-TEST_F(MendedRunsTest, DestroyingTheRunnerMidRunEndsTheChildAndTouchesNothingAfter) {
+TEST_F(ConsoleRunnerTest, DestroyingTheRunnerMidRunEndsTheChildAndTouchesNothingAfter) {
     Start(Helper("pid flood 10000000"));
     ASSERT_TRUE(PumpUntil([this] { return Target.Count() > 100; }));
-    pid_t child = PrintedPid();
+    const long child = PrintedPid();
     // Without the pump, the flood's next line leaves the worker blocked in a hand-over that only
     // the main thread can serve.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
