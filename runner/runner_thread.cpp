@@ -101,7 +101,8 @@ void TRunnerThread::RunChild() {
         HANDLE outputWrite = nullptr;
         if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FSettings.PipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FSettings.CommandLine));
-        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security, FSettings.PipeBufferBytes)) {
+        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security,
+                                    FSettings.PipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);

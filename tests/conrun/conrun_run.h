@@ -1,4 +1,4 @@
-// conrun run to its end from a test, on POSIX or on Windows (conrun_run_posix.cpp,
+// conrun run to its end from a test, on POSIX or on Windows (conrun_run_linux.cpp,
 // conrun_run_windows.cpp), for the tests that hold on both systems.
 #pragma once
 
