@@ -1,5 +1,6 @@
 #include "tools/quorpel/files/safe_output.h"
 
+#include "tools/quorpel/files/temporary_name.h"
 #include "tools/rmff/errors.h"
 #include "tools/rmff/io/system_error_text.h"
 
@@ -62,7 +63,7 @@ void SafeOutput::OpenNamed() {
     const std::string folder = dir_.empty() ? "." : dir_;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-        tempName_ = dir_ + "." + name_ + ".quorpel-" + UniqueSuffix();
+        tempName_ = dir_ + TemporaryName(name_, UniqueSuffix());
         file = CreateFileA(tempName_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
