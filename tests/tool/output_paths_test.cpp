@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace tooltest {
 namespace {
@@ -35,8 +35,7 @@ struct DescriptorCase {
 };
 
 const DescriptorCase kDescriptorCases[] = {
-    {"dev stdout", R"(cp "$1" /dev/stdout > "$2")",
-     R"(exec "$0" +u=y "$1" -W /dev/stdout > "$2")"},
+    {"dev stdout", R"(cp "$1" /dev/stdout > "$2")", R"(exec "$0" +u=y "$1" -W /dev/stdout > "$2")"},
     {"dev fd", R"(cp "$1" /dev/fd/3 3> "$2")", R"(exec "$0" +u=y "$1" -W /dev/fd/3 3> "$2")"},
     {"proc self fd", R"(cp "$1" /proc/self/fd/3 3> "$2")",
      R"(exec "$0" +u=y "$1" -W /proc/self/fd/3 3> "$2")"},
@@ -106,12 +105,14 @@ struct LongName {
 // "Ω" is two bytes: the temporary name's cut falls inside one.
 const LongName kLongNames[] = {
     {"ascii 254 bytes", std::string(251, 'a') + ".rm"},
-    {"utf8 255 bytes", "b" + [] {
-         std::string omegas;
-         for (int i = 0; i < 125; ++i)
-             omegas += "\xce\xa9";
-         return omegas;
-     }() + "c.rm"},
+    {"utf8 255 bytes", "b" +
+                           [] {
+                               std::string omegas;
+                               for (int i = 0; i < 125; ++i)
+                                   omegas += "\xce\xa9";
+                               return omegas;
+                           }() +
+                           "c.rm"},
 };
 
 class LongOutputName : public ::testing::TestWithParam<LongName> {};

@@ -20,7 +20,8 @@ TEST(TemporaryName, CutsALongNameToFitAndKeepsTheSuffixThatMakesItUnique) {
     for (const std::string suffix : {"XXXXXX", "1f3c-18c2b6e4a11-0"}) {
         const std::string temp = TemporaryName(name, suffix);
         EXPECT_EQ(temp.size(), kNameMax) << suffix;
-        EXPECT_EQ(temp, "." + name.substr(0, temp.size() - 10 - suffix.size()) + ".quorpel-" + suffix);
+        EXPECT_EQ(temp,
+                  "." + name.substr(0, temp.size() - 10 - suffix.size()) + ".quorpel-" + suffix);
     }
     EXPECT_NE(TemporaryName(name, "1"), TemporaryName(name, "2"));
 }

@@ -15,7 +15,8 @@ std::string TemporaryName(std::string_view name, std::string_view suffix) {
     std::size_t kept = name.size();
     if (fixed + kept > kNameMax) {
         kept = kNameMax > fixed ? kNameMax - fixed : 0;
-        while (kept > 0 && ContinuesCharacter(name[kept])) --kept;
+        while (kept > 0 && ContinuesCharacter(name[kept]))
+            --kept;
     }
     return "." + std::string(name.substr(0, kept)) + std::string(kMark) + std::string(suffix);
 }
