@@ -24,6 +24,8 @@ TEST(TemporaryName, CutsALongNameToFitAndKeepsTheSuffixThatMakesItUnique) {
                   "." + name.substr(0, temp.size() - 10 - suffix.size()) + ".quorpel-" + suffix);
     }
     EXPECT_NE(TemporaryName(name, "1"), TemporaryName(name, "2"));
+    // Windows' A calls take fewer than 260 characters in the whole path: the folder's leave less.
+    EXPECT_EQ(TemporaryName(name, "12", 40), "." + name.substr(0, 28) + ".quorpel-12");
 }
 
 // A name in UTF-8 is cut before a character, never inside one: "日" is three bytes.

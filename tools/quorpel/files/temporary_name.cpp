@@ -10,11 +10,11 @@ bool ContinuesCharacter(char byte) {
 }
 } // namespace
 
-std::string TemporaryName(std::string_view name, std::string_view suffix) {
+std::string TemporaryName(std::string_view name, std::string_view suffix, std::size_t limit) {
     const std::size_t fixed = 1 + kMark.size() + suffix.size();
     std::size_t kept = name.size();
-    if (fixed + kept > kNameMax) {
-        kept = kNameMax > fixed ? kNameMax - fixed : 0;
+    if (fixed + kept > limit) {
+        kept = limit > fixed ? limit - fixed : 0;
         while (kept > 0 && ContinuesCharacter(name[kept]))
             --kept;
     }

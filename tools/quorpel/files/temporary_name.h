@@ -11,7 +11,8 @@ namespace quorpel {
 constexpr std::size_t kNameMax = 255;
 
 // The hidden name of the temporary file that becomes `name`: ".NAME.quorpel-SUFFIX", NAME cut
-// short, at a character's start, where the whole would pass kNameMax. SUFFIX keeps it unique.
-std::string TemporaryName(std::string_view name, std::string_view suffix);
+// short, at a character's start, where the whole would pass `limit` bytes. SUFFIX keeps it unique.
+std::string TemporaryName(std::string_view name, std::string_view suffix,
+                          std::size_t limit = kNameMax);
 
 } // namespace quorpel
