@@ -25,11 +25,15 @@ namespace {
 // manager draws none.
 constexpr int TitleStripHeight = 24;
 
-// The window as the screen shows it, frame included (PrintWindow misses the child controls
-// under Wine), under a strip with its title.
+// The window's client area as the screen shows it (PrintWindow misses the child controls under
+// Wine), under a strip with its title. Without a window manager nothing draws the frame, and its
+// caption would come out black.
 HBITMAP Capture(HWND window, const std::string& title) {
-    RECT bounds{};
-    GetWindowRect(window, &bounds);
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const RECT bounds{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
     HDC screen = GetDC(nullptr);

@@ -3,6 +3,7 @@
 #include "tests/support/param_name.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 #include <optional>
 #include <utility>
@@ -95,9 +96,15 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
         EXPECT_EQ(finished.status, 2u);
         EXPECT_NE((finished.out + finished.err).find("Try 'conrun --help'."), std::string::npos);
     }
-    const Finished help = RunConrun({"--help"});
-    EXPECT_EQ(help.status, 0u);
-    EXPECT_EQ(help.out.rfind("Usage: conrun", 0), 0u);
+    for (const char* option : {"--help", "-h"}) {
+        const Finished help = RunConrun({option});
+        EXPECT_EQ(help.status, 0u);
+        EXPECT_EQ(help.out.rfind("Usage: conrun", 0), 0u);
+    }
+    const Finished version = RunConrun({"--version"});
+    EXPECT_EQ(version.status, 0u);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("conrun [0-9]+\\.[0-9]+\\.[0-9]+\r?\n")))
+        << version.out;
 }
 
 TEST(ConrunBothSystemsUsage, ASignalAtALimitIsSentOnPosixAndRefusedOnWindows) {

@@ -40,7 +40,7 @@ TEST(Arguments, AnythingButTheFormsIsAUsageErrorThatSaysWhatIsWrong) {
     const std::vector<Case> cases = {
         {{}, "quorpel: no mode, INPUT and OUTPUT given"},
         {{"--bogus"}, "quorpel: unknown option '--bogus'"},
-        {{"-h"}, "quorpel: unknown option '-h'"},
+        {{"-H"}, "quorpel: unknown option '-H'"},
         {{"+u=x", in, "-W", out}, "quorpel: unknown option '+u=x'"},
         {{in, "-W", out}, "quorpel: no mode before '" + in + "'"},
         {{"+u=y"}, "quorpel: no INPUT after '+u=y'"},
@@ -82,6 +82,9 @@ TEST(Arguments, HelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("quorpel +u= INPUT -W OUTPUT"));
     EXPECT_THAT(help.out, HasSubstr("4 the tool failed (out of memory)"));
+    ProcessResult shortHelp = RunProcess({QUORPEL_PATH, "-h"});
+    EXPECT_EQ(shortHelp.exitCode, 0);
+    EXPECT_EQ(shortHelp.out, help.out);
     ProcessResult version = RunProcess({QUORPEL_PATH, "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_THAT(version.out, ::testing::MatchesRegex("quorpel [0-9]+\\.[0-9]+\\.[0-9]+\n"));

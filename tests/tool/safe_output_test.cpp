@@ -64,6 +64,19 @@ TEST_P(SafeOutputTest, NewFileGetsUsualPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// The temporary name of a name at the folder's limit is cut to fit.
+TEST_P(SafeOutputTest, ReplacesAFileWhoseNameIsAtTheLimit) {
+    testsupport::TempDir dir;
+    const std::string name(255, 'n');
+    for (const std::string text : {"one", "two"}) {
+        SafeOutput output(dir / name, GetParam());
+        Write(output.Fd(), text);
+        output.Commit();
+    }
+    EXPECT_EQ(ReadFile(dir / name), (std::vector<uint8_t>{'t', 'w', 'o'}));
+    EXPECT_THAT(dir.List(), ElementsAre(name));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temp, SafeOutputTest,
                          ::testing::Values(SafeOutput::Temp::Unnamed, SafeOutput::Temp::Named),
                          [](const auto& p) {

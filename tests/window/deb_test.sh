@@ -26,6 +26,23 @@ if [ "$tool_built" = 1 ]; then
     printf '%s\n' "$contents" | grep -q " ./usr/bin/quorpel -> ../lib/quorpel/quorpel\$" ||
         fail "the package lacks the tool's link on the PATH"
 fi
+# The manual pages, found by man once installed, and the copyright file.
+pages="quorpel-gui conrun"
+[ "$tool_built" = 1 ] && pages="$pages quorpel"
+printf '%s\n' "$contents" | grep -q " ./usr/share/doc/quorpel/copyright\$" ||
+    fail "the package lacks its copyright file"
+dpkg-deb -x "$deb" "$work/root"
+head -n 1 "$work/root/usr/share/doc/quorpel/copyright" | grep -q '^Format: https://www.debian.org/' ||
+    fail "the copyright file is not in Debian's format"
+for page in $pages; do
+    printf '%s\n' "$contents" | grep -q " ./usr/share/man/man1/$page.1.gz\$" ||
+        fail "the package lacks the manual page of $page"
+    found=$(MANPATH="$work/root/usr/share/man" man -w "$page") || fail "man finds no page for $page"
+    [ "$found" = "$work/root/usr/share/man/man1/$page.1.gz" ] || fail "man finds $found for $page"
+    MANPATH="$work/root/usr/share/man" MANWIDTH=80 man "$page" 2>"$work/man.err" |
+        grep -q "^NAME" || fail "man $page shows no page"
+    [ ! -s "$work/man.err" ] || fail "man $page: $(cat "$work/man.err")"
+done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt's widgets"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 echo "1 passed, 0 failed"

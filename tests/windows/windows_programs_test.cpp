@@ -153,6 +153,20 @@ TEST_F(QuorpelExe, AnExistingOutputIsReplacedOnlyWhenTheNewOneIsComplete) {
     EXPECT_EQ(ReadAll(output).substr(0, 4), ".RMF");
 }
 
+// A path of 259 characters, the most the A calls take: its temporary name must fit there too.
+TEST_F(QuorpelExe, AnOutputAtThePathLimitIsWrittenAndReplaced) {
+    const size_t folder = fs::absolute(Folder).string().size() + 1;
+    ASSERT_LT(folder, 200u);
+    fs::path output = Folder / (std::string(MAX_PATH - 1 - folder - 3, 'n') + ".rm");
+    ASSERT_EQ(fs::absolute(output).string().size(), static_cast<size_t>(MAX_PATH - 1));
+    std::ofstream(output, std::ios::binary) << "old";
+    for (int time = 0; time < 2; ++time) {
+        auto written = Split(output.string());
+        EXPECT_EQ(written.exitCode, 0u) << written.output;
+        EXPECT_EQ(ReadAll(output).substr(0, 4), ".RMF");
+    }
+}
+
 TEST_F(QuorpelExe, AMissingOutputFolderIsReportedAndNothingIsWritten) {
     auto result = Split((Folder / "no-such-folder" / "audio.rm").string());
     EXPECT_EQ(result.exitCode, 3u) << result.output;

@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return kExitOk;
     }
+    if (options && options->version) {
+        std::cout << "conrun " << QUORPEL_VERSION << "\n";
+        return kExitOk;
+    }
     if (options && options->commandLine.empty()) error = "the command line is empty";
     if (!options || !error.empty()) {
         std::cerr << "conrun: " << error << "\nTry 'conrun --help'.\n";

@@ -38,6 +38,7 @@ together) line by line, feeds it input and enforces time limits.
                            escaped), then "state=<run state> result=<result code>"
   -c COMMANDLINE           run COMMANDLINE as it stands (split by the Windows argument rules)
   -h, --help               show this text
+      --version            show conrun's version
 
 PROGRAM and ARGs are joined into one command line, each in double quotes only when it is
 empty or holds a space, a tab or a double quote, so that the program reads back what was
@@ -127,6 +128,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+            return options;
+        }
+        if (arg == "--version") {
+            options.version = true;
             return options;
         }
         if (arg == "-t" || arg == "--max-time" || arg == "-i" || arg == "--max-idle") {

@@ -20,6 +20,7 @@ struct Options {
     bool echo = false;
     bool trace = false;
     bool help = false;
+    bool version = false;
     // The child's command line: PROGRAM and ARGs joined, quoted where they need it, or -c's text as
     // it stands.
     std::string commandLine;

@@ -18,7 +18,7 @@ std::string Usage() {
         form.resize(std::max(form.size() + 1, kPurposeColumn), ' ');
         usage += (usage.empty() ? "usage: " : "       ") + form + std::string(m.purpose) + "\n";
     }
-    usage += "       quorpel --help | --version\n";
+    usage += "       quorpel -h | --help | --version\n";
     const size_t modes = std::size(kModeOptions);
     std::string names;
     for (size_t i = 0; i < modes; ++i)
@@ -52,7 +52,7 @@ Command ParseArguments(std::span<const char* const> args) {
         });
     if (mode == std::end(kModeOptions)) {
         Command command;
-        if (first == "--help") command.action = Command::Action::Help;
+        if (first == "--help" || first == "-h") command.action = Command::Action::Help;
         if (first == "--version") command.action = Command::Action::Version;
         if (command.action == Command::Action::Usage)
             return Problem((first.starts_with('-') || first.starts_with('+') ? "unknown option "

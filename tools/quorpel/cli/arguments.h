@@ -17,7 +17,7 @@ struct Command {
 };
 
 // Accepts exactly: MODE INPUT -W OUTPUT (MODE one of +u=y, +u=q, +u= or its long synonym
-// --audio, --video, --repair), --help, --version.
+// --audio, --video, --repair), -h or --help, --version.
 Command ParseArguments(std::span<const char* const> args);
 
 // The forms above, one per line, each with what it does.

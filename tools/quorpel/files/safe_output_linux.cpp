@@ -1,5 +1,6 @@
 #include "tools/quorpel/files/safe_output.h"
 
+#include "tools/quorpel/files/temporary_name.h"
 #include "tools/rmff/errors.h"
 
 #include <cerrno>
@@ -38,15 +39,26 @@ void UnguardTemp() {
     tempPathToRemove[0] = '\0';
 }
 
+// The whole text of a link: lstat's size is no guide, as /proc's links all say 64.
+std::string ReadLink(const std::string& path) {
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) throw rmff::OutputError(Reason("cannot follow the link"));
+        if (static_cast<size_t>(n) < target.size()) {
+            target.resize(static_cast<size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
 // Where a symbolic link leads, followed as cp does: the file it names is the one replaced.
 std::string FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
-        ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) throw rmff::OutputError(Reason("cannot follow the link"));
-        target.resize(static_cast<size_t>(n));
+        std::string target = ReadLink(path);
         if (target.empty() || target[0] != '/') {
             size_t slash = path.rfind('/');
             if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
@@ -62,6 +74,12 @@ std::string FollowLinks(std::string path) {
 } // namespace
 
 SafeOutput::SafeOutput(const std::string& named, Temp temp) {
+    // What the name reaches, through /dev/stdout and /proc/self/fd/N too: the file to replace, or
+    // a pipe or a device, which is never replaced.
+    struct stat reached {};
+    const bool exists = stat(named.c_str(), &reached) == 0;
+    if (exists && !S_ISREG(reached.st_mode) && !S_ISDIR(reached.st_mode))
+        throw rmff::OutputError("is not a regular file");
     std::string path = FollowLinks(named);
     size_t slash = path.rfind('/');
     dir_ = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -77,6 +95,10 @@ SafeOutput::SafeOutput(const std::string& named, Temp temp) {
         // A device or a FIFO is never replaced by a file.
         if (fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
             throw rmff::OutputError("is not a regular file");
+        // A descriptor's link gives the name its file had; another file may hold that name now.
+        if (exists && (fstatat(dirFd_, name_.c_str(), &st, 0) != 0 || st.st_dev != reached.st_dev ||
+                       st.st_ino != reached.st_ino))
+            throw rmff::OutputError("leads to a file no name reaches; not writing through it");
         if (temp == Temp::Unnamed) {
             fd_ = openat(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
             if (fd_ >= 0) return;
@@ -101,7 +123,7 @@ SafeOutput::~SafeOutput() {
 }
 
 void SafeOutput::OpenNamed() {
-    std::string path = dir_ + "/." + name_ + ".quorpel-XXXXXX";
+    std::string path = dir_ + "/" + TemporaryName(name_, "XXXXXX");
     fd_ = mkostemp(path.data(), O_CLOEXEC);
     if (fd_ < 0) throw rmff::OutputError(Reason("cannot write into folder " + dir_));
     tempName_ = path.substr(path.rfind('/') + 1);
@@ -135,7 +157,7 @@ void SafeOutput::Commit() {
         // A link cannot replace a file: link under a temporary name, then rename over it.
         if (!replacing) Sync();
         replacing = true;
-        std::string temp = "." + name_ + ".quorpel-" + std::to_string(getpid());
+        std::string temp = TemporaryName(name_, std::to_string(getpid()));
         if (!LinkAs(temp)) throw rmff::OutputError(Reason("cannot write"));
         if (renameat(dirFd_, temp.c_str(), dirFd_, name_.c_str()) != 0) {
             int error = errno;

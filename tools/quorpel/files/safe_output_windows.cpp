@@ -1,8 +1,10 @@
 #include "tools/quorpel/files/safe_output.h"
 
+#include "tools/quorpel/files/temporary_name.h"
 #include "tools/rmff/errors.h"
 #include "tools/rmff/io/system_error_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,6 +27,15 @@ HANDLE FileOf(int fd) {
 bool SetDeleteOnClose(HANDLE file, bool deleteIt) {
     FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(deleteIt)};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The A calls take paths of fewer than MAX_PATH characters, the folder's full path included:
+// what is left of that for a name in `folder` (UTF-8 bytes, never fewer than the characters).
+size_t NameRoom(const std::string& folder) {
+    const DWORD full = GetFullPathNameA(folder.c_str(), 0, nullptr, nullptr);
+    // With its end and a delimiter, whether or not the full path has one already.
+    const size_t taken = static_cast<size_t>(full) + 1;
+    return full == 0 || taken >= MAX_PATH ? kNameMax : std::min(kNameMax, MAX_PATH - taken);
 }
 
 std::string UniqueSuffix() {
@@ -60,9 +71,10 @@ SafeOutput::~SafeOutput() {
 
 void SafeOutput::OpenNamed() {
     const std::string folder = dir_.empty() ? "." : dir_;
+    const size_t room = NameRoom(folder);
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-        tempName_ = dir_ + "." + name_ + ".quorpel-" + UniqueSuffix();
+        tempName_ = dir_ + TemporaryName(name_, UniqueSuffix(), room);
         file = CreateFileA(tempName_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
