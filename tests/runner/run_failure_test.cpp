@@ -1,17 +1,16 @@
 // How a run that fails records its failure and raises OnFailure, for each stage that can fail.
 #include "runner/system_message.h"
-#include "tests/runner/descriptor_shortage.h"
 #include "tests/runner/runner_fixture.h"
 #include "tests/support/param_name.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <new>
-#include <optional>
 
 namespace {
 
-enum class TCause { NoProgram, AFolder, NoDescriptors, NoMemoryInADelivery };
+// A run whose pipes cannot be made is Linux's alone to arrange (runs_linux_test.cpp).
+enum class TCause { NoProgram, AFolder, NoMemoryInADelivery };
 
 struct TFailureRow {
     std::string Name;
@@ -28,6 +27,14 @@ void PrintTo(const TFailureRow& row, std::ostream* os) {
     *os << row.Name;
 }
 
+#ifdef _WIN32
+// Windows' own text for the code.
+const char* const FolderText = "";
+#else
+// ERROR_ACCESS_DENIED stands for several causes; the POSIX stand-in keeps the one it met.
+const char* const FolderText = "Is a directory";
+#endif
+
 class RunFailureTest : public RunnerTest, public ::testing::WithParamInterface<TFailureRow> {
 protected:
     // Prepares the cause and gives the command line that meets it.
@@ -38,9 +45,6 @@ protected:
         case TCause::AFolder:
             std::filesystem::create_directory(Folder / "folder");
             return "\"" + Folder / "folder" + "\"";
-        case TCause::NoDescriptors:
-            ArrangeShortage();
-            return Helper(R"(out "never\n")");
         case TCause::NoMemoryInADelivery:
             Runner->OnNewLine = [](TObject*, const std::string&, TOutputType) {
                 throw std::bad_alloc();
@@ -50,23 +54,7 @@ protected:
         return {};
     }
 
-    // The sanitizers make a pipe of their own the first time they check a call on a polymorphic
-    // type: a run that ends well makes those calls first, and the shortage ends as soon as the
-    // failing run reports its end.
-    void ArrangeShortage() {
-        Start(Helper("exit 0"));
-        ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(TCreatePipeError(TCreatePipeError("made")).Message(), "made");
-        auto report = Runner->OnTerminated;
-        Runner->OnTerminated = [this, report](TObject* sender, DWORD exitCode) {
-            Shortage.reset();
-            report(sender, exitCode);
-        };
-        Shortage.emplace(0);
-    }
-
     testsupport::TempDir Folder;
-    std::optional<TDescriptorShortage> Shortage;
 };
 
 TEST_P(RunFailureTest, RecordsTheStageTheErrorAndTheTextsThenRaisesOnFailureOnce) {
@@ -119,16 +107,14 @@ TEST_P(RunFailureTest, RecordsTheStageTheErrorAndTheTextsThenRaisesOnFailureOnce
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, RunFailureTest,
-    ::testing::Values(
-        TFailureRow{"a missing program", TCause::NoProgram, rsCreatingProcess, ERROR_FILE_NOT_FOUND,
-                    "", "CMD doesn't exist."},
-        // ERROR_ACCESS_DENIED stands for several causes; the POSIX stand-in keeps the one it met.
-        TFailureRow{"a folder named as the program", TCause::AFolder, rsCreatingProcess,
-                    ERROR_ACCESS_DENIED, "Is a directory", "CMD doesn't exist."},
-        TFailureRow{"no descriptor for the input pipe", TCause::NoDescriptors, rsCreatingPipes,
-                    ERROR_TOO_MANY_OPEN_FILES, "", "Could not create the input pipe for CMD"},
-        TFailureRow{"no memory for a delivery", TCause::NoMemoryInADelivery, rsRunning,
-                    ERROR_NOT_ENOUGH_MEMORY, "", "Not enough memory to go on running CMD."}),
+    ::testing::Values(TFailureRow{"a missing program", TCause::NoProgram, rsCreatingProcess,
+                                  ERROR_FILE_NOT_FOUND, "", "CMD doesn't exist."},
+                      TFailureRow{"a folder named as the program", TCause::AFolder,
+                                  rsCreatingProcess, ERROR_ACCESS_DENIED, FolderText,
+                                  "CMD doesn't exist."},
+                      TFailureRow{"no memory for a delivery", TCause::NoMemoryInADelivery,
+                                  rsRunning, ERROR_NOT_ENOUGH_MEMORY, "",
+                                  "Not enough memory to go on running CMD."}),
     testsupport::RowName());
 
 } // namespace

@@ -1,5 +1,6 @@
 // What only Linux shows of a run: the priority class as the child's nice value, and a run whose
 // pipes cannot be made for want of descriptors.
+#include "runner/system_message.h"
 #include "tests/runner/descriptor_shortage.h"
 #include "tests/runner/runner_fixture.h"
 #include "tests/support/param_name.h"
@@ -63,6 +64,13 @@ TEST_P(PipeFailureTest, FailsTheRunShowsTheBoxAndLeaksNothing) {
             "box:quorpel|Could not create the " + row.Pipe + " pipe for " + Runner->CommandLine}));
     EXPECT_EQ(Target.Count(), 0);
     EXPECT_EQ(OpenDescriptors(), before);
+    const auto failure = Runner->Failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Stage, rsCreatingPipes);
+    EXPECT_EQ(failure->SystemError, static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES));
+    EXPECT_EQ(failure->SystemText, SystemMessage(ERROR_TOO_MANY_OPEN_FILES));
+    EXPECT_EQ(failure->Message,
+              "Could not create the " + row.Pipe + " pipe for " + Runner->CommandLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, PipeFailureTest,

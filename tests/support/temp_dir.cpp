@@ -1,16 +1,26 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
 #include <system_error>
 
 namespace testsupport {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorpel-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = std::filesystem::canonical(pattern);
+    // create_directory tells whether it made the folder, so two tests never share one, on
+    // either system (mkdtemp is POSIX's alone).
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("quorpel-test-" + std::to_string(names()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = std::filesystem::canonical(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("no fresh temporary folder");
 }
 
 TempDir::~TempDir() {
