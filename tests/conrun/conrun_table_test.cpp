@@ -42,9 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{"trace of a growing line",
             Child({"--trace"}, {"out", "ab", "sleep", "200", "out", R"(c\\d\n)", "exit", "3"}),
-            std::nullopt, 3, "B|ab\nE|abc\\\\d\nstate=rsFinished result=3\n"},
+            std::nullopt, 3, "B|ab\nE|c\\\\d\nstate=rsFinished result=3\n"},
         Row{"time limit", Child({"--trace", "-t", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
             std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
+        Row{"a limit ends a line left open", Child({"-t", "0.5"}, {"out", "50%", "sleep", "10000"}),
+            std::nullopt, 124, "50%\n"},
+        Row{"trace shows each piece of an open line once",
+            Child({"--trace"},
+                  {"out", "a", "sleep", "200", "out", "b", "sleep", "200", "out", R"(c\n)"}),
+            std::nullopt, 0, "B|a\nB|b\nE|c\nstate=rsFinished result=0\n"},
         Row{"idle limit",
             Child({"--trace", "--max-idle", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
             std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
@@ -63,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
             std::nullopt, 4, "got:\n"}),
     testsupport::RowName());
 
-TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
+TEST(ConrunBothSystemsUsage, UsageErrorsExit125AndHelpExits0) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {"-t"},
                                                  {"-t", "x", "--", "true"},
@@ -77,12 +83,11 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
                                                  {"-t", "-1", "true"},
                                                  {"-t", "s", "true"},
                                                  {"-s", "NOPE", "true"},
-                                                 {"-s", "0", "true"},
                                                  {"-s"},
                                                  {"-k", "x", "true"},
                                                  {"--"}}) {
         const Finished finished = RunConrun(args);
-        EXPECT_EQ(finished.status, 2u);
+        EXPECT_EQ(finished.status, 125u);
         EXPECT_NE((finished.out + finished.err).find("Try 'conrun --help'."), std::string::npos);
     }
     const Finished help = RunConrun({"--help"});
@@ -97,7 +102,7 @@ TEST(ConrunBothSystemsUsage, ASignalAtALimitIsSentOnPosixAndRefusedOnWindows) {
 #ifdef _WIN32
         // Windows has no signals: rather than end the program otherwise than asked, conrun
         // refuses.
-        EXPECT_EQ(finished.status, 2u);
+        EXPECT_EQ(finished.status, 125u);
         EXPECT_NE(finished.out.find("-s and -k are not available on Windows"), std::string::npos)
             << finished.out;
 #else

@@ -257,7 +257,7 @@ std::string SystemMessage(DWORD code) {
 TEST_F(ConrunExe, AFailedStartIsFollowedByItsReason) {
     auto result = RunProgram(Conrun("-- no-such-program.exe x"));
     EXPECT_EQ(result.exitCode, 127u);
-    EXPECT_EQ(result.output, "no-such-program.exe x doesn't exist.\r\n" +
+    EXPECT_EQ(result.output, "conrun: failed to run command 'no-such-program.exe x': " +
                                  SystemMessage(ERROR_FILE_NOT_FOUND) + "\r\n");
 }
 
