@@ -25,8 +25,8 @@ TEST_F(ConrunTest, ARequestWhileTheOutputOfAFinishedChildIsStillWrittenIsAFailur
     ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
     // More than the pipe holds, less than conrun holds for its reader: the child ends at once,
     // and conrun still has most of it to write.
-    const pid_t conrun = Spawn(Helper({"pid", "fill", "400000", "x", "exit", "0"}),
-                               OutputFd(output[1]));
+    const pid_t conrun =
+        Spawn(Helper({"pid", "fill", "400000", "x", "exit", "0"}), OutputFd(output[1]));
     close(output[1]);
     std::string first;
     char c = 0;
@@ -92,16 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Fed from the terminal, the child would wait for the keyboard until the limit.
         ClosedDescriptor{"InputGivesTheChildAnImmediateEnd", 0, {"-t", "20", "--", "cat"}, 0, ""},
-        ClosedDescriptor{"OutputIsNotPrintedOnTheTerminal",
-                         1,
-                         {"--", "echo", "hello"},
-                         0,
-                         ""},
-        ClosedDescriptor{"ErrorIsNotPrintedOnTheTerminal",
-                         2,
-                         {"--", "/nonexistent/program"},
-                         127,
-                         ""}),
+        ClosedDescriptor{"OutputIsNotPrintedOnTheTerminal", 1, {"--", "echo", "hello"}, 0, ""},
+        ClosedDescriptor{
+            "ErrorIsNotPrintedOnTheTerminal", 2, {"--", "/nonexistent/program"}, 127, ""}),
     testsupport::RowName());
 
 } // namespace

@@ -271,13 +271,15 @@ TEST_F(ConrunTest, ALimitEndsTheChildWhileTheOutputIsNotReadThenAllHeldIsWritten
     close(pipeFds[0]);
     EXPECT_EQ(Wait(conrun).status, 124);
     // Every line the child wrote before it was ended, in order; the one it was cut off in stands
-    // as far as it got.
+    // as far as it got, ended by conrun at the limit.
+    ASSERT_TRUE(rest.ends_with("\n"));
     std::size_t start = 0;
     int number = 1;
-    for (std::size_t lf; (lf = rest.find('\n', start)) != std::string::npos; start = lf + 1)
+    for (std::size_t lf; (lf = rest.find('\n', start)) + 1 < rest.size(); start = lf + 1)
         ASSERT_EQ(rest.substr(start, lf - start), "line " + std::to_string(number++));
     EXPECT_GT(number, 1000);
-    EXPECT_TRUE(("line " + std::to_string(number)).starts_with(rest.substr(start)));
+    EXPECT_TRUE(("line " + std::to_string(number))
+                    .starts_with(rest.substr(start, rest.size() - 1 - start)));
 }
 
 TEST_F(ConrunTest, AnOpenLineIsPrintedAsItGrows) {

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SideBySide{"Hexadecimal", {"-t", "0x10"}, {"0x10"}, kTrue, 0},
                       SideBySide{"HexadecimalFraction", {"-t", "0x1p-3"}, {"0x1p-3"}, kSleeps, 124},
                       // Too small for a double: 0, no limit at all.
-                      SideBySide{"Underflow", {"-t", "1e-400"}, {"1e-400"}, {"sh", "-c", "exit 3"}, 3},
+                      SideBySide{
+                          "Underflow", {"-t", "1e-400"}, {"1e-400"}, {"sh", "-c", "exit 3"}, 3},
                       SideBySide{"HexadecimalDigitDIsNoUnit", {"-t", "0x1d"}, {"0x1d"}, kTrue, 0},
                       SideBySide{"NotANumber", {"-t", "nan"}, {"nan"}, kTrue, 125},
                       SideBySide{"Negative", {"-t", "-1"}, {"-1"}, kTrue, 125},
@@ -92,11 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideBySide{"OldNameOfChld", {"-t", "5", "-s", "CLD"}, {"-s", "CLD", "5"}, kTrue, 0},
         SideBySide{"OldNameOfAbrt", {"-t", "5", "-s", "IOT"}, {"-s", "IOT", "5"}, kTrue, 0},
         // Nothing is sent: the program's end is awaited, and the limit was still reached.
-        SideBySide{"Zero",
-                   {"-t", "0.2", "-s", "0"},
-                   {"-s", "0", "0.2"},
-                   {"sleep", "0.6"},
-                   124},
+        SideBySide{"Zero", {"-t", "0.2", "-s", "0"}, {"-s", "0", "0.2"}, {"sleep", "0.6"}, 124},
         SideBySide{"AShellsStatusOfASignal",
                    {"-t", "0.2", "-s", "143"},
                    {"-s", "143", "0.2"},
@@ -126,26 +123,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--kill-after=1", "0.2"},
                    kSleeps,
                    124},
-        SideBySide{"LongNameShortened", {"--sig=TERM", "-t", "0.2"}, {"--sig=TERM", "0.2"}, kSleeps, 124},
+        SideBySide{
+            "LongNameShortened", {"--sig=TERM", "-t", "0.2"}, {"--sig=TERM", "0.2"}, kSleeps, 124},
         SideBySide{"MaxTimeWithEquals", {"--max-time=0.2"}, {"0.2"}, kSleeps, 124},
         SideBySide{"UnknownOption", {"--bogus", "-t", "5"}, {"--bogus", "5"}, kTrue, 125}),
     testsupport::RowName());
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, ConrunBesideTimeout,
-    ::testing::Values(
-        SideBySide{"KillAsTheSignal", {"-t", "0.2", "-s", "KILL"}, {"-s", "KILL", "0.2"}, kSleeps, 137},
-        SideBySide{"KillAfterTheSignalWasIgnored",
-                   {"-t", "0.2", "-k", "0.2"},
-                   {"-k", "0.2", "0.2"},
-                   {"sh", "-c", "trap '' TERM; sleep 30"},
-                   137},
-        SideBySide{"TheSignalReachesAStoppedProgram",
-                   {"-t", "0.3", "-s", "TERM"},
-                   {"-s", "TERM", "0.3"},
-                   {"sh", "-c", "kill -STOP $$; sleep 30"},
-                   124}),
-    testsupport::RowName());
+INSTANTIATE_TEST_SUITE_P(Limits, ConrunBesideTimeout,
+                         ::testing::Values(SideBySide{"KillAsTheSignal",
+                                                      {"-t", "0.2", "-s", "KILL"},
+                                                      {"-s", "KILL", "0.2"},
+                                                      kSleeps,
+                                                      137},
+                                           SideBySide{"KillAfterTheSignalWasIgnored",
+                                                      {"-t", "0.2", "-k", "0.2"},
+                                                      {"-k", "0.2", "0.2"},
+                                                      {"sh", "-c", "trap '' TERM; sleep 30"},
+                                                      137},
+                                           SideBySide{"TheSignalReachesAStoppedProgram",
+                                                      {"-t", "0.3", "-s", "TERM"},
+                                                      {"-s", "TERM", "0.3"},
+                                                      {"sh", "-c", "kill -STOP $$; sleep 30"},
+                                                      124}),
+                         testsupport::RowName());
 
 TEST_F(ConrunTest, UsageThatCannotBeWrittenIs125BesideTimeout) {
     for (const std::string& program : {std::string(QUORPEL_CONRUN_PATH), std::string(kTimeout)}) {
@@ -176,8 +176,8 @@ TEST_F(ConrunTest, NoThreadToBeHadIsAMessageAnd125BesideTimeout) {
                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     // LeakSanitizer would need a thread of its own at the exit.
     const std::vector<std::string> env = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0"};
-    const auto conrun = testsupport::RunProcess(
-        Joined(Joined(env, limited), {QUORPEL_CONRUN_PATH, "--", "true"}));
+    const auto conrun =
+        testsupport::RunProcess(Joined(Joined(env, limited), {QUORPEL_CONRUN_PATH, "--", "true"}));
     EXPECT_EQ(StatusOf(conrun), 125);
     EXPECT_EQ(conrun.err, "conrun: cannot start a thread: Resource temporarily unavailable\n");
     const auto timeout = testsupport::RunProcess(Joined(limited, {kTimeout, "5", "true"}));
