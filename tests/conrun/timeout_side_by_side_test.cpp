@@ -59,21 +59,23 @@ const std::vector<std::string> kTrue = {"true"};
 
 INSTANTIATE_TEST_SUITE_P(
     Durations, ConrunBesideTimeout,
-    ::testing::Values(SideBySide{"Infinite", {"-t", "inf"}, {"inf"}, kTrue, 0},
-                      SideBySide{"Exponent", {"-t", "1e3"}, {"1e3"}, kTrue, 0},
-                      SideBySide{"NegativeExponent", {"-t", "1e-1"}, {"1e-1"}, kSleeps, 124},
-                      SideBySide{"PlusSign", {"-t", "+1"}, {"+1"}, kTrue, 0},
-                      SideBySide{"LeadingBlank", {"-t", " 5"}, {" 5"}, kTrue, 0},
-                      SideBySide{"Hexadecimal", {"-t", "0x10"}, {"0x10"}, kTrue, 0},
-                      SideBySide{"HexadecimalFraction", {"-t", "0x1p-3"}, {"0x1p-3"}, kSleeps, 124},
-                      // Too small for a double: 0, no limit at all.
-                      SideBySide{
-                          "Underflow", {"-t", "1e-400"}, {"1e-400"}, {"sh", "-c", "exit 3"}, 3},
-                      SideBySide{"HexadecimalDigitDIsNoUnit", {"-t", "0x1d"}, {"0x1d"}, kTrue, 0},
-                      SideBySide{"NotANumber", {"-t", "nan"}, {"nan"}, kTrue, 125},
-                      SideBySide{"Negative", {"-t", "-1"}, {"-1"}, kTrue, 125},
-                      SideBySide{"TrailingBlank", {"-t", "5 "}, {"5 "}, kTrue, 125},
-                      SideBySide{"TwoUnits", {"-t", "3ss"}, {"3ss"}, kTrue, 125}),
+    ::testing::Values(
+        SideBySide{"Infinite", {"-t", "inf"}, {"inf"}, kTrue, 0},
+        SideBySide{"Exponent", {"-t", "1e3"}, {"1e3"}, kTrue, 0},
+        SideBySide{"NegativeExponent", {"-t", "1e-1"}, {"1e-1"}, kSleeps, 124},
+        SideBySide{"PlusSign", {"-t", "+1"}, {"+1"}, kTrue, 0},
+        SideBySide{"LeadingBlank", {"-t", " 5"}, {" 5"}, kTrue, 0},
+        SideBySide{"Hexadecimal", {"-t", "0x10"}, {"0x10"}, kTrue, 0},
+        SideBySide{"HexadecimalFraction", {"-t", "0x1p-3"}, {"0x1p-3"}, kSleeps, 124},
+        // Too small for a double: 0, no limit at all.
+        SideBySide{"Underflow", {"-t", "1e-400"}, {"1e-400"}, {"sh", "-c", "exit 3"}, 3},
+        SideBySide{
+            "HexadecimalUnderflow", {"-t", "0x1e5p-99999"}, {"0x1e5p-99999"}, {"sleep", "0.3"}, 0},
+        SideBySide{"HexadecimalDigitDIsNoUnit", {"-t", "0x1d"}, {"0x1d"}, kTrue, 0},
+        SideBySide{"NotANumber", {"-t", "nan"}, {"nan"}, kTrue, 125},
+        SideBySide{"Negative", {"-t", "-1"}, {"-1"}, kTrue, 125},
+        SideBySide{"TrailingBlank", {"-t", "5 "}, {"5 "}, kTrue, 125},
+        SideBySide{"TwoUnits", {"-t", "3ss"}, {"3ss"}, kTrue, 125}),
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,7 +30,8 @@ namespace {
 constexpr std::size_t kHoldLimit = 1024 * 1024;
 // The child's pipes: a fast writer or reader goes on while the worker pauses or prints.
 constexpr DWORD kChildPipeBytes = 1024 * 1024;
-// End requests wake nobody, so the main thread looks at them, and at standard input, this often;
+// End requests and limits from outside wake nobody, so the main thread looks at them (and at the
+// end of -k's time after one), and at standard input, this often;
 // while input flows or fills the queue, sooner: a pipe holds little, and its writer waits for
 // each look; a fast child empties a full queue well within a look.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
@@ -116,7 +117,7 @@ int Run(const Options& options) {
     } catch (const std::system_error& error) {
         // No worker, so no child either; the component would wait for the worker it lacks.
         std::cerr << "conrun: cannot start a thread: " << error.code().message() << std::endl;
-        std::_Exit(kExitNoThread);
+        std::_Exit(kExitOwnFailure);
     }
     for (const auto& input : options.inputs)
         runner.PendingInput()->Add(input);
@@ -183,5 +184,5 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cerr << "conrun: out of memory" << std::endl;
     }
-    return kExitNoThread;
+    return kExitOwnFailure;
 }

@@ -118,8 +118,9 @@ bool IsBlank(char c) {
 
 // For a number beyond a double's range: true when it is too small rather than too large, told by
 // a negative exponent, or by a number without one that is below 1.
-bool Underflows(std::string_view number) {
-    const std::size_t exponent = number.find_first_of("eEpP");
+bool Underflows(std::string_view number, std::chars_format format) {
+    const std::size_t exponent =
+        number.find_first_of(format == std::chars_format::hex ? "pP" : "eE");
     if (exponent != std::string_view::npos)
         return exponent + 1 < number.size() && number[exponent + 1] == '-';
     return number.find_first_not_of("0") == number.find('.');
@@ -145,7 +146,7 @@ bool ParseDuration(const std::string& text, std::int32_t& milliseconds) {
     const auto [end, error] = std::from_chars(first, last, value, format);
     if (error == std::errc::invalid_argument) return false;
     if (error == std::errc::result_out_of_range)
-        value = Underflows({first, static_cast<std::size_t>(end - first)})
+        value = Underflows({first, static_cast<std::size_t>(end - first)}, format)
                     ? 0
                     : std::numeric_limits<double>::infinity();
     if (!(value >= 0) || last - end > 1) return false;

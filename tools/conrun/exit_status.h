@@ -8,10 +8,11 @@ namespace conrun {
 enum ExitCode {
     kExitOk = 0,
     kExitTimedOut = 124,
-    // conrun itself failed: a wrong command line, an output it could not write, no thread.
+    // conrun itself failed: a wrong command line, an output it could not write, no thread or no
+    // memory to be had.
     kExitUsage = 125,
     kExitWriteError = 125,
-    kExitNoThread = 125,
+    kExitOwnFailure = 125,
     kExitCannotRun = 126,
     kExitNotFound = 127,
     // 128 + the signal of a request to end on POSIX (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 143
