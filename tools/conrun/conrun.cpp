@@ -31,9 +31,9 @@ constexpr std::size_t kHoldLimit = 1024 * 1024;
 // The child's pipes: a fast writer or reader goes on while the worker pauses or prints.
 constexpr DWORD kChildPipeBytes = 1024 * 1024;
 // End requests and limits from outside wake nobody, so the main thread looks at them (and at the
-// end of -k's time after one), and at standard input, this often;
-// while input flows or fills the queue, sooner: a pipe holds little, and its writer waits for
-// each look; a fast child empties a full queue well within a look.
+// end of -k's time after one), and at standard input, this often; while input flows or fills the
+// queue, sooner: a pipe holds little, and its writer waits for each look; a fast child empties a
+// full queue well within a look.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 constexpr auto kLookWhileInputFlows = std::chrono::milliseconds(1);
 
