@@ -195,6 +195,8 @@ struct SignalFromOutside {
     int conrunStatus;
     // Where timeout differs, its own status and why.
     int timeoutStatus;
+    // The parent ignores SIGALRM.
+    bool alarmIgnored = false;
 };
 
 void PrintTo(const SignalFromOutside& row, std::ostream* os) {
@@ -206,6 +208,8 @@ class ConrunSignalFromOutside : public ConrunTest,
 protected:
     // Runs the program, sends it the signal once the child runs, and proves the child ended.
     int RunAndSignal(std::vector<std::string> args) {
+        if (GetParam().alarmIgnored)
+            args.insert(args.begin(), {"/bin/sh", "-c", "trap '' ALRM; exec \"$@\"", "sh"});
         const fs::path pidFile = folder_ / "pid";
         fs::remove(pidFile);
         args.insert(args.end(), {"sh", "-c", "echo $$ > \"$0\"; exec sleep 30", pidFile.string()});
@@ -242,6 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
                           SIGUSR1,
                           124,
                           128 + SIGUSR1},
+        // No limit of conrun's own: only the alarm can end the run before the child ends.
+        SignalFromOutside{"AnAlarmTheParentIgnoresIsStillTheLimit",
+                          {"-s", "USR1"},
+                          {"-s", "USR1", "20"},
+                          SIGALRM,
+                          124,
+                          124,
+                          true},
         SignalFromOutside{"TermIsARequestToEnd", {"-t", "20"}, {"20"}, SIGTERM, 143, 143},
         SignalFromOutside{"TermStaysARequestWhenItIsTheSignalOfDashS",
                           {"-t", "20", "-s", "TERM"},

@@ -68,6 +68,13 @@ void WatchLimitRequests(std::optional<int> endSignal) {
             std::end(kNeverALimit))
         sigaddset(&limitSignals, *endSignal);
     sigprocmask(SIG_BLOCK, &limitSignals, nullptr);
+    // Inherited as ignored, they would be dropped before they could be taken; timeout catches them
+    // whatever it inherited, too.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&limitSignals, signal) == 1) sigaction(signal, &standard, nullptr);
 }
 
 bool LimitRequested() {
