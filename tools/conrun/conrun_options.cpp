@@ -231,7 +231,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::optional<std::string> attached;
         const OptionName* option = FindOption(arg, attached, error);
         if (option == nullptr) return std::nullopt;
-        const std::string name = arg.substr(0, arg.find('='));
+        const std::string name =
+            arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
         std::string value;
         if (option->takesValue) {
             if (attached) {
