@@ -21,7 +21,8 @@
 // - PeekNamedPipe never blocks; like ReadFile it fails with ERROR_BROKEN_PIPE once nothing is left
 //   and no writer remains.
 // - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE. A child
-//   starts with SIGPIPE at its default, whatever the parent does with it.
+//   starts with SIGPIPE as the program itself was started (ignored or at its default), whatever
+//   the program does with it since.
 // - FormatMessageA (FORMAT_MESSAGE_FROM_SYSTEM only) gives the system's own text (strerror) with
 //   no line end: for the thread's last error, that of the errno it was made from, so that the
 //   causes one code stands for stay apart ("Permission denied", "Is a directory" are both

@@ -116,7 +116,7 @@ const Behaviour kBehaviours[] = {
      {},
      127,
      "",
-     "FOLDER/no doesn't exist.\nNo such file or directory\n"},
+     "conrun: failed to run command 'FOLDER/no': No such file or directory\n"},
     {"AFolderIsNamedWithTheReason",
      [](const fs::path& folder) {
          fs::create_directory(folder / "dir");
@@ -125,7 +125,7 @@ const Behaviour kBehaviours[] = {
      {},
      126,
      "",
-     "FOLDER/dir doesn't exist.\nIs a directory\n"},
+     "conrun: failed to run command 'FOLDER/dir': Is a directory\n"},
     {"AFileWithoutExecuteBitIsNamedWithTheReason",
      [](const fs::path& folder) {
          std::ofstream(folder / "plain") << "data";
@@ -134,7 +134,7 @@ const Behaviour kBehaviours[] = {
      {},
      126,
      "",
-     "FOLDER/plain doesn't exist.\nPermission denied\n"},
+     "conrun: failed to run command 'FOLDER/plain': Permission denied\n"},
     {"AScriptWithoutInterpreterLineIsRunByTheShell",
      [](const fs::path& folder) {
          std::ofstream(folder / "script") << "echo hi \"$1\"\nexit 7\n";
@@ -201,7 +201,7 @@ TEST_P(ConrunSignalTest, StopsTheRunEndsTheChildAndExitsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ConrunSignalTest,
                          ::testing::Values(EndingSignal{"Interrupt", SIGINT, 130},
-                                           EndingSignal{"Terminate", SIGTERM, 130},
+                                           EndingSignal{"Terminate", SIGTERM, 143},
                                            EndingSignal{"HangUp", SIGHUP, 129},
                                            EndingSignal{"Quit", SIGQUIT, 131}),
                          testsupport::RowName());
@@ -223,7 +223,7 @@ TEST_F(ConrunTest, ASignalDuringTheStartUpEndsTheRunAsStopped) {
         ASSERT_TRUE(WaitUntil([&] { return TakesTerm(conrun); }));
         kill(conrun, SIGTERM);
         Result result = Wait(conrun);
-        EXPECT_EQ(result.status, 130) << result.out;
+        EXPECT_EQ(result.status, 143) << result.out;
         EXPECT_TRUE(result.out.ends_with("state=rsStopped result=0\n")) << result.out;
         // The signal may come before the child was started; once it was, it has ended.
         if (const pid_t child = PrintedPid()) {
@@ -271,20 +271,22 @@ TEST_F(ConrunTest, ALimitEndsTheChildWhileTheOutputIsNotReadThenAllHeldIsWritten
     close(pipeFds[0]);
     EXPECT_EQ(Wait(conrun).status, 124);
     // Every line the child wrote before it was ended, in order; the one it was cut off in stands
-    // as far as it got.
+    // as far as it got, ended by conrun at the limit.
+    ASSERT_TRUE(rest.ends_with("\n"));
     std::size_t start = 0;
     int number = 1;
-    for (std::size_t lf; (lf = rest.find('\n', start)) != std::string::npos; start = lf + 1)
+    for (std::size_t lf; (lf = rest.find('\n', start)) + 1 < rest.size(); start = lf + 1)
         ASSERT_EQ(rest.substr(start, lf - start), "line " + std::to_string(number++));
     EXPECT_GT(number, 1000);
-    EXPECT_TRUE(("line " + std::to_string(number)).starts_with(rest.substr(start)));
+    EXPECT_TRUE(("line " + std::to_string(number))
+                    .starts_with(rest.substr(start, rest.size() - 1 - start)));
 }
 
 TEST_F(ConrunTest, AnOpenLineIsPrintedAsItGrows) {
     const pid_t conrun = Spawn(Helper({"out", "50%", "sleep", "20000"}));
     EXPECT_TRUE(WaitUntil([&] { return Read(folder_ / "out") == "50%"; }));
     kill(conrun, SIGTERM);
-    EXPECT_EQ(Wait(conrun).status, 130);
+    EXPECT_EQ(Wait(conrun).status, 143);
 }
 
 TEST_F(ConrunTest, ClosedStandardDescriptorsAreNeverTakenForThePipes) {

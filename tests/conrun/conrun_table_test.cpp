@@ -49,13 +49,19 @@ TEST_P(ConrunBothSystems, Holds) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConrunBothSystems,
     ::testing::Values(
-        // The child goes on only once conrun has shown the line's beginning.
+        // The child goes on only once conrun has shown the line's beginning; its end comes
+        // without the piece shown before.
         Row{"trace of a growing line",
             Child({"--trace"}, {"out", "ab", "await-line", "out", R"(c\\d\n)", "exit", "3"}),
-            std::nullopt, 3, "B|ab\nE|abc\\\\d\nstate=rsFinished result=3\n",
+            std::nullopt, 3, "B|ab\nE|c\\\\d\nstate=rsFinished result=3\n",
             std::pair<std::string, std::string>{"B|ab\n", "\n"}},
         Row{"time limit", Child({"--trace", "-t", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
             std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
+        Row{"a limit ends a line left open", Child({"-t", "0.5"}, {"out", "50%", "sleep", "10000"}),
+            std::nullopt, 124, "50%\n"},
+        Row{"durations and option forms as timeout reads them",
+            Child({"-t0x10", "--max-idle= 1e3", "--max-t=inf"}, {"exit", "3"}), std::nullopt, 3,
+            ""},
         Row{"idle limit",
             Child({"--trace", "--max-idle", "1"}, {"out", R"(x\n)", "sleep", "10000"}),
             std::nullopt, 124, "E|x\nstate=rsTimedOut result=0\n"},
@@ -74,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
             std::nullopt, 4, "got:\n"}),
     testsupport::RowName());
 
-TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
+TEST(ConrunBothSystemsUsage, UsageErrorsExit125AndHelpExits0) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {"-t"},
                                                  {"-t", "x", "--", "true"},
@@ -86,14 +92,15 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit2AndHelpExits0) {
                                                  {"-t", "1.5.5", "true"},
                                                  {"-t", "1x", "true"},
                                                  {"-t", "-1", "true"},
+                                                 {"-tnan", "true"},
+                                                 {"--max-time", "nan", "true"},
                                                  {"-t", "s", "true"},
                                                  {"-s", "NOPE", "true"},
-                                                 {"-s", "0", "true"},
                                                  {"-s"},
                                                  {"-k", "x", "true"},
                                                  {"--"}}) {
         const Finished finished = RunConrun(args);
-        EXPECT_EQ(finished.status, 2u);
+        EXPECT_EQ(finished.status, 125u);
         EXPECT_NE((finished.out + finished.err).find("Try 'conrun --help'."), std::string::npos);
     }
     for (const char* option : {"--help", "-h"}) {
@@ -114,7 +121,7 @@ TEST(ConrunBothSystemsUsage, ASignalAtALimitIsSentOnPosixAndRefusedOnWindows) {
 #ifdef _WIN32
         // Windows has no signals: rather than end the program otherwise than asked, conrun
         // refuses.
-        EXPECT_EQ(finished.status, 2u);
+        EXPECT_EQ(finished.status, 125u);
         EXPECT_NE(finished.out.find("-s and -k are not available on Windows"), std::string::npos)
             << finished.out;
 #else

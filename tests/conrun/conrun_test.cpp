@@ -25,17 +25,19 @@ TEST_F(ConrunTest, ArgumentsReachTheProgramExactlyAndMinusCPassesALineAsItStands
     EXPECT_EQ(result.out, std::string("[") + ChildHelperPath() + "]\n[argv]\n[x \"y\" z]\n");
 }
 
-TEST_F(ConrunTest, StartFailuresReportTheErrorBoxText) {
+TEST_F(ConrunTest, StartFailuresReportTheCommandLineAndTheSystemsReason) {
     auto missing = (folder_ / "missing").string();
     auto result = Run({"--", missing, "x"});
     EXPECT_EQ(result.status, 127);
-    EXPECT_EQ(result.err, missing + " x doesn't exist.\nNo such file or directory\n");
+    EXPECT_EQ(result.err,
+              "conrun: failed to run command '" + missing + " x': No such file or directory\n");
 
     auto notExecutable = folder_ / "plain";
     std::ofstream(notExecutable) << "data";
     result = Run({"--", notExecutable.string()});
     EXPECT_EQ(result.status, 126);
-    EXPECT_EQ(result.err, notExecutable.string() + " doesn't exist.\nPermission denied\n");
+    EXPECT_EQ(result.err, "conrun: failed to run command '" + notExecutable.string() +
+                              "': Permission denied\n");
 }
 
 } // namespace

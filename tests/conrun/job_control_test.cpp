@@ -65,7 +65,7 @@ TEST_P(ConrunStopTest, TheChildStopsWithConrunAndGoesOnWithIt) {
     EXPECT_TRUE(WaitUntil([&] { return Lines() > before + 2; }));
 
     kill(conrun, SIGTERM);
-    EXPECT_EQ(Wait(conrun).status, 130);
+    EXPECT_EQ(Wait(conrun).status, 143);
     EXPECT_TRUE(ProcessEnded(child));
 }
 

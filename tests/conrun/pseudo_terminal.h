@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +34,19 @@ public:
 
     // The process group in the terminal's foreground, as its master sees it.
     pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
+
+    // What the session wrote on the terminal and is there to be read now.
+    std::string Written() const {
+        std::string written;
+        pollfd ready{master_, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            written.append(buffer, static_cast<std::size_t>(n));
+        }
+        return written;
+    }
 
     void Type(const std::string& text) {
         EXPECT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));

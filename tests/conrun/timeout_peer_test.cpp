@@ -140,7 +140,7 @@ TEST_F(ConrunTest, TimeConrunWasStoppedIsNotTheChildsSilenceAndWhatWaitedIsPrint
     EXPECT_TRUE(WaitUntil([&] { return lines() >= before + 40; }));
     EXPECT_FALSE(ProcessEnded(conrun));
     kill(conrun, SIGTERM);
-    EXPECT_EQ(Wait(conrun).status, 130);
+    EXPECT_EQ(Wait(conrun).status, 143);
     EXPECT_TRUE(ProcessEnded(child));
 }
 
@@ -150,6 +150,8 @@ struct EndAtALimit {
     // The shell's trap for TERM and INT.
     std::string trap;
     std::string out;
+    // 137 where the limit had to kill, as timeout's.
+    int status = 124;
 };
 
 void PrintTo(const EndAtALimit& row, std::ostream* os) {
@@ -166,7 +168,7 @@ TEST_P(ConrunEndSignalTest, EndsTheChildAsTimeoutWould) {
                              "exec 2>/dev/null; trap '" + GetParam().trap +
                                  "' TERM INT; echo pid $$; echo ready; while :; do sleep 1; done"});
     const Result result = Run(args);
-    EXPECT_EQ(result.status, 124) << result.err;
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
     const pid_t shell = PrintedPid();
     ASSERT_GT(shell, 0) << result.out;
     EXPECT_EQ(result.out.substr(result.out.find('\n') + 1), GetParam().out);
@@ -184,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndAtALimit{"KillAfterEndsAChildThatIgnoresTerm",
                     {"-k", "0.3"},
                     "echo ignored",
-                    "ready\nignored\n"},
+                    "ready\nignored\n",
+                    137},
         EndAtALimit{"KillAfterZeroLeavesTheChildToEnd",
                     {"-s", "SIGTERM", "-k", "0"},
                     "echo cleaned; exit 3",

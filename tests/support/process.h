@@ -24,6 +24,7 @@ public:
     // Reads standard output until it contains `text`; false if the child closed it first.
     bool WaitForOutput(const std::string& text);
     void Kill(int signal);
+    pid_t Pid() const { return pid_; }
     ProcessResult Wait();
 
 private:

@@ -23,8 +23,10 @@ for option in $options; do
     printf '%s\n' "$text" | grep -qF -- "$option" || fail "$page lacks $option"
     count=$((count + 1))
 done
-for status in $(printf '%s\n' "$help" | grep -oE '^  [0-9]{3}|^  [0-9] ' | tr -d ' '); do
-    printf '%s\n' "$text" | grep -qE "^ +$status( |$)" || fail "$page lacks exit status $status"
+# A status is a number, or a range such as 128+N.
+for status in $(printf '%s\n' "$help" | grep -oE '^  [0-9]{3}(\+N)?|^  [0-9] ' | tr -d ' '); do
+    pattern=$(printf '%s' "$status" | sed 's/+/[+]/')
+    printf '%s\n' "$text" | grep -qE "^ +$pattern( |$)" || fail "$page lacks exit status $status"
 done
 version=$("$program" --version)
 printf '%s\n' "$text" | grep -qF "Quorpel ${version#"$name "}" || fail "$page is not of $version"

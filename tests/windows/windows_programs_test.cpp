@@ -271,7 +271,7 @@ std::string SystemMessage(DWORD code) {
 TEST_F(ConrunExe, AFailedStartIsFollowedByItsReason) {
     auto result = RunProgram(Conrun("-- no-such-program.exe x"));
     EXPECT_EQ(result.exitCode, 127u);
-    EXPECT_EQ(result.output, "no-such-program.exe x doesn't exist.\r\n" +
+    EXPECT_EQ(result.output, "conrun: failed to run command 'no-such-program.exe x': " +
                                  SystemMessage(ERROR_FILE_NOT_FOUND) + "\r\n");
 }
 
@@ -317,13 +317,14 @@ TEST_F(ConrunExe, AReaderThatStopsHoldsTheChildBackAndALimitStillEndsIt) {
     EXPECT_TRUE(testsupport::ProcessEnds(child));
     output = conrun.ReadToEnd();
     EXPECT_EQ(conrun.Wait(), 124u);
-    // Every line the child wrote before it was ended, in order, the last one as far as it got;
-    // about a megabyte held, with what was on its way.
+    // Every line the child wrote before it was ended, in order, the last one as far as it got and
+    // ended by conrun at the limit; about a megabyte held, with what was on its way.
+    ASSERT_TRUE(output.ends_with("\n"));
     std::size_t start = 0;
     int number = 1;
-    for (std::size_t lf; (lf = output.find('\n', start)) != std::string::npos; start = lf + 1)
+    for (std::size_t lf; (lf = output.find('\n', start)) + 1 < output.size(); start = lf + 1)
         ASSERT_EQ(output.substr(start, lf - start), LongLine(number++));
-    EXPECT_TRUE(LongLine(number).starts_with(output.substr(start)));
+    EXPECT_TRUE(LongLine(number).starts_with(output.substr(start, output.size() - 1 - start)));
     EXPECT_GT(output.size(), std::size_t{1} << 20);
     EXPECT_LT(output.size(), std::size_t{2} << 20);
 }

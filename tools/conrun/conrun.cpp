@@ -11,8 +11,16 @@
 #include "tools/conrun/job_control.h"
 #include "tools/conrun/line_printer.h"
 #include "tools/conrun/output_sink.h"
+#include "tools/conrun/outside_limit.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <new>
+#include <system_error>
 
 using namespace conrun;
 
@@ -22,67 +30,71 @@ namespace {
 constexpr std::size_t kHoldLimit = 1024 * 1024;
 // The child's pipes: a fast writer or reader goes on while the worker pauses or prints.
 constexpr DWORD kChildPipeBytes = 1024 * 1024;
-// End requests wake nobody, so the main thread looks at them, and at standard input, this often;
-// while input flows or fills the queue, sooner: a pipe holds little, and its writer waits for
-// each look; a fast child empties a full queue well within a look.
+// End requests and limits from outside wake nobody, so the main thread looks at them (and at the
+// end of -k's time after one), and at standard input, this often; while input flows or fills the
+// queue, sooner: a pipe holds little, and its writer waits for each look; a fast child empties a
+// full queue well within a look.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 constexpr auto kLookWhileInputFlows = std::chrono::milliseconds(1);
 
-// The window's error box text, and for a start that failed the system's reason.
-void ReportFailure(const TRunFailure& failure) {
-    if (failure.Message.empty()) return;
-    std::cerr << failure.Message << '\n';
-    if (failure.Stage == rsCreatingPipes || failure.Stage == rsCreatingProcess)
-        std::cerr << failure.SystemText << '\n';
-    std::cerr.flush();
+// What conrun tells of a run that failed, from its record: the stage, the command line and the
+// system's reason.
+void ReportFailure(const TRunFailure& failure, const std::string& commandLine) {
+    const std::string quoted = "'" + commandLine + "'";
+    std::string what;
+    switch (failure.Stage) {
+    case rsCreatingProcess:
+        what = "failed to run command " + quoted;
+        break;
+    case rsCreatingPipes:
+        what = "could not make the pipes for " + quoted;
+        break;
+    case rsStarting:
+        what = "could not prepare the run of " + quoted;
+        break;
+    default:
+        what = "the run of " + quoted + " failed";
+        break;
+    }
+    std::cerr << "conrun: " << what << ": " << failure.SystemText << std::endl;
 }
 
-} // namespace
+// TEXT on the standard output, or 125 with the reason when it cannot be written.
+int PrintText(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+    std::cerr << "conrun: write error: " << std::strerror(errno) << std::endl;
+    return kExitWriteError;
+}
 
-int main(int argc, char** argv) {
-    WatchEndRequests();
-    WatchJobControl();
-    OpenMissingStandardDescriptors();
-
-    std::string error;
-    auto options = ParseOptions({argv + 1, argv + argc}, error);
-    if (options && options->help) {
-        std::cout << kUsage;
-        return kExitOk;
-    }
-    if (options && options->version) {
-        std::cout << "conrun " << QUORPEL_VERSION << "\n";
-        return kExitOk;
-    }
-    if (options && options->commandLine.empty()) error = "the command line is empty";
-    if (!options || !error.empty()) {
-        std::cerr << "conrun: " << error << "\nTry 'conrun --help'.\n";
-        return kExitUsage;
-    }
-
+int Run(const Options& options) {
+    WatchLimitRequests(options.endSignal);
     TConsoleRunner runner(nullptr);
     OutputSink sink;
-    LinePrinter printer(sink, options->trace);
+    LinePrinter printer(sink, options.trace);
     // A failure is told once the run has ended, from its record.
     runner.OnFailure = nullptr;
 
-    runner.CommandLine = options->commandLine;
-    runner.MaxTimeAfterBeginning = options->maxTimeMs;
-    runner.MaxTimeAfterLastOutput = options->maxIdleMs;
+    runner.CommandLine = options.commandLine;
+    runner.MaxTimeAfterBeginning = options.maxTimeMs;
+    runner.MaxTimeAfterLastOutput = options.maxIdleMs;
     runner.TimeLimitUnitMs = 1;
     runner.IdleIsChildSilence = true;
-    if (const auto signal = options->endSignal) {
+    if (const auto signal = options.endSignal) {
         runner.OnTimeLimit = [signal](TObject*, DWORD processId) {
-            SendToProgram(processId, *signal);
+            AskProgramToEnd(processId, *signal);
         };
-        runner.KillAfterMs = options->killAfterMs;
+        runner.KillAfterMs = options.killAfterMs;
     }
-    runner.InputToOutput = options->echo;
+    // STILL_ACTIVE when the run had to end the program itself.
+    std::atomic<DWORD> exitCodeAtEnd{STILL_ACTIVE};
+    runner.OnTerminated = [&](TObject*, DWORD exitCode) { exitCodeAtEnd = exitCode; };
+    runner.InputToOutput = options.echo;
     // The lines go straight out; keeping them would make a long run hold all its output.
     runner.CollectLines = false;
     runner.HandOverByChunk = true;
-    // Printed as it comes; a trace shows the deliveries of the window's rule, the whole line.
-    runner.OpenLineInPieces = !options->trace;
+    // Printed as it comes, a trace too: a long open line is never held or printed again.
+    runner.OpenLineInPieces = true;
     runner.PauseOnlyWhenIdle = true;
     runner.PipeBufferBytes = kChildPipeBytes;
 
@@ -97,19 +109,28 @@ int main(int argc, char** argv) {
         printer.Print(line, type);
         if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
     };
-
-    runner.Start();
-    for (const auto& input : options->inputs)
-        runner.PendingInput()->Add(input);
+    OutsideLimit outsideLimit(runner, options);
     InputForwarder forwarder(runner);
+
+    try {
+        runner.Start();
+    } catch (const std::system_error& error) {
+        // No worker, so no child either; the component would wait for the worker it lacks.
+        std::cerr << "conrun: cannot start a thread: " << error.code().message() << std::endl;
+        std::_Exit(kExitOwnFailure);
+    }
+    for (const auto& input : options.inputs)
+        runner.PendingInput()->Add(input);
 
     while (runner.Running()) {
         PassJobControl(runner.ProcessId());
         bool inputFlows = false;
-        if (mustEnd())
+        if (mustEnd()) {
             stopOnce();
-        else
+        } else {
+            outsideLimit.Pass();
             inputFlows = forwarder.Pump() || forwarder.Full();
+        }
         Application().RunUntil([&] { return !runner.Running(); },
                                inputFlows ? kLookWhileInputFlows : kLookEvery);
         sink.Flush();
@@ -117,17 +138,52 @@ int main(int argc, char** argv) {
     Application().ProcessMessages();
     PassJobControl(0);
     RunEnded();
-    if (const auto failure = runner.Failure()) ReportFailure(*failure);
 
-    printer.PrintEnd(runner.RunState(), runner.ResultCode());
+    const bool endedByRequest = stopRequested && EndRequestStatus() != 0;
+    const bool timedOut = outsideLimit.Reached() || runner.RunState() == rsTimedOut;
+    const bool killedAtLimit = timedOut && options.endSignal &&
+                               (outsideLimit.Killed() || EndsAtOnce(*options.endSignal) ||
+                                (runner.RunState() == rsTimedOut && exitCodeAtEnd == STILL_ACTIVE));
+    printer.PrintEnd(timedOut && !endedByRequest ? rsTimedOut : runner.RunState(),
+                     runner.ResultCode());
     // After a request to end, only what the output takes at once: conrun was told to end.
     sink.Flush();
     sink.WaitBelow(0, [] { return EndRequestStatus() != 0; });
+    if (const auto failure = runner.Failure()) ReportFailure(*failure, options.commandLine);
     if (sink.Broken()) return kExitBrokenPipe;
     if (sink.Failed()) {
         std::cerr << "conrun: write error: " << sink.Reason() << std::endl;
         return kExitWriteError;
     }
-    if (EndRequestStatus() != 0 && runner.RunState() == rsStopped) return EndRequestStatus();
+    // A request that cut the run or its output short.
+    if (EndRequestStatus() != 0 && (endedByRequest || sink.Held() > 0)) return EndRequestStatus();
+    if (timedOut) return killedAtLimit ? kExitKilledAtLimit : kExitTimedOut;
     return ExitStatusOfRun(runner.RunState(), runner.ResultCode());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // First: a descriptor conrun opens must not land on a closed 0, 1 or 2.
+    OpenMissingStandardDescriptors();
+    WatchEndRequests();
+    WatchJobControl();
+
+    try {
+        std::string error;
+        auto options = ParseOptions({argv + 1, argv + argc}, error);
+        if (options && options->help) return PrintText(kUsage);
+        if (options && options->version) return PrintText("conrun " QUORPEL_VERSION "\n");
+        if (options && options->commandLine.empty()) error = "the command line is empty";
+        if (!options || !error.empty()) {
+            std::cerr << "conrun: " << error << "\nTry 'conrun --help'.\n";
+            return kExitUsage;
+        }
+        return Run(*options);
+    } catch (const std::system_error& error) {
+        std::cerr << "conrun: " << error.code().message() << std::endl;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "conrun: out of memory" << std::endl;
+    }
+    return kExitOwnFailure;
 }

@@ -12,8 +12,9 @@ struct Options {
     // Milliseconds; 0: no limit.
     std::int32_t maxTimeMs = 0;
     std::int32_t maxIdleMs = 0;
-    // At a limit: the signal that asks the program to end, and how long after it the program is
-    // ended at once (0: never). No signal: the program is ended at once, as by SIGKILL.
+    // At a limit: the signal that asks the program to end (0: none is sent, its end is awaited),
+    // and how long after it the program is ended at once (0: never). No signal: the program is
+    // ended at once, as by SIGKILL.
     std::optional<int> endSignal;
     std::int32_t killAfterMs = 0;
     std::vector<std::string> inputs;

@@ -2,16 +2,25 @@
 
 #include "tools/conrun/exit_status.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <iterator>
 
 namespace conrun {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// The signals that conrun needs as they are, or that cannot be caught, or that mean a fault.
+constexpr int kNeverALimit[] = {0,       SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                                SIGCONT, SIGCHLD, SIGPIPE, SIGILL,  SIGTRAP, SIGABRT,
+                                SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS};
+
 std::atomic<int> taken{0};
+sigset_t limitSignals;
+bool limitTaken = false;
 
 sigset_t EndingSignals() {
     sigset_t ending;
@@ -46,16 +55,32 @@ int EndRequestStatus() {
         const timespec now{};
         if (const int signal = sigtimedwait(&ending, nullptr, &now); signal > 0) taken = signal;
     }
-    switch (taken.load()) {
-    case 0:
-        return 0;
-    case SIGHUP:
-        return kExitHangUp;
-    case SIGQUIT:
-        return kExitQuit;
-    default:
-        return kExitInterrupted;
-    }
+    const int signal = taken.load();
+    return signal == 0 ? 0 : kExitSignalled + signal;
+}
+
+void WatchLimitRequests(std::optional<int> endSignal) {
+    sigemptyset(&limitSignals);
+    sigaddset(&limitSignals, SIGALRM);
+    const sigset_t ending = EndingSignals();
+    if (endSignal && sigismember(&ending, *endSignal) == 0 &&
+        std::find(std::begin(kNeverALimit), std::end(kNeverALimit), *endSignal) ==
+            std::end(kNeverALimit))
+        sigaddset(&limitSignals, *endSignal);
+    sigprocmask(SIG_BLOCK, &limitSignals, nullptr);
+    // Inherited as ignored, they would be dropped before they could be taken; timeout catches them
+    // whatever it inherited, too.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&limitSignals, signal) == 1) sigaction(signal, &standard, nullptr);
+}
+
+bool LimitRequested() {
+    const timespec now{};
+    if (!limitTaken) limitTaken = sigtimedwait(&limitSignals, nullptr, &now) > 0;
+    return limitTaken;
 }
 
 void RunEnded() {}

@@ -33,6 +33,12 @@ int EndRequestStatus() {
     return requested ? kExitInterrupted : 0;
 }
 
+void WatchLimitRequests(std::optional<int>) {}
+
+bool LimitRequested() {
+    return false;
+}
+
 void RunEnded() {
     if (runEnded != nullptr) SetEvent(runEnded);
 }

@@ -9,12 +9,20 @@
 
 namespace conrun {
 
-// The signal a name (TERM, SIGTERM) or a number stands for; nothing, with error set, when it
-// stands for none or the system sends no signals.
+// The signal a name or a number stands for, as timeout reads it: TERM, term, SIGTERM, CLD, IOT,
+// RTMIN+1, SIGRTMAX-1, 0 (none sent, the program's end only awaited) or 15, a number above 127
+// read as a shell's exit status (129: HUP); nothing, with error set, when it stands for none or
+// the system sends no signals.
 std::optional<int> ParseSignal(const std::string& text, std::string& error);
 
 // Sends the signal to the program's process group and to the program itself, which may have
 // left its group.
 void SendToProgram(DWORD processId, int signal);
+
+// At a limit: the signal, then SIGCONT, so that a stopped program gets it too.
+void AskProgramToEnd(DWORD processId, int signal);
+
+// True for SIGKILL: a program sent it did not end by itself.
+bool EndsAtOnce(int signal);
 
 } // namespace conrun

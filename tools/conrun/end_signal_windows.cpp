@@ -10,4 +10,10 @@ std::optional<int> ParseSignal(const std::string&, std::string& error) {
 // Never called: no signal is ever parsed.
 void SendToProgram(DWORD, int) {}
 
+void AskProgramToEnd(DWORD, int) {}
+
+bool EndsAtOnce(int) {
+    return false;
+}
+
 } // namespace conrun

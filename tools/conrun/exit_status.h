@@ -7,14 +7,20 @@ namespace conrun {
 
 enum ExitCode {
     kExitOk = 0,
-    kExitUsage = 2,
     kExitTimedOut = 124,
+    // conrun itself failed: a wrong command line, an output it could not write, no thread or no
+    // memory to be had.
+    kExitUsage = 125,
     kExitWriteError = 125,
+    kExitOwnFailure = 125,
     kExitCannotRun = 126,
     kExitNotFound = 127,
-    kExitHangUp = 129,
+    // 128 + the signal of a request to end on POSIX (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 143
+    // SIGTERM); kExitInterrupted for every request on Windows.
+    kExitSignalled = 128,
     kExitInterrupted = 130,
-    kExitQuit = 131,
+    // A limit that had to kill: -s KILL, or -k's end after the signal.
+    kExitKilledAtLimit = 137,
     kExitBrokenPipe = 141,
 };
 

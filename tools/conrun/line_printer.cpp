@@ -29,14 +29,18 @@ void LinePrinter::Print(const std::string& line, TOutputType type) {
         sink_.Write((type == otEntireLine ? "E|" : "B|") + EscapeForTrace(line) + "\n");
         return;
     }
-    if (type == otEntireLine)
+    if (type == otEntireLine) {
         sink_.WriteLine(
             std::string_view(line).substr(0, line.size() - TrailingLineBreakLength(line)));
-    else if (!line.empty())
+        lineOpen_ = false;
+    } else if (!line.empty()) {
         sink_.Write(line);
+        lineOpen_ = true;
+    }
 }
 
 void LinePrinter::PrintEnd(TRunState state, DWORD resultCode) {
+    if (!trace_ && lineOpen_ && state != rsFinished) sink_.WriteLine({});
     if (trace_)
         sink_.Write(std::string("state=") + RunStateName(state) +
                     " result=" + std::to_string(resultCode) + "\n");

@@ -19,6 +19,13 @@ namespace {
 
 constexpr const char* kShell = "/bin/sh";
 
+// Looked at before main, which may change it: a child gets SIGPIPE as the program was started
+// with it, as exec hands an ignored signal on.
+const bool pipeSignalIgnoredAtStart = [] {
+    struct sigaction current {};
+    return sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}();
+
 enum class Stage : int { Setup, WorkingDir, Exec };
 
 struct ChildFailure {
@@ -61,9 +68,13 @@ bool CloseAllExcept(int keep) {
         struct sigaction current {};
         if (sigaction(number, nullptr, &current) != 0) continue;
         const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-        // exec keeps an ignored signal ignored: a child writing into a closed pipe is meant to end,
-        // and one that ignores SIGCHLD loses its own children's exit statuses.
-        if (caught || number == SIGPIPE || number == SIGCHLD) signal(number, SIG_DFL);
+        // exec keeps an ignored signal ignored: a child writing into a closed pipe is meant to end
+        // unless the program's own parent said otherwise, and one that ignores SIGCHLD loses its
+        // own children's exit statuses.
+        if (number == SIGPIPE)
+            signal(number, pipeSignalIgnoredAtStart ? SIG_IGN : SIG_DFL);
+        else if (caught || number == SIGCHLD)
+            signal(number, SIG_DFL);
     }
     // A thread that blocked signals must not hand that on to the child.
     sigprocmask(SIG_SETMASK, &plan.emptyMask, nullptr);
