@@ -103,6 +103,26 @@ TEST_F(WindowTest, StopEndsTheTool) {
     EXPECT_TRUE(Form->Button3->Enabled());
 }
 
+// The title shows the end to a user who looks at the window; one who looks elsewhere is called.
+TEST_F(WindowTest, AJobThatEndsWhileTheWindowIsNotInFrontAsksForAttention) {
+    WriteTool({"print done"});
+    ClickGo();
+    ASSERT_TRUE(PumpUntil([this] { return Form->Caption().ends_with("- done"); }));
+    EXPECT_EQ(TimesAttentionAsked(*Form), 0);
+    for (const char* last : {"exit 3", "print done"}) {
+        SCOPED_TRACE(last);
+        WriteTool({"sleep 300", last});
+        ClickGo();
+        const int before = TimesAttentionAsked(*Form);
+        const auto other = AnotherWindowInFront();
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(WaitForRunEnd());
+        ASSERT_TRUE(PumpUntil([this] { return !Form->Caption().ends_with("demux audio"); }));
+        EXPECT_EQ(TimesAttentionAsked(*Form), before + 1);
+        ASSERT_TRUE(ShowActive(*Form));
+    }
+}
+
 TEST_F(WindowTest, AMissingToolIsReportedInTheErrorBox) {
     ClickGo();
     const std::string commandLine = Form->Memo1->Lines().Get(0);
