@@ -67,9 +67,9 @@ TEST_F(ReplaceTest, AnInputTypedAfterARepairIsDemuxedIntoItsOwnProposal) {
             ClickGo();
         }
         ASSERT_TRUE(WaitForRunEnd());
-        EXPECT_EQ(Lines(), (std::vector<std::string>{Lines().front(), "[+u=y]",
-                                                     "[" + Dir / "clip.rm" + "]", "[-W]",
-                                                     "[" + Dir / "clip_audio.rm" + "]"}));
+        EXPECT_EQ(Lines(),
+                  (std::vector<std::string>{Lines().front(), "[+u=y]", "[" + Dir / "clip.rm" + "]",
+                                            "[-W]", "[" + Dir / "clip_audio.rm" + "]"}));
         EXPECT_EQ(Form->Edit2->Text(), Dir / "clip_audio.rm");
         EXPECT_TRUE(Form->RadioGroup1->Visible());
         EXPECT_EQ(Contents(Dir / "part_fixed.rm"), "repaired");
