@@ -154,24 +154,23 @@ TControl* CreateControl(TForm1* form, TControlKind kind) {
 
 // Applied once the control is on the form, so that a label sizes itself in the form's font.
 void ApplyKindSettings(TForm1* form, TControl* control, const TStoredControl& stored) {
-    auto onClick = [form, method = stored.OnClick](TObject* sender) { (form->*method)(sender); };
+    auto bound = [form](void (TForm1::*method)(TObject*)) {
+        return [form, method](TObject* sender) { (form->*method)(sender); };
+    };
     if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(stored.Text);
     if (auto* edit = dynamic_cast<TEdit*>(control)) {
         edit->SetText(stored.Text);
-        if (stored.OnExit)
-            edit->OnExit = [form, method = stored.OnExit](TObject* sender) {
-                (form->*method)(sender);
-            };
+        if (stored.OnExit) edit->OnExit = bound(stored.OnExit);
     }
     if (auto* button = dynamic_cast<TButton*>(control)) {
         button->SetCaption(stored.Text);
-        if (stored.OnClick) button->OnClick = onClick;
+        if (stored.OnClick) button->OnClick = bound(stored.OnClick);
     }
     if (auto* group = dynamic_cast<TRadioGroup*>(control)) {
         group->SetColumns(stored.Columns);
         group->SetItems(stored.Items);
         group->SetItemIndex(stored.ItemIndex);
-        if (stored.OnClick) group->OnClick = onClick;
+        if (stored.OnClick) group->OnClick = bound(stored.OnClick);
     }
     if (auto* memo = dynamic_cast<TMemo*>(control)) {
         memo->SetMaxLength(stored.MaxLength);
