@@ -109,13 +109,16 @@ TEST_F(WindowTest, AJobThatEndsWhileTheWindowIsNotInFrontAsksForAttention) {
     ClickGo();
     ASSERT_TRUE(PumpUntil([this] { return Form->Caption().ends_with("- done"); }));
     EXPECT_EQ(TimesAttentionAsked(*Form), 0);
-    for (const char* last : {"exit 3", "print done"}) {
+    for (const std::string last : {"exit 3", "print done"}) {
         SCOPED_TRACE(last);
-        WriteTool({"sleep 300", last});
+        // The tool ends once the other window is in front.
+        const std::string goOn = "go on after " + last;
+        WriteTool({"await " + goOn, last});
         ClickGo();
         const int before = TimesAttentionAsked(*Form);
         const auto other = AnotherWindowInFront();
         ASSERT_TRUE(other);
+        std::ofstream(Dir / goOn).put('\n');
         EXPECT_TRUE(WaitForRunEnd());
         ASSERT_TRUE(PumpUntil([this] { return !Form->Caption().ends_with("demux audio"); }));
         EXPECT_EQ(TimesAttentionAsked(*Form), before + 1);

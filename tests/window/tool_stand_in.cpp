@@ -8,6 +8,7 @@
 //   print TEXT   print TEXT (\n is a line break)
 //   flood N      print "line <i>" lines for i = 1..N
 //   sleep MS     wait MS milliseconds
+//   await NAME   wait until a file NAME is beside it (the test's word to go on)
 //   exit N       end with exit code N
 #include <chrono>
 #include <cstdio>
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
         }
         if (step == "sleep")
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argument)));
+        if (step == "await")
+            while (!fs::exists(self.parent_path() / argument))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (step == "exit") return std::stoi(argument);
     }
     return 0;
