@@ -46,8 +46,6 @@ public:
     void SetClientWidth(int width);
     void SetClientHeight(int height);
     // The smallest client area, for the user's resizing and for the calls above.
-    int MinClientWidth() const { return FMinClientWidth; }
-    int MinClientHeight() const { return FMinClientHeight; }
     void SetMinClientSize(int width, int height);
 
     // The named family where the system has it, else the system's own (the backend's choice).
