@@ -40,6 +40,11 @@ bool RenameSource(const std::string& oldName, const std::string& newName) {
     return MoveFileA(oldName.c_str(), newName.c_str()) != FALSE;
 }
 
+bool WouldReplaceFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 TPreparedJob PrepareJob(std::string_view inputText, std::string_view outputText, int modeIndex,
                         std::string_view programPath, const TPathRules& rules) {
     std::string toolPath = FolderOf(programPath, rules);

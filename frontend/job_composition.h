@@ -27,6 +27,10 @@ std::string ComposeCommandLine(std::string_view toolPath, std::string_view optio
 // Moves the file; false when the source is missing or the target exists (never replaced).
 bool RenameSource(const std::string& oldName, const std::string& newName);
 
+// True when path names a file that is there, so that a job writing it would replace it; a folder
+// or nothing at all is no such file. A relative path is taken from the current folder.
+bool WouldReplaceFile(const std::string& path);
+
 // The job "GO" starts: the tool's command line and the mode it asks the tool for.
 struct TPreparedJob {
     std::string CommandLine;

@@ -2,6 +2,7 @@
 
 #include "frontend/job_composition.h"
 #include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/widgets/question_box.h"
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), ProgramPath(Application().ExeName()) {
     CreateComponents();
@@ -23,7 +24,16 @@ void TForm1::FormDropFile(TObject*, const std::string& FileName) {
     InputChosen(FileName);
 }
 
+void TForm1::Edit1Exit(TObject*) {
+    TakeTypedInput();
+}
+
+void TForm1::TakeTypedInput() {
+    if (Edit1->Text() != FChosenInput) InputChosen(Edit1->Text());
+}
+
 void TForm1::InputChosen(const std::string& fileName) {
+    FChosenInput = fileName;
     Edit1->SetText(fileName);
     const bool repair = IsRepairInput(fileName);
     if (repair) RadioGroup1->SetVisible(false);
@@ -39,12 +49,19 @@ void TForm1::RadioGroup1Click(TObject*) {
 }
 
 void TForm1::Button2Click(TObject*) {
+    TakeTypedInput();
+    // The tool runs in the program's folder; set first, so that a relative name means here
+    // what it will mean to the tool.
+    SetCurrentDirectoryA(FolderOf(ProgramPath).c_str());
+    // The tool replaces its output as cp does; the window asks first.
+    const std::string output = Edit2->Text();
+    if (WouldReplaceFile(output) &&
+        !AskYesNo(output + " already exists.\nDo you want to replace it?"))
+        return;
     const TPreparedJob job =
-        PrepareJob(Edit1->Text(), Edit2->Text(), RadioGroup1->ItemIndex(), ProgramPath);
+        PrepareJob(Edit1->Text(), output, RadioGroup1->ItemIndex(), ProgramPath);
     Memo1->Lines().Clear();
     Memo1->Lines().Add(job.CommandLine);
-    // The tool runs in the program's folder.
-    SetCurrentDirectoryA(FolderOf(ProgramPath).c_str());
     ConsoleRunner1->CommandLine = job.CommandLine;
     ConsoleRunner1->SetTargetLines(&Memo1->Lines());
     ConsoleRunner1->Start();
@@ -64,8 +81,12 @@ void TForm1::ShowJobState(TObject*) {
             FJobState.Percent = percent;
             break;
         }
-    // The run's end is shown once; the timer then rests until the next "GO".
-    if (!FJobState.Running) JobStateTimer->SetEnabled(false);
+    // The run's end is shown once, and called to a user who looks elsewhere; the timer then
+    // rests until the next "GO".
+    if (!FJobState.Running) {
+        JobStateTimer->SetEnabled(false);
+        RequestAttention();
+    }
     const std::string title = JobTitle(FormCaption, FJobState);
     if (title != Caption()) SetCaption(title);
     switch (JobProgressOf(FJobState)) {

@@ -35,7 +35,12 @@ public:
     void RadioGroup1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void Button3Click(TObject* Sender);
+    void Edit1Exit(TObject* Sender);
     void FormDropFile(TObject* Sender, const std::string& FileName);
+
+    // What follows choosing a file, by the dialog, by dropping it, by typing it in Edit1 or by
+    // naming it to the program: the mode choice, the label and the proposed output follow it.
+    void InputChosen(const std::string& fileName);
 
     static constexpr const char* FormCaption = "Quorpel Gui";
     // What the browse dialog lists and what a drop takes.
@@ -52,9 +57,12 @@ public:
 private:
     // Lays out the window and its components, with their settings and handlers.
     void CreateComponents();
-    // What follows choosing a file, by the dialog or by dropping it.
-    void InputChosen(const std::string& fileName);
+    // An input typed in Edit1 is complete once the user leaves the field or presses "GO"; an
+    // untouched field stays as it is.
+    void TakeTypedInput();
 
     TTimer* JobStateTimer;
     TJobTitleState FJobState;
+    // Edit1's text as last chosen or as the layout set it.
+    std::string FChosenInput;
 };

@@ -2,6 +2,7 @@
 // builds itself, as the original toolkit builds a form from its stored description.
 #include "frontend/unit1.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct TStoredControl {
     bool Enabled = true;
     TAnchors Anchors = akLeft | akTop;
     void (TForm1::*OnClick)(TObject*) = nullptr;
+    void (TForm1::*OnExit)(TObject*) = nullptr;
     // A radio group's.
     std::vector<std::string> Items = {};
     int Columns = 1;
@@ -44,7 +46,8 @@ const TStoredControl Form1Controls[] = {
      .Width = 453,
      .Height = 21,
      .TabOrder = 0,
-     .Text = "file to demux or to fix"},
+     .Text = "file to demux or to fix",
+     .OnExit = &TForm1::Edit1Exit},
     {.Name = "Button1",
      .Kind = ckButton,
      .Left = 464,
@@ -105,6 +108,34 @@ const TStoredControl Form1Controls[] = {
      .OnClick = &TForm1::Button3Click},
 };
 
+constexpr int StoredClientWidth = 489;
+constexpr int StoredClientHeight = 448;
+// The room the output view keeps at the least: its scroll bars and a few lines between them.
+constexpr int ViewMinHeight = 80;
+
+struct TClientSize {
+    int Width;
+    int Height;
+};
+
+// The smallest client area that shows every control whole where it stands: each at its place
+// and size with the layout's left margin beyond it, the growing view at its least height.
+TClientSize MinimumClientSize() {
+    int margin = StoredClientWidth;
+    for (const TStoredControl& stored : Form1Controls)
+        margin = std::min(margin, stored.Left);
+    TClientSize least{0, 0};
+    for (const TStoredControl& stored : Form1Controls) {
+        least.Width = std::max(least.Width, stored.Left + stored.Width + margin);
+        const int bottom = stored.Top + stored.Height;
+        least.Height =
+            std::max(least.Height, (stored.Anchors & akBottom)
+                                       ? stored.Top + ViewMinHeight + StoredClientHeight - bottom
+                                       : bottom + margin);
+    }
+    return least;
+}
+
 TControl* CreateControl(TForm1* form, TControlKind kind) {
     switch (kind) {
     case ckLabel:
@@ -123,18 +154,23 @@ TControl* CreateControl(TForm1* form, TControlKind kind) {
 
 // Applied once the control is on the form, so that a label sizes itself in the form's font.
 void ApplyKindSettings(TForm1* form, TControl* control, const TStoredControl& stored) {
-    auto onClick = [form, method = stored.OnClick](TObject* sender) { (form->*method)(sender); };
+    auto bound = [form](void (TForm1::*method)(TObject*)) {
+        return [form, method](TObject* sender) { (form->*method)(sender); };
+    };
     if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(stored.Text);
-    if (auto* edit = dynamic_cast<TEdit*>(control)) edit->SetText(stored.Text);
+    if (auto* edit = dynamic_cast<TEdit*>(control)) {
+        edit->SetText(stored.Text);
+        if (stored.OnExit) edit->OnExit = bound(stored.OnExit);
+    }
     if (auto* button = dynamic_cast<TButton*>(control)) {
         button->SetCaption(stored.Text);
-        if (stored.OnClick) button->OnClick = onClick;
+        if (stored.OnClick) button->OnClick = bound(stored.OnClick);
     }
     if (auto* group = dynamic_cast<TRadioGroup*>(control)) {
         group->SetColumns(stored.Columns);
         group->SetItems(stored.Items);
         group->SetItemIndex(stored.ItemIndex);
-        if (stored.OnClick) group->OnClick = onClick;
+        if (stored.OnClick) group->OnClick = bound(stored.OnClick);
     }
     if (auto* memo = dynamic_cast<TMemo*>(control)) {
         memo->SetMaxLength(stored.MaxLength);
@@ -158,8 +194,8 @@ void TForm1::CreateComponents() {
     SetCaption(FormCaption);
     SetLeft(214);
     SetTop(131);
-    SetClientWidth(489);
-    SetClientHeight(448);
+    SetClientWidth(StoredClientWidth);
+    SetClientHeight(StoredClientHeight);
     SetFont({"MS Sans Serif", -11});
     OnDropFile = [this](TObject* sender, const std::string& fileName) {
         FormDropFile(sender, fileName);
@@ -177,6 +213,8 @@ void TForm1::CreateComponents() {
         ApplyKindSettings(this, control, stored);
         control->SetEnabled(stored.Enabled);
     }
+    const TClientSize least = MinimumClientSize();
+    SetMinClientSize(least.Width, least.Height);
     Label1 = Field<TLabel>(*this, "Label1");
     Edit1 = Field<TEdit>(*this, "Edit1");
     Button1 = Field<TButton>(*this, "Button1");
@@ -185,6 +223,7 @@ void TForm1::CreateComponents() {
     Button2 = Field<TButton>(*this, "Button2");
     Memo1 = Field<TMemo>(*this, "Memo1");
     Button3 = Field<TButton>(*this, "Button3");
+    FChosenInput = Edit1->Text();
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->Name = "OpenDialog1";

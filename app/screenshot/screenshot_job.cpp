@@ -15,12 +15,13 @@ constexpr std::uint32_t RunningLookMs = 2;
 
 void RunScreenshotJob(TForm1& form, std::function<void()> whenShown) {
     const char* input = std::getenv("QUORPEL_SCREENSHOT_INPUT");
-    if (input == nullptr || *input == '\0') {
+    const bool named = input != nullptr && *input != '\0';
+    if (!named && std::getenv("QUORPEL_SCREENSHOT_GO") == nullptr) {
         whenShown();
         return;
     }
     const char* output = std::getenv("QUORPEL_SCREENSHOT_OUTPUT");
-    form.FormDropFile(&form, input);
+    if (named) form.FormDropFile(&form, input);
     if (output != nullptr && *output != '\0') form.Edit2->SetText(output);
     form.Button2Click(&form);
     // A picture of the job under way is taken as soon as the title shows its progress.

@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     if (file == nullptr || *file == '\0') {
         std::cerr << "usage: QUORPEL_SCREENSHOT=FILE.png [QUORPEL_SCREENSHOT_INPUT=FILE "
                      "[QUORPEL_SCREENSHOT_OUTPUT=FILE] [QUORPEL_SCREENSHOT_WHILE_RUNNING=1]] "
-                     "quorpel-gui-screenshot"
+                     "[QUORPEL_SCREENSHOT_GO=1] quorpel-gui-screenshot [FILE]"
                   << std::endl;
         return 2;
     }

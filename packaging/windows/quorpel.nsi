@@ -1,5 +1,7 @@
 ; The Windows installer: the three programs in a folder under Program Files, a Start-menu entry,
-; an entry in the system's list of programs, and an uninstaller; on request (off by default) the
+; an entry in the system's list of programs, the window in Explorer's "Open with" for .rm, .rmvb
+; and .tmp files (the default for .rm and .rmvb where no program is yet), and an uninstaller
+; that takes all of it back; on request (off by default) the
 ; folder is added to the user's PATH, so that quorpel and conrun run from any console. /S
 ; installs silently, /ADDTOPATH adds the folder to the PATH there too, and /D=FOLDER (last,
 ; unquoted) chooses the folder. Built by scripts/package-windows, which passes VERSION, PROGRAMS
@@ -15,10 +17,52 @@ RequestExecutionLevel admin
 !include MUI2.nsh
 !include FileFunc.nsh
 !include StrFunc.nsh
+!include Integration.nsh
 ${StrStr}
 ${UnStrRep}
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorpel"
+!define CLASSES "Software\Classes"
+; What Explorer's "Open with" runs for the window's files.
+!define PROG_ID "Quorpel.File"
+!define APP_KEY "${CLASSES}\Applications\quorpel-gui.exe"
+
+; The window among the programs that open files ending in EXT; with DEFAULT 1 it also opens them
+; on a double click, unless another program already does.
+!macro OfferForExtension EXT DEFAULT
+    WriteRegStr HKLM "${CLASSES}\${EXT}\OpenWithProgids" "${PROG_ID}" ""
+    WriteRegStr HKLM "${APP_KEY}\SupportedTypes" "${EXT}" ""
+    !if ${DEFAULT} == 1
+        ReadRegStr $0 HKLM "${CLASSES}\${EXT}" ""
+        ${If} $0 == ""
+            WriteRegStr HKLM "${CLASSES}\${EXT}" "" "${PROG_ID}"
+        ${EndIf}
+    !endif
+!macroend
+
+; A key left with neither values nor subkeys goes. Neither DeleteRegKey /ifempty nor Wine's
+; SHDeleteEmptyKey looks at values; EnumRegValue names the default value "", as it names the end.
+!macro DeleteEmptyKey KEY
+    EnumRegKey $1 HKLM "${KEY}" 0
+    EnumRegValue $2 HKLM "${KEY}" 0
+    ReadRegStr $3 HKLM "${KEY}" ""
+    ${If} $1 == ""
+    ${AndIf} $2 == ""
+    ${AndIf} $3 == ""
+        DeleteRegKey HKLM "${KEY}"
+    ${EndIf}
+!macroend
+
+; Takes back what OfferForExtension wrote: another program's values and default stay.
+!macro WithdrawFromExtension EXT
+    DeleteRegValue HKLM "${CLASSES}\${EXT}\OpenWithProgids" "${PROG_ID}"
+    !insertmacro DeleteEmptyKey "${CLASSES}\${EXT}\OpenWithProgids"
+    ReadRegStr $0 HKLM "${CLASSES}\${EXT}" ""
+    ${If} $0 == "${PROG_ID}"
+        DeleteRegValue HKLM "${CLASSES}\${EXT}" ""
+    ${EndIf}
+    !insertmacro DeleteEmptyKey "${CLASSES}\${EXT}"
+!macroend
 
 Name "Quorpel ${VERSION}"
 OutFile "${OUTFILE}"
@@ -63,6 +107,17 @@ Section "Quorpel" SecPrograms
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+    WriteRegStr HKLM "${CLASSES}\${PROG_ID}" "" "RealMedia file"
+    WriteRegStr HKLM "${CLASSES}\${PROG_ID}\DefaultIcon" "" "$INSTDIR\quorpel-gui.exe,0"
+    WriteRegStr HKLM "${CLASSES}\${PROG_ID}\shell\open\command" "" '"$INSTDIR\quorpel-gui.exe" "%1"'
+    WriteRegStr HKLM "${APP_KEY}" "FriendlyAppName" "Quorpel"
+    WriteRegStr HKLM "${APP_KEY}\shell\open\command" "" '"$INSTDIR\quorpel-gui.exe" "%1"'
+    !insertmacro OfferForExtension ".rm" 1
+    !insertmacro OfferForExtension ".rmvb" 1
+    ; A .tmp file is anybody's: the window is only offered for it.
+    !insertmacro OfferForExtension ".tmp" 0
+    ${NotifyShell_AssocChanged}
 SectionEnd
 
 Section /o "Add the folder to my PATH" SecPath
@@ -111,5 +166,12 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Quorpel\Quorpel.lnk"
     RMDir "$SMPROGRAMS\Quorpel"
+    !insertmacro WithdrawFromExtension ".rm"
+    !insertmacro WithdrawFromExtension ".rmvb"
+    !insertmacro WithdrawFromExtension ".tmp"
+    DeleteRegKey HKLM "${APP_KEY}"
+    DeleteRegKey HKLM "${CLASSES}\${PROG_ID}"
+    ${NotifyShell_AssocChanged}
+    ; Last: its going tells that the uninstaller is done.
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -23,6 +23,8 @@
 // - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE. A child
 //   starts with SIGPIPE as the program itself was started (ignored or at its default), whatever
 //   the program does with it since.
+// - GetFullPathNameA puts the current folder before a relative name and keeps "." and ".." as
+//   they stand; lpFilePart must be null.
 // - FormatMessageA (FORMAT_MESSAGE_FROM_SYSTEM only) gives the system's own text (strerror) with
 //   no line end: for the thread's last error, that of the errno it was made from, so that the
 //   causes one code stands for stay apart ("Permission denied", "Is a directory" are both
@@ -124,6 +126,10 @@ constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 
 // Pipe modes for SetNamedPipeHandleState.
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+
 constexpr DWORD PIPE_WAIT = 0x00000000;
 constexpr DWORD PIPE_NOWAIT = 0x00000001;
 
@@ -193,6 +199,8 @@ DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD d
                      LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+DWORD GetFileAttributesA(LPCSTR lpFileName);
+DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
 
 #endif
 

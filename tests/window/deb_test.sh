@@ -43,6 +43,11 @@ for page in $pages; do
         grep -q "^NAME" || fail "man $page shows no page"
     [ ! -s "$work/man.err" ] || fail "man $page: $(cat "$work/man.err")"
 done
+# "Open with Quorpel" for RealMedia files, the file handed to the window.
+desktop=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/quorpel.desktop)
+printf '%s\n' "$desktop" | grep -qx 'Exec=quorpel-gui %f' || fail "the desktop entry takes no file"
+printf '%s\n' "$desktop" | grep -q '^MimeType=.*application/vnd.rn-realmedia;' ||
+    fail "the desktop entry names no RealMedia type"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt's widgets"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 echo "1 passed, 0 failed"

@@ -254,6 +254,41 @@ std::optional<TBoxSeen> ErrorBoxShownBy(const std::function<void()>& show) {
     return seen;
 }
 
+std::optional<TQuestionSeen> QuestionBoxAnsweredBy(const std::function<void()>& ask, bool yes) {
+    std::optional<TQuestionSeen> seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen) return;
+        seen = TQuestionSeen{box->icon() == QMessageBox::Question, box->windowTitle().toStdString(),
+                             box->text().toStdString()};
+        if (yes)
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    answerer.start(10);
+    ask();
+    return seen;
+}
+
+void ResizeAsTheUserDoes(TForm& form, int clientWidth, int clientHeight) {
+    NativeWindow(form)->resize(clientWidth, clientHeight);
+}
+
+std::shared_ptr<void> AnotherWindowInFront() {
+    auto other = std::make_shared<QWidget>();
+    other->resize(100, 100);
+    other->show();
+    QApplication::setActiveWindow(other.get());
+    if (!QTest::qWaitForWindowActive(other.get())) return nullptr;
+    return other;
+}
+
+int TimesAttentionAsked(const TForm& form) {
+    return AttentionRequests(form);
+}
+
 std::string ToolStandInPath() {
     return QUORPEL_TOOL_STAND_IN_PATH;
 }

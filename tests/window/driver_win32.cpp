@@ -357,6 +357,80 @@ std::optional<TBoxSeen> ErrorBoxShownBy(const std::function<void()>& show) {
     return seen;
 }
 
+namespace {
+// The thread's message box, or nullptr.
+HWND ShownBox() {
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            char className[16] = {};
+            GetClassNameA(window, className, sizeof className);
+            if (std::strcmp(className, "#32770") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+bool ShowsIcon(HWND box, LPCSTR icon) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) ==
+            LoadIconA(nullptr, icon))
+            return true;
+    return false;
+}
+} // namespace
+
+std::optional<TQuestionSeen> QuestionBoxAnsweredBy(const std::function<void()>& ask, bool yes) {
+    static std::optional<TQuestionSeen> seen;
+    static bool answerYes = false;
+    seen.reset();
+    answerYes = yes;
+    // Ticks inside the box's own message loop, as ErrorBoxShownBy's does.
+    const UINT_PTR answerer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = ShownBox();
+        if (box == nullptr || seen) return;
+        seen = TQuestionSeen{ShowsIcon(box, IDI_QUESTION), TextOf(box),
+                             TextOf(GetDlgItem(box, 0xFFFF))};
+        if (answerYes) {
+            PostMessageA(box, WM_COMMAND, IDYES, 0);
+            return;
+        }
+        // Enter goes to the button that has the focus, which the default one has.
+        HWND focus = GetFocus();
+        PostMessageA(focus != nullptr ? focus : box, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageA(focus != nullptr ? focus : box, WM_KEYUP, VK_RETURN, 0xC0000001);
+    });
+    ask();
+    KillTimer(nullptr, answerer);
+    return seen;
+}
+
+void ResizeAsTheUserDoes(TForm& form, int clientWidth, int clientHeight) {
+    HWND window = NativeWindow(form);
+    RECT r{0, 0, NativeScaled(form, clientWidth), NativeScaled(form, clientHeight)};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    DrainMessages();
+}
+
+std::shared_ptr<void> AnotherWindowInFront() {
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    std::shared_ptr<void> inFront(other, [](HWND window) { DestroyWindow(window); });
+    SetForegroundWindow(other);
+    if (!PumpUntil([other] { return GetForegroundWindow() == other; })) return nullptr;
+    return inFront;
+}
+
+int TimesAttentionAsked(const TForm& form) {
+    return AttentionRequests(form);
+}
+
 std::string ToolStandInPath() {
     return QUORPEL_TOOL_STAND_IN_PATH;
 }

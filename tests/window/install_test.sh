@@ -39,7 +39,9 @@ real=$(readlink -f "$launcher")
 [ -x "$(dirname "$real")/quorpel" ] || fail "no tool beside $real"
 
 desktop=$prefix/share/applications/quorpel.desktop
-grep -qx 'Exec=quorpel-gui' "$desktop" || fail "the desktop entry does not start quorpel-gui"
+grep -qx 'Exec=quorpel-gui %f' "$desktop" || fail "the desktop entry does not start quorpel-gui on a file"
+grep -qx 'MimeType=application/vnd.rn-realmedia;application/vnd.rn-realmedia-vbr;' "$desktop" ||
+    fail "the desktop entry offers the window for no RealMedia file"
 grep -qx 'Type=Application' "$desktop" || fail "the desktop entry is not an application"
 grep -qx 'Icon=quorpel' "$desktop" || fail "the desktop entry names no icon"
 [ -s "$prefix/share/icons/hicolor/scalable/apps/quorpel.svg" ] || fail "the icon is not installed"

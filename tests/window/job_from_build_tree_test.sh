@@ -1,7 +1,8 @@
 #!/bin/sh
 # The window as the build tree holds it runs a whole job: it finds the tool beside itself, splits a
-# file whose folder and name hold spaces, é, 日本 and Ω, and writes nothing else. The screenshot
-# maker (the window with a hook that presses "GO" and ends with the job) stands in for a user.
+# file whose folder and name hold spaces, é, 日本 and Ω, and writes nothing else, whether the file
+# is picked or named on the program's command line. The screenshot maker (the window with a hook
+# that presses "GO" and ends with the job) stands in for a user.
 # Arguments: the built screenshot maker, ffmpeg.
 set -eu
 gui=$1
@@ -25,4 +26,10 @@ output="$folder/clip 日本 Ω_audio.rm"
 tool="$(dirname "$gui")/quorpel"
 "$tool" +u=y "$input" -W "$work/reference.rm" >/dev/null || fail "the tool beside the window failed"
 cmp -s "$output" "$work/reference.rm" || fail "the window's output differs from the tool's"
+
+# Named to the program, relative to where it starts, the file is taken as if picked.
+rm "$output"
+(cd "$folder" && QT_QPA_PLATFORM=offscreen QUORPEL_SCREENSHOT="$work/shot.png" QUORPEL_SCREENSHOT_GO=1 \
+    "$gui" "clip 日本 Ω.rmvb" </dev/null) || fail "the window program failed on a named file"
+cmp -s "$output" "$work/reference.rm" || fail "the named file's output differs: $(ls "$folder")"
 echo "1 passed, 0 failed"

@@ -1,5 +1,5 @@
-// The main window without runs: its layout and texts, the keyboard, choosing a file by the dialog
-// or by dropping it, and resizing.
+// The main window without runs: its layout and texts, the keyboard, choosing a file by the dialog,
+// by dropping it or by typing it, and resizing.
 #include "frontend/job_composition.h"
 #include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/widgets/file_filter.h"
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -383,8 +384,95 @@ TEST_P(ResizeTest, ResizingGrowsOnlyTheOutputView) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
                          ::testing::Values(TSizeCase{"larger", 489 + 150, 448 + 90},
-                                           TSizeCase{"smaller", 489 - 40, 448 - 30},
+                                           TSizeCase{"lower", 489, 448 - 30},
                                            TSizeCase{"as stored", 489, 448}),
                          testsupport::RowName());
+
+// At its least the window shows every control whole where the layout puts it, and the view a
+// few lines between its scroll bars, however small the user or a call makes it.
+TEST_F(WindowTest, TheWindowShrinksNoFurtherThanShowsEveryControlWhole) {
+    constexpr int LeastWidth = 489;
+    constexpr int LeastHeight = 209;
+    const auto before = PlacesOf(*Form);
+    auto expected = before;
+    expected["Memo1"].Height -= 448 - LeastHeight;
+    const std::function<void()> shrinks[] = {[this] { ResizeAsTheUserDoes(*Form, 250, 200); },
+                                             [this] {
+                                                 Form->SetClientWidth(250);
+                                                 Form->SetClientHeight(200);
+                                             }};
+    for (const auto& shrink : shrinks) {
+        Form->SetClientWidth(600);
+        Form->SetClientHeight(500);
+        shrink();
+        EXPECT_TRUE(PumpUntil([&] { return PlacesOf(*Form) == expected; }));
+        EXPECT_EQ(Form->ClientWidth(), LeastWidth);
+        EXPECT_EQ(Form->ClientHeight(), LeastHeight);
+        for (const auto& [name, bounds] : expected) {
+            const TControl* control = ControlNamed(*Form, name);
+            if (control == Form->Label1) continue; // sized by its font, beneath the group
+            EXPECT_EQ(ShownBounds(*control), bounds) << name;
+            EXPECT_LE(bounds.Left + bounds.Width, LeastWidth) << name;
+            EXPECT_LE(bounds.Top + bounds.Height, LeastHeight) << name;
+        }
+    }
+}
+
+// One step of a user's typing: the text typed over Edit1's, how the field is left, and what the
+// window shows then.
+struct TTypeStep {
+    std::string Typed;
+    enum { Tab, ShiftTab, ClickBrowse, Stay } Leave;
+    std::string Output;
+    bool GroupShown;
+    bool GroupEnabled;
+};
+
+TEST_F(WindowTest, ATypedInputIsTakenAsAChosenOneOnLeavingTheField) {
+    ChooseNext(std::nullopt);
+    const TTypeStep steps[] = {
+        // Leaving an untouched field changes nothing.
+        {"", TTypeStep::Tab, "output file", true, false},
+        {Dir / "part.tmp", TTypeStep::Tab, Dir / "part_fixed.rm", false, false},
+        {Dir / "clip.rm", TTypeStep::ShiftTab, Dir / "clip_audio.rm", true, true},
+        // Typing alone proposes nothing; the dialog's button takes the focus, and so the input.
+        {Dir / "song.rmvb", TTypeStep::Stay, Dir / "clip_audio.rm", true, true},
+        {"", TTypeStep::ClickBrowse, Dir / "song_audio.rm", true, true},
+        {Dir / "my part.tmp", TTypeStep::Tab, Dir / "my part_fixed.rm", false, true},
+    };
+    // The steps build on each other, as a user's session does.
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(step++));
+        if (!s.Typed.empty()) {
+            if (!Form->Edit1->Focused()) Form->Edit1->SetFocus();
+            PressKey(*Form, vkA, ssCtrl);
+            Type(*Form, s.Typed);
+        }
+        const std::string typed = Form->Edit1->Text();
+        switch (s.Leave) {
+        case TTypeStep::Tab:
+            PressKey(*Form, vkTab);
+            break;
+        case TTypeStep::ShiftTab:
+            PressKey(*Form, vkTab, ssShift);
+            break;
+        case TTypeStep::ClickBrowse:
+            Click(*Form->Button1);
+            break;
+        case TTypeStep::Stay:
+            break;
+        }
+        EXPECT_EQ(Form->Edit1->Text(), typed);
+        EXPECT_EQ(Form->Edit2->Text(), s.Output);
+        EXPECT_EQ(Form->RadioGroup1->Visible(), s.GroupShown);
+        EXPECT_EQ(Form->RadioGroup1->Enabled(), s.GroupEnabled);
+        EXPECT_EQ(NameShownAt(*Form, *Form->Label1), s.GroupShown ? "RadioGroup1" : "Label1");
+    }
+    // The dialog opened where the typed input lies.
+    ASSERT_EQ(DialogFolders.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(DialogFolders[0]),
+              std::filesystem::path(Dir.Path().string() + "/").make_preferred());
+}
 
 } // namespace

@@ -103,6 +103,29 @@ TEST_F(WindowTest, StopEndsTheTool) {
     EXPECT_TRUE(Form->Button3->Enabled());
 }
 
+// The title shows the end to a user who looks at the window; one who looks elsewhere is called.
+TEST_F(WindowTest, AJobThatEndsWhileTheWindowIsNotInFrontAsksForAttention) {
+    WriteTool({"print done"});
+    ClickGo();
+    ASSERT_TRUE(PumpUntil([this] { return Form->Caption().ends_with("- done"); }));
+    EXPECT_EQ(TimesAttentionAsked(*Form), 0);
+    for (const std::string last : {"exit 3", "print done"}) {
+        SCOPED_TRACE(last);
+        // The tool ends once the other window is in front.
+        const std::string goOn = "go on after " + last;
+        WriteTool({"await " + goOn, last});
+        ClickGo();
+        const int before = TimesAttentionAsked(*Form);
+        const auto other = AnotherWindowInFront();
+        ASSERT_TRUE(other);
+        std::ofstream(Dir / goOn).put('\n');
+        EXPECT_TRUE(WaitForRunEnd());
+        ASSERT_TRUE(PumpUntil([this] { return !Form->Caption().ends_with("demux audio"); }));
+        EXPECT_EQ(TimesAttentionAsked(*Form), before + 1);
+        ASSERT_TRUE(ShowActive(*Form));
+    }
+}
+
 TEST_F(WindowTest, AMissingToolIsReportedInTheErrorBox) {
     ClickGo();
     const std::string commandLine = Form->Memo1->Lines().Get(0);

@@ -1,6 +1,6 @@
 // The toolkit parts the main window relies on: the main thread's queue and timers driven by the
-// system's event loop, the error box window, the radio group's rules and layout, dialog filters
-// and the folder the file dialog opens in.
+// system's event loop, the error box and question box windows, the radio group's rules and layout,
+// dialog filters and the folder the file dialog opens in.
 #include "platform/toolkit/core/application_core.h"
 #include "platform/toolkit/core/main_thread.h"
 #include "platform/toolkit/core/timer.h"
@@ -8,6 +8,7 @@
 #include "platform/toolkit/widgets/error_box.h"
 #include "platform/toolkit/widgets/file_filter.h"
 #include "platform/toolkit/widgets/open_dialog.h"
+#include "platform/toolkit/widgets/question_box.h"
 #include "tests/support/param_name.h"
 #include "tests/window/window_driver.h"
 
@@ -61,6 +62,21 @@ TEST(ErrorBoxTest, IsACriticalMessageBoxCaptionedWithTheTitle) {
     EXPECT_TRUE(box->Critical);
     EXPECT_EQ(box->Caption, "quorpel");
     EXPECT_EQ(box->Text, text);
+}
+
+TEST(QuestionBoxTest, AsksWithTheTitleAsCaptionAndNoAsTheDefault) {
+    const std::string text =
+        "/v/clip \xCE\xA9_audio.rm already exists.\nDo you want to replace it?";
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        bool answer = !yes;
+        const auto box = QuestionBoxAnsweredBy([&] { answer = AskYesNo(text); }, yes);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_TRUE(box->Question);
+        EXPECT_EQ(box->Caption, "quorpel");
+        EXPECT_EQ(box->Text, text);
+        EXPECT_EQ(answer, yes);
+    }
 }
 
 class RadioGroupTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -90,6 +91,22 @@ struct TBoxSeen {
     std::string Text;
 };
 std::optional<TBoxSeen> ErrorBoxShownBy(const std::function<void()>& show);
+// The question box the call shows, answered by a user: Yes by its button, No by Enter (so that
+// No answers only where it is the default).
+struct TQuestionSeen {
+    bool Question = false; // with the system's question icon
+    std::string Caption;
+    std::string Text;
+};
+std::optional<TQuestionSeen> QuestionBoxAnsweredBy(const std::function<void()>& ask, bool yes);
+
+// The user drags the window's frame to make its client area this size (in layout pixels).
+void ResizeAsTheUserDoes(TForm& form, int clientWidth, int clientHeight);
+// Another window of the program comes in front, until the result is let go; nullptr when it
+// could not.
+std::shared_ptr<void> AnotherWindowInFront();
+// How often the form asked the system to call the user's attention to it.
+int TimesAttentionAsked(const TForm& form);
 
 // The tool stand-in (tool_stand_in.cpp) as built, and the name the window looks for.
 std::string ToolStandInPath();

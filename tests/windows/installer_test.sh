@@ -2,7 +2,9 @@
 # The installer as a user's silent install would run it under Wine: into a folder of our choosing
 # (with a space in its name), with a Start-menu entry and an entry in the list of programs, the
 # user's PATH untouched unless asked; the installed tool converts a fixture exactly as the Linux
-# tool does; the uninstaller then leaves nothing behind, on the PATH neither.
+# tool does; the window is offered in "Open with" for .rm, .rmvb and .tmp, opens .rm on a double
+# click but keeps another program's .rmvb, and never takes .tmp; the uninstaller then leaves
+# nothing behind, on the PATH and in the file types neither.
 # Usage: installer_test.sh SETUP LINUX_QUORPEL FIXTURE_FOLDER WINE
 set -euo pipefail
 setup=$1 linux_tool=$2 fixtures=$3 wine=$4
@@ -16,6 +18,17 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorpel'
 start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Quorpel.lnk' | head -1; }
 fail() { echo "FAIL: $*"; exit 1; }
 
+classes='HKLM\Software\Classes'
+# The value's data, empty when it is not there.
+reg_value() {
+    { "$wine" reg query "$1" "$2" 2>/dev/null || true; } | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
+}
+reg_has() { "$wine" reg query "$@" >/dev/null 2>&1; }
+# Another program already opens .rmvb files.
+"$wine" reg add "$classes\.rmvb" /ve /d Other.Player /f >/dev/null
+restore_rmvb() { "$wine" reg delete "$classes\.rmvb" /f >/dev/null 2>&1 || true; }
+trap 'restore_rmvb; rm -rf "$work"' EXIT
+
 target="$work/Quorpel installed"
 # /D= takes the rest of the command line as it stands, spaces and all: cmd hands it over
 # unquoted, as a user typing it would.
@@ -24,6 +37,15 @@ for f in quorpel-gui.exe quorpel.exe conrun.exe README.txt uninstall.exe; do
     [ -f "$target/$f" ] || fail "$f was not installed"
 done
 [ -n "$(start_menu_entry)" ] || fail "no Start-menu entry"
+for ext in .rm .rmvb .tmp; do
+    reg_has "$classes\\$ext\\OpenWithProgids" /v Quorpel.File ||
+        fail "the window is not offered for $ext files"
+done
+opens=$(reg_value "$classes\Quorpel.File\shell\open\command" /ve)
+[ "$opens" = "\"$(winpath "$target")\\quorpel-gui.exe\" \"%1\"" ] || fail "Open with runs: $opens"
+[ "$(reg_value "$classes\.rm" /ve)" = Quorpel.File ] || fail "the window does not open .rm files"
+[ "$(reg_value "$classes\.rmvb" /ve)" = Other.Player ] || fail "the .rmvb files' program was replaced"
+[ "$(reg_value "$classes\.tmp" /ve)" != Quorpel.File ] || fail "the window took .tmp files"
 "$wine" reg query "$key" >/dev/null 2>&1 || fail "no entry in the list of programs"
 # The user's own PATH; empty while it has none.
 user_path() {
@@ -63,4 +85,10 @@ done
 [ -z "$(start_menu_folder)" ] || fail "the Start-menu folder is left"
 ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the entry in the list of programs is left"
 [ "$(user_path)" = "$path_before" ] || fail "the PATH kept the folder: $(user_path)"
+for ext in .rm .rmvb .tmp; do
+    ! reg_has "$classes\\$ext\\OpenWithProgids" /v Quorpel.File || fail "$ext still offers the window"
+done
+! reg_has "$classes\Quorpel.File" /ve || fail "the window's file type is left"
+[ "$(reg_value "$classes\.rm" /ve)" != Quorpel.File ] || fail "the .rm files still open in the window"
+[ "$(reg_value "$classes\.rmvb" /ve)" = Other.Player ] || fail "the .rmvb files lost their program"
 echo "1 passed, 0 failed"

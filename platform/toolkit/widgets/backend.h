@@ -36,6 +36,8 @@ public:
     // In layout pixels (96 per inch).
     virtual TSize ClientSize() const = 0;
     virtual void SetClientSize(int width, int height) = 0;
+    // In layout pixels; the user cannot make the client area smaller.
+    virtual void SetMinClientSize(int width, int height) = 0;
     virtual void SetFont(const TFont& font) = 0;
     virtual void Show() = 0;
     virtual void Close() = 0;
@@ -43,6 +45,9 @@ public:
     virtual void Stack(const std::vector<TControl*>& bottomToTop) = 0;
     // Where the system shows a window's progress apart from the window; nothing by default.
     virtual void SetProgress(TFormProgress, int) {}
+    // The window is the active one, in front of the user.
+    virtual bool InFront() const = 0;
+    virtual void RequestAttention() = 0;
 };
 
 class TNativeControl {
@@ -120,6 +125,8 @@ std::unique_ptr<TNativeRadioGroup> CreateNativeRadioGroup(TRadioGroup& group);
 // Shows the system's file-open dialog in folder (empty: where the system likes); the chosen file,
 // or nothing when cancelled.
 std::optional<std::string> ShowOpenDialog(const TOpenDialog& dialog, const std::string& folder);
+// A Yes/No question box with No as the default; true for Yes.
+bool ShowQuestionBox(const std::string& caption, const std::string& text);
 // The user's videos, documents and home folders, in that order, as the system names them,
 // whether or not they are there.
 std::vector<std::string> UserFolders();

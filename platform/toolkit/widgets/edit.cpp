@@ -19,3 +19,7 @@ bool TEdit::SelectAll() {
     View().SelectAll();
     return true;
 }
+
+void TEdit::Exited() {
+    if (OnExit) OnExit(this);
+}

@@ -15,6 +15,11 @@ public:
     void SetText(const std::string& text);
     bool SelectAll() override;
 
+    // The focus left the edit for another control of its form (not for another window).
+    TNotifyEvent OnExit;
+    // Called by the native part.
+    void Exited();
+
 private:
     TNativeEdit& View() const;
 };

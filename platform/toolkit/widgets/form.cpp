@@ -51,10 +51,17 @@ int TForm::ClientHeight() const {
     return FNative->ClientSize().Height;
 }
 void TForm::SetClientWidth(int width) {
-    FNative->SetClientSize(width, ClientHeight());
+    FNative->SetClientSize(std::max(width, FMinClientWidth), ClientHeight());
 }
 void TForm::SetClientHeight(int height) {
-    FNative->SetClientSize(ClientWidth(), height);
+    FNative->SetClientSize(ClientWidth(), std::max(height, FMinClientHeight));
+}
+void TForm::SetMinClientSize(int width, int height) {
+    FMinClientWidth = width;
+    FMinClientHeight = height;
+    FNative->SetMinClientSize(width, height);
+    if (ClientWidth() < width || ClientHeight() < height)
+        FNative->SetClientSize(std::max(ClientWidth(), width), std::max(ClientHeight(), height));
 }
 
 void TForm::SetFont(const TFont& font) {
@@ -124,6 +131,10 @@ bool TForm::AcceptsDrop(const std::vector<std::string>& fileNames) const {
 
 void TForm::SetProgress(TFormProgress state, int percent) {
     FNative->SetProgress(state, percent);
+}
+
+void TForm::RequestAttention() {
+    if (!FNative->InFront()) FNative->RequestAttention();
 }
 
 bool TForm::DropFiles(const std::vector<std::string>& fileNames) {

@@ -45,6 +45,8 @@ public:
     int ClientHeight() const;
     void SetClientWidth(int width);
     void SetClientHeight(int height);
+    // The smallest client area, for the user's resizing and for the calls above.
+    void SetMinClientSize(int width, int height);
 
     // The named family where the system has it, else the system's own (the backend's choice).
     TFont Font() const { return FFont; }
@@ -62,6 +64,9 @@ public:
     // A job's progress beside the window where the system shows one (the Windows taskbar
     // button); nothing elsewhere.
     void SetProgress(TFormProgress state, int percent = 0);
+    // Asks for the user's attention while the window is not in front: the taskbar button
+    // flashes, or the window manager marks the window. Nothing while it is in front.
+    void RequestAttention();
 
     // The control that has the keyboard focus, or nullptr.
     TControl* FocusedControl() const;
@@ -92,6 +97,8 @@ private:
 
     std::unique_ptr<TNativeForm> FNative;
     TFont FFont;
+    int FMinClientWidth = 0;
+    int FMinClientHeight = 0;
     std::vector<TControl*> FControls;
     std::function<void()> FOnClosed;
 };

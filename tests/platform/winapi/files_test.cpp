@@ -120,4 +120,50 @@ TEST(SetCurrentDirectory, ChangesFolderOrTellsWhyNot) {
     EXPECT_TRUE(SetCurrentDirectoryA(old.c_str()));
 }
 
+// What a link points to counts, as a job writing through the link would replace it.
+TEST(GetFileAttributes, TellsFilesFromFoldersAndFromNothing) {
+    const testsupport::TempDir dir;
+    const fs::path base = dir.Path();
+    std::ofstream(base / "clip \xC3\xA9.rm") << "x";
+    fs::create_directory(base / "folder.rm");
+    fs::create_symlink(base / "clip \xC3\xA9.rm", base / "link.rm");
+    fs::create_symlink(base / "gone.rm", base / "dangling.rm");
+    const struct {
+        fs::path path;
+        DWORD attributes;
+        DWORD error;
+    } table[] = {
+        {base / "clip \xC3\xA9.rm", FILE_ATTRIBUTE_NORMAL, ERROR_SUCCESS},
+        {base / "folder.rm", FILE_ATTRIBUTE_DIRECTORY, ERROR_SUCCESS},
+        {base / "link.rm", FILE_ATTRIBUTE_NORMAL, ERROR_SUCCESS},
+        {base / "dangling.rm", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {base / "missing.rm", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {base / "missing/deeper.rm", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& row : table) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GetFileAttributesA(row.path.c_str()), row.attributes) << row.path;
+        EXPECT_EQ(GetLastError(), row.error) << row.path;
+    }
+}
+
+TEST(GetFullPathName, PutsTheCurrentFolderBeforeARelativeName) {
+    const testsupport::TempDir dir;
+    const fs::path old = fs::current_path();
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    const std::string relative = "My Vid\xC3\xA9os/clip.rm";
+    const std::string full = dir.Path().string() + "/" + relative;
+    char buffer[4096];
+    // Too small: the room needed, the terminating zero counted.
+    EXPECT_EQ(GetFullPathNameA(relative.c_str(), 4, buffer, nullptr), full.size() + 1);
+    EXPECT_EQ(GetFullPathNameA(relative.c_str(), sizeof buffer, buffer, nullptr), full.size());
+    EXPECT_EQ(std::string(buffer), full);
+    EXPECT_EQ(GetFullPathNameA("/v/clip.rm", sizeof buffer, buffer, nullptr), 10u);
+    EXPECT_EQ(std::string(buffer), "/v/clip.rm");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(SetCurrentDirectoryA(old.c_str()));
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// The application's message loop on Qt, and its error box.
+// The application's message loop on Qt, its error box and its question box.
 #include "platform/toolkit/widgets/application.h"
 
 #include "platform/toolkit/widgets/backend.h"
@@ -68,4 +68,12 @@ std::unique_ptr<TNativeApplication> CreateNativeApplication(int& argc, char** ar
 
 void ShowCriticalBox(const std::string& caption, const std::string& text) {
     QMessageBox::critical(QApplication::activeWindow(), ToQString(caption), ToQString(text));
+}
+
+bool ShowQuestionBox(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

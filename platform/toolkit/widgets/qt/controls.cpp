@@ -5,6 +5,7 @@
 #include "platform/toolkit/widgets/qt/qt_control.h"
 #include "platform/toolkit/widgets/qt/qt_text.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,9 +27,27 @@ std::unique_ptr<TNativeTextControl> CreateNativeButton(TButton& button) {
 }
 
 namespace {
+// Tells the edit when the focus moves on within the window; a window losing the focus as a
+// whole (another window, a menu) is no leaving.
+class TLineEdit : public QLineEdit {
+public:
+    explicit TLineEdit(TEdit& edit) : FEdit(edit) {}
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (event->reason() != Qt::ActiveWindowFocusReason &&
+            event->reason() != Qt::PopupFocusReason)
+            FEdit.Exited();
+    }
+
+private:
+    TEdit& FEdit;
+};
+
 class TQtEdit : public TQtControl<TNativeEdit> {
 public:
-    TQtEdit() : TQtControl(new QLineEdit) {}
+    explicit TQtEdit(TEdit& edit) : TQtControl(new TLineEdit(edit)) {}
     QLineEdit* Editor() const { return static_cast<QLineEdit*>(Widget()); }
     std::string Text() const override { return FromQString(Editor()->text()); }
     void SetText(const std::string& text) override { Editor()->setText(ToQString(text)); }
@@ -36,8 +55,8 @@ public:
 };
 } // namespace
 
-std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit&) {
-    return std::make_unique<TQtEdit>();
+std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit& edit) {
+    return std::make_unique<TQtEdit>(edit);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/toolkit/widgets/qt/native.h"
 #include "platform/toolkit/widgets/qt/qt_text.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
 
@@ -36,6 +37,9 @@ public:
     void MoveTo(int left, int top) override { FWindow->move(left, top); }
     TSize ClientSize() const override { return {FWindow->width(), FWindow->height()}; }
     void SetClientSize(int width, int height) override { FWindow->resize(width, height); }
+    void SetMinClientSize(int width, int height) override {
+        FWindow->setMinimumSize(width, height);
+    }
 
     void SetFont(const TFont& font) override {
         QString family = ToQString(font.Name);
@@ -55,8 +59,16 @@ public:
             NativeWidget(*control)->raise();
     }
 
+    bool InFront() const override { return FWindow->isActiveWindow(); }
+    void RequestAttention() override {
+        ++FAttentionRequests;
+        QApplication::alert(FWindow);
+    }
+    int AttentionRequests() const { return FAttentionRequests; }
+
 private:
     TFormWindow* FWindow;
+    int FAttentionRequests = 0;
 };
 } // namespace
 
@@ -70,4 +82,8 @@ QWidget* WindowOf(TNativeForm* form) {
 
 QWidget* NativeWindow(const TForm& form) {
     return WindowOf(&form.Native());
+}
+
+int AttentionRequests(const TForm& form) {
+    return static_cast<const TQtForm&>(form.Native()).AttentionRequests();
 }

@@ -25,6 +25,8 @@ public:
 };
 
 QWidget* NativeWindow(const TForm& form);
+// How often the form asked the system for the user's attention.
+int AttentionRequests(const TForm& form);
 QWidget* NativeWidget(const TControl& control);
 QAbstractButton* NativeButton(const TButton& button);
 QLineEdit* NativeEditor(const TEdit& edit);

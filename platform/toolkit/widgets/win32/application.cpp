@@ -1,4 +1,4 @@
-// The application's message loop on Win32, and its error box.
+// The application's message loop on Win32, its error box and its question box.
 #include "platform/toolkit/widgets/application.h"
 
 #include "platform/toolkit/widgets/backend.h"
@@ -87,6 +87,11 @@ std::unique_ptr<TNativeApplication> CreateNativeApplication(int&, char**) {
 
 void ShowCriticalBox(const std::string& caption, const std::string& text) {
     MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool ShowQuestionBox(const std::string& caption, const std::string& text) {
+    return MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 // Windows always has a desktop to show a window on.

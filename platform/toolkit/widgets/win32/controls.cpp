@@ -26,8 +26,19 @@ private:
 
 class TWin32Edit : public TWin32TextControl<TNativeEdit> {
 public:
-    TWin32Edit() : TWin32TextControl("EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE) {}
+    explicit TWin32Edit(TEdit& edit)
+        : TWin32TextControl("EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE), FEdit(edit) {}
     void SelectAll() override { SendMessageA(Handle(), EM_SETSEL, 0, -1); }
+    // The focus has moved by then; leaving for another window is no leaving.
+    void Command(WORD code) override {
+        if (code != EN_KILLFOCUS) return;
+        HWND focus = GetFocus();
+        if (focus != nullptr && focus != Handle() && IsChild(GetParent(Handle()), focus))
+            FEdit.Exited();
+    }
+
+private:
+    TEdit& FEdit;
 };
 
 // No prefix character: a caption shows every '&' it holds.
@@ -50,8 +61,8 @@ public:
 std::unique_ptr<TNativeTextControl> CreateNativeButton(TButton& button) {
     return std::make_unique<TWin32Button>(button);
 }
-std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit&) {
-    return std::make_unique<TWin32Edit>();
+std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit& edit) {
+    return std::make_unique<TWin32Edit>(edit);
 }
 std::unique_ptr<TNativeLabel> CreateNativeLabel(TLabel&) {
     return std::make_unique<TWin32Label>();

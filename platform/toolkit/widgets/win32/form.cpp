@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -131,6 +132,13 @@ LRESULT TWin32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FForm.DropFiles(names);
         return 0;
     }
+    case WM_GETMINMAXINFO: {
+        const SIZE least = FrameSizeFor(FMinClientWidth, FMinClientHeight);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMinTrackSize.x = std::max(limits->ptMinTrackSize.x, least.cx);
+        limits->ptMinTrackSize.y = std::max(limits->ptMinTrackSize.y, least.cy);
+        return 0;
+    }
     case WM_DPICHANGED: {
         auto* suggested = reinterpret_cast<RECT*>(lParam);
         FForm.SetFont(FForm.Font());
@@ -181,12 +189,23 @@ TSize TWin32Form::ClientSize() const {
             MulDiv(r.bottom, 96, win32::DpiOf(FHandle))};
 }
 
-void TWin32Form::SetClientSize(int width, int height) {
-    RECT r{0, 0, Scaled(width), Scaled(height)};
+SIZE TWin32Form::FrameSizeFor(int clientWidth, int clientHeight) const {
+    RECT r{0, 0, Scaled(clientWidth), Scaled(clientHeight)};
     AdjustWindowRectExForDpi(&r, FormStyle, FALSE, FormExtendedStyle,
                              static_cast<UINT>(win32::DpiOf(FHandle)));
-    SetWindowPos(FHandle, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void TWin32Form::SetClientSize(int width, int height) {
+    const SIZE frame = FrameSizeFor(width, height);
+    SetWindowPos(FHandle, nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Kept for WM_GETMINMAXINFO, which the system asks before every resizing.
+void TWin32Form::SetMinClientSize(int width, int height) {
+    FMinClientWidth = width;
+    FMinClientHeight = height;
 }
 
 void TWin32Form::SetFont(const TFont& font) {
@@ -218,6 +237,20 @@ void TWin32Form::SetProgress(TFormProgress state, int percent) {
     FProgress.Show(FHandle, state, percent);
 }
 
+bool TWin32Form::InFront() const {
+    return GetForegroundWindow() == FHandle;
+}
+
+// The taskbar button flashes until the window comes to the front.
+void TWin32Form::RequestAttention() {
+    ++FAttentionRequests;
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = FHandle;
+    flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+    FlashWindowEx(&flash);
+}
+
 std::unique_ptr<TNativeForm> CreateNativeForm(TForm& form) {
     return std::make_unique<TWin32Form>(form);
 }
@@ -232,4 +265,8 @@ int NativeScaled(const TForm& form, int value) {
 
 int NativeUnscaled(const TForm& form, int value) {
     return static_cast<const TWin32Form&>(form.Native()).Unscaled(value);
+}
+
+int AttentionRequests(const TForm& form) {
+    return static_cast<const TWin32Form&>(form.Native()).AttentionRequests();
 }

@@ -18,6 +18,8 @@ public:
 };
 
 HWND NativeWindow(const TForm& form);
+// How often the form asked the system for the user's attention.
+int AttentionRequests(const TForm& form);
 HWND NativeHandle(const TControl& control);
 HWND NativeItem(const TRadioGroup& group, int index);
 // Layout pixels (96 per inch) in the form's pixels, and back.

@@ -24,15 +24,21 @@ public:
     void MoveTo(int left, int top) override;
     TSize ClientSize() const override;
     void SetClientSize(int width, int height) override;
+    void SetMinClientSize(int width, int height) override;
     void SetFont(const TFont& font) override;
     void Show() override;
     void Close() override;
     void Stack(const std::vector<TControl*>& bottomToTop) override;
     void SetProgress(TFormProgress state, int percent) override;
+    bool InFront() const override;
+    void RequestAttention() override;
+    int AttentionRequests() const { return FAttentionRequests; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's outer size for a client area in layout pixels.
+    SIZE FrameSizeFor(int clientWidth, int clientHeight) const;
 
     TForm& FForm;
     HWND FHandle = nullptr;
@@ -45,6 +51,9 @@ private:
     // The last shown, so that a timer's repeats cost nothing.
     TFormProgress FProgressState = fpNone;
     int FProgressPercent = -1;
+    int FMinClientWidth = 0;
+    int FMinClientHeight = 0;
+    int FAttentionRequests = 0;
 };
 
 // The form a window lies in, or nullptr.
