@@ -617,11 +617,17 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
         EXPECT_EQ(out[i].flags, want.flags) << i;
         EXPECT_EQ(out[i].payload, want.payload) << i;
     }
-    // Demux walks the same way.
-    for (Mode mode : {Mode::Audio, Mode::Video}) {
+    // Demux walks the same way: it fails only where the repair kept no stream of its kind.
+    for (auto [mode, kind] : {std::pair{Mode::Audio, "audio/"}, std::pair{Mode::Video, "video/"}}) {
+        bool has = std::any_of(checked.layout.streams.begin(), checked.layout.streams.end(),
+                               [&](const LStream& s) { return s.mime.rfind(kind, 0) == 0; });
         InProcess demux = ConvertBytes(damaged, mode);
-        if (demux.exitCode != 0) continue; // the file has no stream of that kind
-        EXPECT_THAT(CheckWritten(demux.output).problems, IsEmpty());
+        if (!has) {
+            EXPECT_EQ(demux.exitCode, 1) << kind;
+            continue;
+        }
+        ASSERT_EQ(demux.exitCode, 0) << kind << demux.error;
+        EXPECT_THAT(CheckWritten(demux.output).problems, IsEmpty()) << kind;
     }
 
     // 14: the repair reads no worse in ffmpeg than the damaged file, and losses are reported.
@@ -662,6 +668,45 @@ TEST(DamagedHeaders, SayWhatIsWrongWhereTheFileIsNotCut) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.error, HasSubstr("damaged headers at offset"));
     EXPECT_THAT(run.error, Not(HasSubstr("cut off")));
+}
+
+// A damaged first object and megabytes with nothing to re-synchronise on: the look for the next
+// object refills the window many times over, in the tool (mapped) and in process (read).
+TEST(DamagedHeaders, SurviveALongSearchForTheNextObject) {
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(clean);
+    const uint64_t prop = l.headerObjects[0].offset, junk = 3 << 20;
+    std::vector<uint8_t> head(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(prop));
+    head.insert(head.end(), {'P', 'R', 'X', 'P'});
+    head.resize(prop + 50 + junk, 0xEE);
+    std::vector<uint8_t> rest = head;
+    rest.insert(rest.end(), clean.begin() + static_cast<std::ptrdiff_t>(prop + 50), clean.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int exitCode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"nothing after", head, 1, "damaged headers at offset 18"},
+        {"the file after", rest, 0,
+         "dropped: " + std::to_string(50 + junk) +
+             " header bytes at offset 18: damaged header object \"PRXP\""},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "in.rm", c.bytes);
+        ProcessResult tool = RunTool("+u=", dir / "in.rm", dir / "out.rm");
+        EXPECT_EQ(tool.exitCode, c.exitCode) << tool.err;
+        EXPECT_THAT(tool.out + tool.err, HasSubstr(c.line));
+        InProcess run = ConvertBytes(c.bytes, Mode::Repair, 64 * 1024 + 16);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.error;
+        EXPECT_THAT(Joined(run.lines) + run.error, HasSubstr(c.line));
+        if (c.exitCode == 0) {
+            EXPECT_EQ(CheckWritten(run.output).layout.packets.size(), l.packets.size());
+        }
+    }
 }
 
 // 8: hostile header areas are held within the limits, with what is left out reported.

@@ -53,7 +53,9 @@ public:
         uint64_t pos = out_.header.fileHeader.size();
         for (;;) {
             if (pos >= size_) throw InputError("cut off before the media data");
-            auto prefix = w_.At(pos, kObjectPrefixSize);
+            // A copy: the checks below may refill the window.
+            std::vector<uint8_t> prefix =
+                ReadBytes(pos, std::min<uint64_t>(kObjectPrefixSize, size_ - pos));
             if (HasId(prefix, kDataId)) {
                 if (size_ - pos < kDataHeaderSize)
                     throw InputError("cut off at the start of the media data");
