@@ -8,6 +8,7 @@
 #include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/in_process.h"
+#include "tests/tool/support/report_lines.h"
 #include "tests/tool/support/rm_checker.h"
 
 #include <chrono>
@@ -113,6 +114,15 @@ public:
                 Fail("packet written " + std::to_string(times) +
                      " times: " + Describe(layout_.packets[i]));
         if (mode_ == Mode::Repair) {
+            // The account: every byte kept, mended or named, adding up to the file.
+            auto shares = SharesOf(run.lines);
+            if (!shares || shares->total != copy_.bytes.size() ||
+                shares->Sum() != copy_.bytes.size())
+                Fail("the bytes kept, mended and left out do not add up to the file");
+            else if (NamedBytes(run.lines) != shares->copies + shares->foreign + shares->dropped)
+                Fail("the \"dropped:\" lines name " + std::to_string(NamedBytes(run.lines)) +
+                     " bytes, the account leaves out " +
+                     std::to_string(shares->copies + shares->foreign + shares->dropped));
             InProcess again = ConvertBytes(run.output, Mode::Repair);
             if (again.exitCode != 0 || again.output != run.output)
                 Fail("repairing the repair changes it");

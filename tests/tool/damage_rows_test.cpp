@@ -6,6 +6,7 @@
 #include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/in_process.h"
+#include "tests/tool/support/report_lines.h"
 #include "tests/tool/support/rm_builder.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"
@@ -606,6 +607,12 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
         EXPECT_THAT(lines, HasSubstr(line));
     for (const auto& line : expected.absent)
         EXPECT_THAT(lines, Not(HasSubstr(line)));
+    // Every byte is kept, mended or named as left out, and the parts add up to the file.
+    std::optional<ByteShares> shares = SharesOf(run.lines);
+    ASSERT_TRUE(shares) << lines;
+    EXPECT_EQ(shares->total, damaged.size());
+    EXPECT_EQ(shares->Sum(), damaged.size()) << lines;
+    EXPECT_EQ(NamedBytes(run.lines), shares->copies + shares->foreign + shares->dropped) << lines;
     Checked checked = CheckWritten(run.output);
     ASSERT_THAT(checked.problems, IsEmpty()) << lines;
     const auto& out = checked.layout.packets;

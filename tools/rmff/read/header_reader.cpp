@@ -59,6 +59,7 @@ public:
             if (HasId(prefix, kDataId)) {
                 if (size_ - pos < kDataHeaderSize)
                     throw InputError("cut off at the start of the media data");
+                out_.account.Add(pos, kDataHeaderSize, Share::Kept);
                 out_.dataStart = pos + kDataHeaderSize;
                 break;
             }
@@ -141,6 +142,8 @@ public:
                         " header objects past what is held in memory (" +
                         std::to_string(kMaxHeaderObjects) + " objects, " +
                         std::to_string(kMaxHeaderBytes >> 20) + " MiB)");
+        for (const ByteRange& r : out_.account.Settle(out_.dataStart))
+            Dropped(r.offset, r.size, "");
         std::stable_sort(
             out_.events.begin(), out_.events.end(),
             [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
@@ -162,6 +165,7 @@ private:
         }
         if (size_ < size) throw InputError("cut off inside the headers");
         out_.header.fileHeader = ReadBytes(0, size);
+        out_.account.Add(0, size, Share::Kept);
         PutU32(out_.header.fileHeader.data() + 4, size); // where it was mended
     }
 
@@ -312,7 +316,11 @@ private:
 
     void Take(uint64_t pos, uint64_t size) {
         auto prefix = w_.At(pos, kObjectPrefixSize);
-        if (HasId(prefix, kIndexId)) return;
+        // An old index counts as kept: it is rebuilt.
+        if (HasId(prefix, kIndexId)) {
+            out_.account.Add(pos, size, Share::Kept);
+            return;
+        }
         if (HasId(prefix, kMediaId)) {
             if (streams_.size() >= kMaxStreams)
                 throw InputError("more than " + std::to_string(kMaxStreams) + " stream headers");
@@ -321,6 +329,7 @@ private:
             MediaProperties m;
             if (!ParseMediaProperties(ReadBytes(pos, size), m))
                 throw InputError("damaged stream header" + AtOffset(pos));
+            out_.account.Add(pos, size, Share::Kept);
             AddStream(pos, std::move(m));
             return;
         }
@@ -331,6 +340,7 @@ private:
                 return;
             }
             properties_ = pos;
+            out_.account.Add(pos, size, Share::Kept);
             out_.header.objects.emplace_back(std::move(p));
             return;
         }
@@ -339,8 +349,10 @@ private:
             out_.header.objects.size() >= kMaxHeaderObjects) {
             if (skippedObjects_++ == 0) skippedAt_ = pos;
             skippedBytes_ += size;
+            out_.account.Add(pos, size, Share::Dropped);
             return;
         }
+        out_.account.Add(pos, size, Share::Kept);
         kept_ += size;
         std::vector<uint8_t> bytes = ReadBytes(pos, size);
         PutU32(bytes.data() + 4, static_cast<uint32_t>(size)); // where the size was mended
@@ -605,6 +617,7 @@ private:
     }
 
     void Mended(uint64_t offset, uint64_t size, std::string what) {
+        out_.account.Add(offset, size, Share::Mended);
         out_.events.push_back(
             {WalkEvent::Kind::HeaderMended, offset, size, false, std::move(what)});
     }
@@ -618,6 +631,7 @@ private:
             zeros = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
             at += chunk.size();
         }
+        out_.account.Add(offset, size, Share::Dropped);
         out_.events.push_back({WalkEvent::Kind::HeaderRange, offset, size, zeros, std::move(what)});
     }
 

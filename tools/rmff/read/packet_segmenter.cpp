@@ -87,7 +87,15 @@ bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
     return end <= fileEnd_ && (end - zeroStart_ < kTrailingZeros || fileEnd_ - end < kPadding);
 }
 
+// A drop before a packet is listed before the packet goes on, so that what lies before it is
+// settled.
 std::optional<PacketCandidate> PacketSegmenter::Next() {
+    std::optional<PacketCandidate> c = Find();
+    FlushDropped();
+    return c;
+}
+
+std::optional<PacketCandidate> PacketSegmenter::Find() {
     while (!done_) {
         if (pos_ >= zeroStart_) {
             Finish(DataEnd::EndOfFile);
@@ -99,6 +107,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
             break;
         }
         if (HasId(id, kDataId) && DataObjectAt(pos_)) {
+            summary_.account.Add(pos_, kDataHeaderSize, Share::Kept);
             pos_ += kDataHeaderSize;
             ++summary_.dataChunks;
             summary_.announced += lastAnnounced_;
@@ -108,6 +117,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
         if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
             // Writers may put an index between DATA objects: the data goes on after it.
             if (auto data = DataAfterIndex(pos_)) {
+                summary_.account.Add(pos_, *data - pos_, Share::Kept); // rebuilt
                 pos_ = *data;
                 continue;
             }
@@ -199,6 +209,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
         if (c.fit == Fit::PastEnd && c.Strict()) {
             FlushDropped();
             summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
+            summary_.account.Add(pos_, zeroStart_ - pos_, Share::Dropped);
         } else {
             Drop(pos_, zeroStart_);
         }
@@ -386,7 +397,8 @@ bool PacketSegmenter::StartsAgain(uint64_t start) {
     if (!same) {
         summary_.Record({WalkEvent::Kind::Skipped, start, zeroStart_ - start, false,
                          "another RealMedia file, joined here: its packets belong to none of "
-                         "this file's streams"});
+                         "this file's streams"},
+                        Share::Foreign);
         pos_ = zeroStart_;
         Finish(DataEnd::EndOfFile);
         return false;
@@ -404,7 +416,8 @@ bool PacketSegmenter::StartsAgain(uint64_t start) {
     }
     summary_.Record({WalkEvent::Kind::Skipped, start, resume - start, false,
                      "the file again from its start (a restarted download, or the file joined "
-                     "to itself)"});
+                     "to itself)"},
+                    Share::Copy);
     copyStart_ = start;
     cutByRestart_.reset();
     pos_ = resume;
@@ -444,7 +457,8 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
     }
     ++summary_.duplicates;
     summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false,
-                     "copy of the packet at offset " + std::to_string(original)});
+                     "copy of the packet at offset " + std::to_string(original)},
+                    Share::Copy);
     return true;
 }
 
@@ -556,13 +570,7 @@ bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
 }
 
 bool PacketSegmenter::AllZero(uint64_t from, uint64_t to) {
-    for (uint64_t pos = from; pos < to;) {
-        auto chunk = window_.At(pos, static_cast<size_t>(std::min<uint64_t>(kScanChunk, to - pos)));
-        if (chunk.empty()) return true;
-        if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; })) return false;
-        pos += chunk.size();
-    }
-    return true;
+    return rmff::AllZero(window_, from, to);
 }
 
 void PacketSegmenter::Drop(uint64_t from, uint64_t to, std::string reason) {
@@ -594,8 +602,11 @@ void PacketSegmenter::Finish(DataEnd end) {
     done_ = true;
     summary_.end = end;
     summary_.endOffset = pos_;
-    if (end == DataEnd::EndOfFile && fileEnd_ - zeroStart_ >= kPadding)
-        summary_.zeroTail = fileEnd_ - zeroStart_;
+    if (end != DataEnd::EndOfFile) return;
+    // Fewer zeros than a packet header are the writer's padding.
+    bool tail = fileEnd_ - zeroStart_ >= kPadding;
+    if (tail) summary_.zeroTail = fileEnd_ - zeroStart_;
+    summary_.account.Add(zeroStart_, fileEnd_ - zeroStart_, tail ? Share::Dropped : Share::Kept);
 }
 
 } // namespace rmff

@@ -34,6 +34,7 @@ public:
     uint64_t Limit() const { return zeroStart_; }
 
 private:
+    std::optional<PacketCandidate> Find();
     PacketCandidate Parse(uint64_t pos);
     bool Fits(uint64_t pos, uint64_t length) const;
     bool Links(uint64_t pos, int depth = 2);

@@ -1,6 +1,7 @@
 #include "tools/rmff/read/packet_walker.h"
 
 #include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/read/zero_tail.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +34,9 @@ bool InsideBlock(const PacketCandidate& c, uint32_t ts, const StreamState& s,
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
                            std::span<const uint16_t> lost)
     : window_(window), streams_(streams, lost), segmenter_(window, dataStart, streams_, summary_),
-      copies_(window, streams_) {}
+      copies_(window, streams_) {
+    summary_.account = ByteAccount(dataStart);
+}
 
 const PacketInfo* PacketWalker::Next() {
     while (!done_) {
@@ -46,6 +49,7 @@ const PacketInfo* PacketWalker::Next() {
         }
         FillLookAhead();
         PacketCandidate c = queue_.front();
+        NameUnclaimed(c.offset);
         queue_.pop_front();
         if (c.streamOk) --streams_.Find(c.stream)->ahead;
         if (Decide(c)) return &current_;
@@ -129,12 +133,12 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // this one is in its place and the mended one was not.
     if (auto original = copies_.DuplicateOf(c, inSequence)) {
         ++summary_.duplicates;
-        DropPacket(c, "copy of the packet at offset " + Number(*original));
+        DropPacket(c, "copy of the packet at offset " + Number(*original), Share::Copy);
         return false;
     }
     if (c.damageFollows) {
         if (auto original = copies_.DamagedCopyOf(c, queue_)) {
-            DropPacket(c, "damaged copy of the packet at offset " + Number(*original));
+            DropPacket(c, "damaged copy of the packet at offset " + Number(*original), Share::Copy);
             return false;
         }
     }
@@ -145,6 +149,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
         if (it == all.end()) it = all.insert(all.end(), {c.stream});
         ++it->packets;
         it->bytes += c.length;
+        summary_.account.Add(c.offset, c.length, Share::Dropped);
         return false;
     }
     std::string mends;
@@ -225,7 +230,8 @@ bool PacketWalker::Decide(PacketCandidate c) {
         }
         if (auto later = copies_.SameAhead(c, queue_)) {
             ++summary_.duplicates;
-            DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place");
+            DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place",
+                       Share::Copy);
             return false;
         }
         // Of the size of another stream's packets and not of this one's: more than the time
@@ -292,13 +298,22 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
         p.header[12] = c.byte12;
         ++summary_.mended;
         summary_.Record({WalkEvent::Kind::Mended, c.offset, c.length, false, mends});
+    } else {
+        summary_.account.Add(c.offset, c.length, Share::Kept);
     }
     Observe(*streams_.Find(stream), ts, c.timestamp, version, group, c.length);
     copies_.Remember(c, p);
 }
 
-void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason) {
-    summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false, reason});
+void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason, Share share) {
+    summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false, reason}, share);
+}
+
+void PacketWalker::NameUnclaimed(uint64_t upTo) {
+    std::vector<ByteRange> unclaimed = summary_.account.Settle(upTo);
+    for (ByteRange& r : unclaimed)
+        r.zeros = AllZero(window_, r.offset, r.offset + r.size);
+    summary_.RecordUnclaimed(unclaimed);
 }
 
 bool PacketWalker::Segment() {

@@ -52,7 +52,10 @@ private:
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
-    void DropPacket(const PacketCandidate& c, const std::string& reason);
+    void DropPacket(const PacketCandidate& c, const std::string& reason,
+                    Share share = Share::Dropped);
+    // Names what the account has no range for before `upTo`, where nothing can claim it any more.
+    void NameUnclaimed(uint64_t upTo);
 
     Window& window_;
     WalkSummary summary_;

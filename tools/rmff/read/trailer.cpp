@@ -48,9 +48,7 @@ bool StartsTail(Window& window, uint64_t pos) {
     return HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id);
 }
 
-} // namespace
-
-Trailer ReadTrailer(Window& window, const WalkSummary& walk) {
+Trailer Read(Window& window, const WalkSummary& walk) {
     Trailer trailer;
     if (walk.end == DataEnd::EndOfFile) return trailer;
     trailer.metadata = CompleteTail(window, walk.endOffset);
@@ -58,11 +56,31 @@ Trailer ReadTrailer(Window& window, const WalkSummary& walk) {
     if (walk.end == DataEnd::Index) {
         auto after = SkipIndex(window, pos);
         trailer.indexCut = !after;
+        trailer.cutFrom = pos;
         if (!after) return trailer;
+        trailer.index = ByteRange{pos, *after - pos, false};
         pos = *after;
     }
     trailer.metadataCut =
         StartsTail(window, pos) && !(trailer.metadata && trailer.metadata->offset == pos);
+    trailer.cutFrom = pos;
+    return trailer;
+}
+
+} // namespace
+
+Trailer ReadTrailer(Window& window, WalkSummary& walk) {
+    Trailer trailer = Read(window, walk);
+    ByteAccount& account = walk.account;
+    if (trailer.index) account.Add(trailer.index->offset, trailer.index->size, Share::Kept);
+    if (trailer.metadata)
+        account.Add(trailer.metadata->offset, trailer.metadata->size, Share::Kept);
+    if (trailer.indexCut || trailer.metadataCut) {
+        uint64_t end = trailer.metadata && trailer.metadata->offset > trailer.cutFrom
+                           ? trailer.metadata->offset
+                           : window.Size();
+        account.Add(trailer.cutFrom, end - trailer.cutFrom, Share::Dropped);
+    }
     return trailer;
 }
 
