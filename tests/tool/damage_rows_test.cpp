@@ -39,6 +39,7 @@ struct Expected {
     std::vector<std::string> lines;  // each a substring of some output line
     std::vector<std::string> absent; // substrings of no output line
     bool ffmpegNoWorse = true;       // ffmpeg reads the repair with no more errors
+    bool seen = true;                // --check calls the file damaged
 };
 
 struct Row {
@@ -129,6 +130,8 @@ Row IndexCount(const char* name, size_t which, uint32_t (*count)(uint32_t)) {
                     at += U32(b, at + 4);
                 PutU32(b, at + 10, count(U32(b, at + 10)));
                 e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(at) + ": INDX record count " +
+                           std::to_string(U32(b, at + 10)) + ", its size holds"};
                 e.absent = {"dropped:"};
                 return b;
             }};
@@ -500,6 +503,7 @@ const Row kRows[] = {
                      e.kept.begin() + static_cast<std::ptrdiff_t>(j),
                      e.kept.begin() + static_cast<std::ptrdiff_t>(k));
          e.absent = {"mended:", "dropped:"};
+         e.seen = false; // whole packets in another order are a file as good
          return swapped;
      }},
     {"SplicedPacket", "rv10_ac3.rm",
@@ -559,6 +563,7 @@ const Row kRows[] = {
      [](auto b, const Layout& l, Expected& e) {
          FlipBit(b, l.streams[1].offset + 28, 1);
          e.kept = AllBut(l, {});
+         e.seen = false; // a start time is any number
          return b;
      }},
     // 11: a length set huge.
@@ -603,6 +608,12 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     InProcess run = ConvertBytes(damaged, Mode::Repair);
     ASSERT_EQ(run.exitCode, 0) << run.error;
     std::string lines = Joined(run.lines);
+    {
+        testsupport::TempDir dir;
+        WriteFile(dir / "damaged.rm", damaged);
+        ProcessResult check = RunProcess({QUORPEL_PATH, "--check", dir / "damaged.rm"});
+        EXPECT_EQ(check.exitCode, expected.seen ? 5 : 0) << check.out;
+    }
     for (const auto& line : expected.lines)
         EXPECT_THAT(lines, HasSubstr(line));
     for (const auto& line : expected.absent)

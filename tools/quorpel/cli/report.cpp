@@ -65,6 +65,7 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
                         Count(lost.bytes, "byte"));
     std::vector<rmff::WalkEvent> events = result.headerEvents;
     events.insert(events.end(), walk.events.begin(), walk.events.end());
+    events.insert(events.end(), result.trailer.events.begin(), result.trailer.events.end());
     for (const auto& e : events) {
         std::string at = " at offset " + std::to_string(e.offset);
         std::string reason = e.reason.empty() ? "" : ": " + e.reason;

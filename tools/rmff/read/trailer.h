@@ -4,6 +4,7 @@
 #include "tools/rmff/read/walk_summary.h"
 
 #include <optional>
+#include <vector>
 
 namespace rmff {
 
@@ -15,6 +16,7 @@ struct Trailer {
     bool indexCut = false;             // the old index runs past the end of the file
     bool metadataCut = false;          // a tail starts but is incomplete
     uint64_t cutFrom = 0;              // where what is cut off starts
+    std::vector<WalkEvent> events;     // damage seen in the old index
 };
 
 // Reads what follows the data, and puts it in the walk's account: the index as kept (it is
