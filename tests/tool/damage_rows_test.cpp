@@ -284,7 +284,34 @@ Row FilledFromTimestamp(const char* name, const char* fixture, size_t packet, ui
             }};
 }
 
+// 14.4 audio (packets of 32 bytes, every time 0) run on after `cut` from `from`: headers and
+// times are all alike, so copies are told by their content alone.
+Row Ra144Again(const char* name, size_t cutPacket, uint64_t into, size_t fromPacket,
+               int64_t fromShift) {
+    return {name, "ra144_only.rm", [=](auto b, const Layout& l, Expected& e) {
+                uint64_t cut = l.packets[cutPacket].offset + into;
+                uint64_t from = l.packets[fromPacket].offset + fromShift;
+                std::vector<uint8_t> joined(b.begin(),
+                                            b.begin() + static_cast<std::ptrdiff_t>(cut));
+                joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(from), b.end());
+                e.kept = AllBut(l, {});
+                e.absent = {"damaged copy", "mended:"};
+                if (fromPacket + 1 < cutPacket)
+                    e.lines = {"copy of the packet " + At(l.packets[fromPacket + 1].offset)};
+                return joined;
+            }};
+}
+
 const Row kRows[] = {
+    {"Ra144JunkAtABoundary", "ra144_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 7 damaged bytes " + At(l.packets[100].offset)};
+         e.absent = {"copy", "mended:"};
+         return Insert(b, l.packets[100].offset, std::string(7, '\x55'));
+     }},
+    Ra144Again("Ra144RestartedOneByteBack", 100, 0, 100, -1),
+    Ra144Again("Ra144RestartedFromFarBack", 100, 5, 20, 0),
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
     CookAgain("CookRestartedWithALengthDamagedInTheCopy", false, true),
