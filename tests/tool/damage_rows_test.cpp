@@ -302,7 +302,24 @@ Row Ra144Again(const char* name, size_t cutPacket, uint64_t into, size_t fromPac
             }};
 }
 
+// A flipped bit makes the length of a 14.4 packet a multiple of its size, landing on a real header
+// past whole packets: mended to the size, the packets it would swallow kept.
+Row Ra144LengthSwallowing(const char* name, int bit) {
+    return {name, "ra144_only.rm", [=](auto b, const Layout& l, Expected& e) {
+                const LPacket& p = l.packets[100];
+                auto damaged = static_cast<uint16_t>(p.length ^ (1u << bit));
+                PutU16(b, p.offset + 2, damaged);
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: packet of 32 bytes " + At(p.offset) + ": length " +
+                           std::to_string(damaged) + ", set to 32"};
+                e.absent = {"dropped:"};
+                return b;
+            }};
+}
+
 const Row kRows[] = {
+    Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),
+    Ra144LengthSwallowing("Ra144LengthSwallowingSixteen", 9),
     {"Ra144JunkAtABoundary", "ra144_only.rm",
      [](auto b, const Layout& l, Expected& e) {
          e.kept = AllBut(l, {});

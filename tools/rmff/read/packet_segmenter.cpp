@@ -133,6 +133,10 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
         bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
+            if (c.Strict() && confirmed_ && SwallowsPackets(c)) {
+                if (CopiedBefore(c)) continue;
+                return c;
+            }
             if (Links(next)) {
                 pos_ = next;
                 confirmed_ = true;
@@ -542,6 +546,26 @@ std::optional<uint16_t> PacketSegmenter::ConstantSize(const PacketCandidate& c, 
         !OfOneSize(*s, static_cast<uint16_t>(real)) || LeadsToEndId(c))
         return std::nullopt;
     return static_cast<uint16_t>(real);
+}
+
+// In a stream whose packets all have one size, a longer length whose packet the next ones follow
+// at that size: the length is damaged, and would swallow whole packets. Takes `c` at that size.
+bool PacketSegmenter::SwallowsPackets(PacketCandidate& c) {
+    const StreamState* s = streams_.Find(c.stream);
+    if (!s || !s->constant || Sized(*s, c.length)) return false;
+    std::optional<uint16_t> found;
+    for (uint16_t size : s->sizes) {
+        if (size == 0 || size >= c.length || (found && *found == size)) continue;
+        if (!ChainAt(c.offset + size)) continue;
+        if (found) return false; // either size would do
+        found = size;
+    }
+    if (!found) return false;
+    c.readLength = c.length;
+    c.length = *found;
+    pos_ = c.offset + *found;
+    confirmed_ = true;
+    return true;
 }
 
 // Takes `c` with the size its stream's packets have where that is where the next ones follow.

@@ -59,6 +59,7 @@ private:
     bool LeadsToEndId(const PacketCandidate& c);
     std::optional<uint16_t> ConstantSize(const PacketCandidate& c, uint64_t resume);
     bool MendLength(PacketCandidate& c, uint64_t resume);
+    bool SwallowsPackets(PacketCandidate& c);
     bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
     bool AllZero(uint64_t from, uint64_t to);
     void Drop(uint64_t from, uint64_t to, std::string reason = {});
