@@ -49,6 +49,13 @@ struct Row {
     friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
 
+std::vector<size_t> FirstN(size_t n) {
+    std::vector<size_t> first(n);
+    for (size_t i = 0; i < n; ++i)
+        first[i] = i;
+    return first;
+}
+
 std::vector<size_t> AllBut(const Layout& l, std::vector<size_t> left) {
     std::vector<size_t> kept;
     for (size_t i = 0; i < l.packets.size(); ++i)
@@ -317,7 +324,31 @@ Row Ra144LengthSwallowing(const char* name, int bit) {
             }};
 }
 
+// The file cut inside packet `cut`, then the tail of `other` (no header of its own) from inside
+// its packet `from`: what follows is another file's, and none of it is kept.
+Row TailOfAnotherFile(const char* name, const char* fixture, size_t cut, const char* other,
+                      size_t from, std::string line) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                std::vector<uint8_t> o = ReadFile(Fixture(other));
+                Layout ol = ReadLayout(o);
+                b.resize(l.packets[cut].offset + 10);
+                b.insert(b.end(),
+                         o.begin() + static_cast<std::ptrdiff_t>(ol.packets[from].offset + 5),
+                         o.end());
+                e.kept = FirstN(cut);
+                e.lines = {line};
+                e.ffmpegNoWorse = false; // ffmpeg reads the other file's packets as this one's
+                return b;
+            }};
+}
+
 const Row kRows[] = {
+    TailOfAnotherFile("Ra144ThenVideoAndAc3OfAnotherFile", "ra144_only.rm", 120, "rv10_ac3.rm", 60,
+                      "of another file: its size"),
+    TailOfAnotherFile("VideoAndAc3ThenRa144OfAnotherFile", "rv10_ac3.rm", 60, "ra144_only.rm", 100,
+                      "of another file: its time"),
+    TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
+                      "of another file: its size"),
     Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),
     Ra144LengthSwallowing("Ra144LengthSwallowingSixteen", 9),
     {"Ra144JunkAtABoundary", "ra144_only.rm",

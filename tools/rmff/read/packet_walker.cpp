@@ -15,6 +15,10 @@ constexpr size_t kLookAheadPackets = 64;
 constexpr uint64_t kLookAheadBytes = 48 * 1024;
 // Packets of a stream ahead that a timestamp is judged against.
 constexpr int kAheadPackets = 4;
+// Packets of a stream kept before its one size and its time are taken for proof.
+constexpr uint32_t kModelLearnt = 16;
+// How far behind its stream's time, past the furthest it stepped back, a packet is not its.
+constexpr uint64_t kForeignBehindMs = 1'000;
 
 std::string Number(uint64_t n) {
     return std::to_string(n);
@@ -27,6 +31,11 @@ bool InsideBlock(const PacketCandidate& c, uint32_t ts, const StreamState& s,
                  const PacketCandidate* following) {
     return s.seen && s.repeatSeen && OfOneSize(s, c.length) && following &&
            following->timestamp == s.lastTs && std::popcount(ts ^ s.lastTs) == 1;
+}
+
+// Far behind the stream's time, past the furthest it stepped back.
+bool BehindOf(const PacketCandidate& c, const StreamState& s) {
+    return s.seen && uint64_t{c.timestamp} + kForeignBehindMs + s.maxBack < s.lastTs;
 }
 
 } // namespace
@@ -124,6 +133,40 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
     return 2 * (n - p) >= 3 * step && 2 * (ts - p) >= step && 2 * (n - ts) >= step;
 }
 
+// A whole packet that no stream takes for one of its own with a damaged number, and that does
+// not fit its own: of a size far from the one size all its packets have, or far behind the
+// time of its stream, which never stepped back so far, and of every other stream whose time
+// advances. It is another file's (joined on, or a download resumed from another file).
+std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c) {
+    const StreamState* s = streams_.Find(c.stream);
+    if (!s || s->lost || !s->seen || s->packets < kModelLearnt || !c.Strict() || c.readLength != 0)
+        return std::nullopt;
+    if (s->constant && !SizedAbout(*s, c.length))
+        return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
+    auto behind = [&](const StreamState& t) { return BehindOf(c, t); };
+    if (!behind(*s)) return std::nullopt;
+    // The last packets of a run of another file's have few or none ahead.
+    bool runOn = lastForeign_ && lastForeign_->first == c.stream &&
+                 std::llabs(int64_t{c.timestamp} - int64_t{lastForeign_->second}) <
+                     int64_t{kForeignBehindMs};
+    // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
+    // time, this one is out of place (blocks swapped, a time damaged), not another file's.
+    int ahead = 0;
+    for (PacketCandidate& a : queue_) {
+        if (!a.streamOk || a.stream != c.stream || a.copy == 1) continue;
+        if (!behind(*s) || !BehindOf(a, *s)) return std::nullopt;
+        ++ahead;
+    }
+    if (ahead < kAheadPackets && !runOn) return std::nullopt;
+    for (size_t i = 0; i < streams_.Count(); ++i) {
+        const StreamState& other = streams_.At(i);
+        if (&other != s && other.seen && other.typicalStep != 0 && !behind(other))
+            return std::nullopt;
+    }
+    lastForeign_ = std::pair{c.stream, c.timestamp};
+    return "its time, " + Number(c.timestamp) + ", is far behind the file's, " + Number(s->lastTs);
+}
+
 bool PacketWalker::Decide(PacketCandidate c) {
     std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
@@ -181,6 +224,9 @@ bool PacketWalker::Decide(PacketCandidate c) {
     } else if (!c.streamOk) {
         DropPacket(c, "stream number " + Number(stream) + " names no stream");
         return false;
+    } else if (auto why = OfAnotherFile(c)) {
+        DropPacket(c, "of another file: " + *why, Share::Foreign);
+        return false;
     }
     StreamState& st = *streams_.Find(stream);
     const PacketCandidate* following = NextOf(stream);
@@ -212,6 +258,12 @@ bool PacketWalker::Decide(PacketCandidate c) {
         }
         if (group != 0 && st.seen && st.groupsZero && following && following->version == 0 &&
             following->byte10 == 0) {
+            // Damage where its length leads too: the header is the start of that damage (a cut
+            // packet run on into other data).
+            if (c.damageFollows) {
+                DropPacket(c, "packet group " + Number(group) + " and damage after it");
+                return false;
+            }
             note("packet group " + Number(group) + ", set to 0");
             group = 0;
         }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace rmff {
 
@@ -47,6 +48,7 @@ private:
     bool Segment();
     void FillLookAhead();
     bool Decide(PacketCandidate c);
+    std::optional<std::string> OfAnotherFile(const PacketCandidate& c);
     Ahead AheadOf(uint16_t stream);
     const PacketCandidate* NextOf(uint16_t stream);
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
@@ -65,6 +67,7 @@ private:
     std::deque<PacketCandidate> queue_;
     PacketInfo current_;
     bool done_ = false;
+    std::optional<std::pair<uint16_t, uint32_t>> lastForeign_; // stream, time
 };
 
 } // namespace rmff
