@@ -343,6 +343,18 @@ Row TailOfAnotherFile(const char* name, const char* fixture, size_t cut, const c
 }
 
 const Row kRows[] = {
+    // Bytes inserted before two packets two apart: the two whole ones from the first insertion
+    // to the second are a chain of two, kept.
+    {"BytesInsertedBeforeTwoPacketsTwoApart", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t first = l.packets[40].offset, second = l.packets[42].offset;
+         b = Insert(b, second, std::string(3, '\xAA'));
+         b = Insert(b, first, std::string(20, '\xBB'));
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 20 damaged bytes " + At(first),
+                    "dropped: 3 damaged bytes " + At(second + 20)};
+         return b;
+     }},
     TailOfAnotherFile("Ra144ThenVideoAndAc3OfAnotherFile", "ra144_only.rm", 120, "rv10_ac3.rm", 60,
                       "of another file: its size"),
     TailOfAnotherFile("VideoAndAc3ThenRa144OfAnotherFile", "rv10_ac3.rm", 60, "ra144_only.rm", 100,

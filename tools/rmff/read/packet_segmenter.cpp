@@ -474,6 +474,11 @@ bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
         if (next >= zeroStart_ || EndsAt(next, false)) return true;
         PacketCandidate previous = c;
         c = Parse(next);
+        // A few bytes inserted after a whole packet: the next header follows just after them.
+        for (uint64_t d = 1; d <= kLostBytes && !(c.Strict() && c.fit != Fit::Bad) &&
+                             k == kChainLength - 1 && bridge;
+             ++d)
+            c = Parse(next + d);
         if (!c.Strict() || !ResyncPlausible(c, previous.timestamp)) {
             // Packets of a stream of one size may run into one damaged header: a chain goes on
             // past it at that size.
