@@ -343,6 +343,40 @@ Row TailOfAnotherFile(const char* name, const char* fixture, size_t cut, const c
 }
 
 const Row kRows[] = {
+    // 32 KiB from near the end written over a block at a fifth of a long file: the block is no
+    // part of the file there, and does not move its streams' time: every packet it left whole
+    // is kept, once.
+    {"BlockFromNearTheEndOverOneAtAFifth", "long.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const uint64_t n = 32 << 10, to = l.packets[l.packets.size() / 5].offset,
+                        from = b.size() - n - 20000;
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), n,
+                     b.begin() + static_cast<std::ptrdiff_t>(to));
+         std::vector<size_t> hit;
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].offset < to + n && l.packets[i].offset + l.packets[i].length > to)
+                 hit.push_back(i);
+         e.kept = AllBut(l, hit);
+         e.absent = {"of another file", "copy of"};
+         return b;
+     }},
+    // Noise over a packet boundary that holds a header of 95 minutes whose length leads to a
+    // real header past two whole packets: not re-synchronised on, the two kept.
+    {"NoiseWithAHeaderFarAheadOfItsStream", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t noise = l.packets[71].offset;
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(noise), 24, 0xEE);
+         uint64_t header = noise + 4;
+         PutU16(b, header, 0);
+         PutU16(b, header + 2, static_cast<uint16_t>(l.packets[74].offset - header));
+         PutU16(b, header + 4, 1);
+         PutU32(b, header + 6, 5'700'000);
+         b[header + 10] = 0;
+         b[header + 11] = 2;
+         e.kept = AllBut(l, {71});
+         e.absent = {"5700000"};
+         return b;
+     }},
     // Bytes inserted before two packets two apart: the two whole ones from the first insertion
     // to the second are a chain of two, kept.
     {"BytesInsertedBeforeTwoPacketsTwoApart", "rv10_ac3.rm",

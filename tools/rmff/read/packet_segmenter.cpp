@@ -20,6 +20,8 @@ constexpr uint64_t kTrailingZeros = 8;
 // After damage, a stream's packets are not looked for further back than this behind the last
 // one kept: what lies further back is a copy of earlier data, or junk.
 constexpr int64_t kResyncBackMs = 2'000;
+// Packets of a stream kept before its one size rules out a header of another size.
+constexpr uint32_t kSizeKnown = 16;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
@@ -348,7 +350,10 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
                                       std::optional<uint32_t> previous) const {
     if (previous && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return false;
     const StreamState* s = streams_.Find(c.stream);
-    return !(s && s->seen && int64_t{c.timestamp} + kResyncBackMs < int64_t{s->lastTs});
+    if (!s || !s->seen) return true;
+    // Far ahead of its place in the file by its stream's pace: a header inside a payload.
+    if (c.timestamp > s->lastTs && FarFromPlace(*s, c.offset, c.timestamp)) return false;
+    return int64_t{c.timestamp} + kResyncBackMs >= int64_t{s->lastTs};
 }
 
 // Where the next packet starts when `c` lost up to kLostBytes bytes: a plausible header there
@@ -360,7 +365,10 @@ std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate&
         std::max(c.offset + PacketHeaderSize(c.version), next - std::min(next, kLostBytes));
     for (uint64_t q = next; q-- > first;) {
         PacketCandidate h = Parse(q);
-        if (!h.Strict() || h.fit != Fit::Good) continue;
+        if (!h.Strict() || h.fit != Fit::Good || !ResyncPlausible(h, c.timestamp)) continue;
+        // Nor one of a size no packet of its stream has: bytes of a payload.
+        const StreamState* s = streams_.Find(h.stream);
+        if (s && s->constant && s->packets >= kSizeKnown && !SizedAbout(*s, h.length)) continue;
         uint64_t after = q + h.length;
         if (after > restart) continue;
         PacketCandidate n = Parse(after);

@@ -353,8 +353,35 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
     } else {
         summary_.account.Add(c.offset, c.length, Share::Kept);
     }
-    Observe(*streams_.Find(stream), ts, c.timestamp, version, group, c.length);
+    if (!Displaced(stream, ts, c.offset)) {
+        StreamState& s = *streams_.Find(stream);
+        Observe(s, ts, c.timestamp, version, group, c.length);
+        Place(s, c.offset);
+    }
     copies_.Remember(c, p);
+}
+
+// Far ahead of its stream's time and of the file's (the furthest of the streams whose time
+// advances), and far from its place in the file by its stream's pace or with packets ahead
+// returning to the file's time: data from later in the file
+// written over this part. It is kept, being whole, but does not move its stream's time, or the
+// file's own packets after it would seem out of place.
+bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
+    const StreamState& s = *streams_.Find(stream);
+    if (!s.seen || s.packets < kModelLearnt) return false;
+    uint64_t clock = s.lastTs;
+    for (size_t i = 0; i < streams_.Count(); ++i)
+        if (streams_.At(i).seen && streams_.At(i).typicalStep != 0)
+            clock = std::max<uint64_t>(clock, streams_.At(i).lastTs);
+    if (ts <= clock + kForeignBehindMs) return false;
+    if (FarFromPlace(s, offset, ts)) return true;
+    for (const PacketCandidate& a : queue_) {
+        const StreamState* t = a.streamOk ? streams_.Find(a.stream) : nullptr;
+        if (t && t->seen && t->typicalStep != 0 && a.copy != 1 &&
+            a.timestamp <= clock + kForeignBehindMs / 2)
+            return true;
+    }
+    return false;
 }
 
 void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason, Share share) {

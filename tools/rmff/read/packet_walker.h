@@ -49,6 +49,7 @@ private:
     void FillLookAhead();
     bool Decide(PacketCandidate c);
     std::optional<std::string> OfAnotherFile(const PacketCandidate& c);
+    bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
     Ahead AheadOf(uint16_t stream);
     const PacketCandidate* NextOf(uint16_t stream);
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
