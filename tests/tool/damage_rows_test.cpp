@@ -342,7 +342,29 @@ Row TailOfAnotherFile(const char* name, const char* fixture, size_t cut, const c
             }};
 }
 
+// Text saved before the file (an HTTP response's headers, a redirect page before them).
+Row TextBefore(const char* name, std::string text) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                e.kept = AllBut(l, {});
+                e.lines = {"dropped: " + std::to_string(text.size()) +
+                           " header bytes at offset 0: text before the file header"};
+                return Insert(b, 0, text);
+            }};
+}
+
 const Row kRows[] = {
+    TextBefore("HttpHeadersBefore", "HTTP/1.1 200 OK\r\nContent-Type: application/"
+                                    "vnd.rn-realmedia\r\nContent-Length: 113421\r\n\r\n"),
+    TextBefore("RedirectPageAndHeadersBefore",
+               "HTTP/1.1 302 Found\r\nLocation: http://example.org/a.rm\r\n\r\n<html><body>"
+               "Moved</body></html>\r\nHTTP/1.1 200 OK\r\nContent-Length: 113421\r\n\r\n"),
+    {"FileHeaderIdBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         FlipBit(b, 1, 2);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: header at offset 0: file header id \".VMF\", set to \".RMF\""};
+         return b;
+     }},
     // 32 KiB from near the end written over a block at a fifth of a long file: the block is no
     // part of the file there, and does not move its streams' time: every packet it left whole
     // is kept, once.

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kPropertiesSize = 50;
 constexpr size_t kMediaFixedSize = 46;
 constexpr size_t kScanChunk = 64 * 1024;
+// Text before the file header looked through for it (HTTP headers and an error page).
+constexpr uint64_t kLeadingTextBytes = 64 * 1024;
 // Packets looked at to learn which stream numbers the data uses.
 constexpr int kSurveyPackets = 4096;
 constexpr uint64_t kSurveyBytes = uint64_t{8} << 20;
@@ -49,8 +51,7 @@ public:
     explicit Reader(Window& window) : w_(window), size_(window.Size()) {}
 
     ParsedHeader Read() {
-        ReadFileHeader();
-        uint64_t pos = out_.header.fileHeader.size();
+        uint64_t pos = ReadFileHeader();
         for (;;) {
             if (pos >= size_) throw InputError("cut off before the media data");
             // A copy: the checks below may refill the window.
@@ -151,22 +152,66 @@ public:
     }
 
 private:
-    void ReadFileHeader() {
+    // Reads the file header; returns where the objects after it start.
+    uint64_t ReadFileHeader() {
         if (size_ == 0) throw InputError("the file is empty");
-        auto prefix = w_.At(0, kObjectPrefixSize);
-        if (!HasId(prefix, kFileId)) throw InputError("not a RealMedia file");
+        uint64_t start = FileHeaderStart();
+        if (start > 0) Dropped(0, start, "text before the file header");
+        std::vector<uint8_t> prefix =
+            ReadBytes(start, std::min<uint64_t>(kObjectPrefixSize, size_ - start));
         if (prefix.size() < kObjectPrefixSize) throw InputError("cut off inside the headers");
         uint32_t size = GetU32(prefix.data() + 4);
         // num_headers is the last field: at 12 in the rare 16-byte form, at 14 in the usual one.
         if (size != 16 && size != 18) {
-            if (size_ < 18 || !StartsSomething(18)) throw InputError("damaged file header");
-            Mended(0, 18, ".RMF size " + std::to_string(size) + ", set to 18");
+            if (size_ < start + 18 || !StartsSomething(start + 18))
+                throw InputError("damaged file header");
+            Mended(start, 18, ".RMF size " + std::to_string(size) + ", set to 18");
             size = 18;
         }
-        if (size_ < size) throw InputError("cut off inside the headers");
-        out_.header.fileHeader = ReadBytes(0, size);
-        out_.account.Add(0, size, Share::Kept);
+        if (size_ < start + size) throw InputError("cut off inside the headers");
+        out_.header.fileHeader = ReadBytes(start, size);
+        if (!HasId(out_.header.fileHeader, kFileId)) {
+            Mended(start, size, "file header id \"" + Id(prefix) + "\", set to \".RMF\"");
+            std::copy_n(kFileId, 4, out_.header.fileHeader.begin());
+        }
+        out_.account.Add(start, size, Share::Kept);
         PutU32(out_.header.fileHeader.data() + 4, size); // where it was mended
+        return start + size;
+    }
+
+    // A file header at `at`, followed by what must follow one; with `damagedId`, one whose id
+    // has one byte damaged, of the usual size, followed by file or stream properties.
+    bool FileHeaderAt(uint64_t at, bool damagedId) {
+        std::vector<uint8_t> b = ReadBytes(at, std::min<uint64_t>(kObjectPrefixSize, size_ - at));
+        if (b.size() < kObjectPrefixSize) return !damagedId && at == 0 && HasId(b, kFileId);
+        uint32_t size = GetU32(b.data() + 4);
+        auto followed = [&](bool cont) {
+            auto next = w_.At(at + size, 4);
+            return HasId(next, kPropertiesId) || HasId(next, kMediaId) ||
+                   (cont && HasId(next, "CONT"));
+        };
+        if (damagedId) {
+            int differ = 0;
+            for (size_t i = 0; i < 4; ++i)
+                differ += b[i] != static_cast<uint8_t>(kFileId[i]);
+            return differ == 1 && size == 18 && followed(false);
+        }
+        if (!HasId(b, kFileId)) return false;
+        return at == 0 ||
+               ((size == 16 || size == 18) && GetU16(b.data() + 8) <= 1 && followed(true));
+    }
+
+    // Where the file header is: at the start, with its id whole or one byte of it damaged; or
+    // after leading text (a saved HTTP response's headers, an error page before them).
+    uint64_t FileHeaderStart() {
+        if (FileHeaderAt(0, false) || FileHeaderAt(0, true)) return 0;
+        uint64_t limit = std::min<uint64_t>(size_, kLeadingTextBytes);
+        for (uint64_t at = 1; at < limit; ++at) {
+            uint8_t c = w_.At(at - 1, 1)[0];
+            if (c != '\r' && c != '\n' && c != '\t' && (c < 0x20 || c >= 0x7f)) break;
+            if (w_.At(at, 1)[0] == '.' && FileHeaderAt(at, false)) return at;
+        }
+        throw InputError("not a RealMedia file");
     }
 
     std::vector<uint8_t> ReadBytes(uint64_t offset, uint64_t size) {
