@@ -352,7 +352,28 @@ Row TextBefore(const char* name, std::string text) {
             }};
 }
 
+// A short tail after the file: the last packet kept, the tail dropped and named, or kept when
+// it is an ID3v1 tag.
+Row TailAfter(const char* name, const char* fixture, std::string tail, bool dropped) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                e.kept = AllBut(l, {});
+                // ffmpeg ends its files with 8 zero bytes, now before the tail.
+                uint64_t at = b.size() - 8;
+                if (dropped)
+                    e.lines = {"dropped: " + std::to_string(tail.size() + 8) + " damaged bytes " +
+                               At(at)};
+                else
+                    e.absent = {"dropped:"};
+                e.seen = dropped;
+                b.insert(b.end(), tail.begin(), tail.end());
+                return b;
+            }};
+}
+
 const Row kRows[] = {
+    TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
+    TailAfter("Ac3ThenFfBytes", "ac3_only.rm", std::string(21, '\xFF'), true),
+    TailAfter("Ra144ThenATag", "ra144_only.rm", "TAG" + std::string(125, 'x'), false),
     TextBefore("HttpHeadersBefore", "HTTP/1.1 200 OK\r\nContent-Type: application/"
                                     "vnd.rn-realmedia\r\nContent-Length: 113421\r\n\r\n"),
     TextBefore("RedirectPageAndHeadersBefore",

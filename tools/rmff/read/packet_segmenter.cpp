@@ -203,6 +203,13 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
                 return c;
             }
             bool restart = FileHeaderAt(*resume);
+            // The writer's padding before an object that ends the data is no damage.
+            if (*resume - pos_ < kPadding && AllZero(pos_, *resume) && !restart &&
+                EndsAt(*resume, true)) {
+                summary_.account.Add(pos_, *resume - pos_, Share::Kept);
+                pos_ = *resume;
+                continue;
+            }
             Drop(pos_, *resume,
                  restart && c.fit != Fit::Bad && c.Strict()
                      ? "packet cut off where the file starts again"
