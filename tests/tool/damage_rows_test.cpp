@@ -370,7 +370,21 @@ Row TailAfter(const char* name, const char* fixture, std::string tail, bool drop
             }};
 }
 
+// A stream header's name length set to 255: its size and its other lengths prove the value.
+Row NameLength255(const char* name, const char* fixture, size_t stream) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                const LStream& s = l.streams[stream];
+                b.at(s.offset + 40) = 255;
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(s.offset) + ": stream header name length 255, " +
+                           "set to " + std::to_string(s.name.size())};
+                return b;
+            }};
+}
+
 const Row kRows[] = {
+    NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
+    NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
     TailAfter("Ac3ThenFfBytes", "ac3_only.rm", std::string(21, '\xFF'), true),
     TailAfter("Ra144ThenATag", "ra144_only.rm", "TAG" + std::string(125, 'x'), false),

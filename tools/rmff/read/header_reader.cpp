@@ -447,6 +447,23 @@ private:
             bytes[at] = stored;
         }
         if (fits == 1) return found;
+        // Any value of the name length, where only one makes the other lengths add up to the
+        // size (the name is free text, the mime type readable).
+        if (fits == 0) {
+            uint8_t stored = bytes[nameAt];
+            for (int value = 0; value < 256; ++value) {
+                bytes[nameAt] = static_cast<uint8_t>(value);
+                if (value == stored) continue;
+                if (auto m = parse(bytes)) {
+                    ++fits;
+                    found = std::pair{std::move(*m), "stream header name length " +
+                                                         std::to_string(stored) + ", set to " +
+                                                         std::to_string(value)};
+                }
+            }
+            bytes[nameAt] = stored;
+            if (fits == 1) return found;
+        }
         if (fits > 1 || mimeAt >= bytes.size()) return std::nullopt;
         size_t tsdAt = mimeAt + 1 + bytes[mimeAt];
         if (tsdAt + 4 > bytes.size()) return std::nullopt;
