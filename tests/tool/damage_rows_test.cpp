@@ -383,6 +383,15 @@ Row NameLength255(const char* name, const char* fixture, size_t stream) {
 }
 
 const Row kRows[] = {
+    // The times of two neighbouring packets one bit off each: one repair mends both.
+    {"TimestampsOfTwoNeighboursOneBitOff", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         for (size_t k : {70u, 71u})
+             FlipBit(b, l.packets[k].offset + 8, 4);
+         e.kept = AllBut(l, {});
+         e.lines = {"repaired: 132 packets kept, 2 mended"};
+         return b;
+     }},
     NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
     NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
@@ -813,6 +822,10 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
         EXPECT_EQ(out[i].flags, want.flags) << i;
         EXPECT_EQ(out[i].payload, want.payload) << i;
     }
+    // One repair reaches the fixed point.
+    InProcess again = ConvertBytes(run.output, Mode::Repair);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.output == run.output) << "repairing the repair changes it";
     // Demux walks the same way: it fails only where the repair kept no stream of its kind.
     for (auto [mode, kind] : {std::pair{Mode::Audio, "audio/"}, std::pair{Mode::Video, "video/"}}) {
         bool has = std::any_of(checked.layout.streams.begin(), checked.layout.streams.end(),
