@@ -4,6 +4,7 @@
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
 #include "tools/rmff/format/stream_kind.h"
+#include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/packet_info.h"
 
 #include <algorithm>
@@ -297,12 +298,10 @@ private:
     std::optional<uint16_t> PacketAt(uint64_t pos) {
         auto b = w_.At(pos, 13);
         if (b.size() < 12) return std::nullopt;
-        uint16_t version = GetU16(b.data());
-        if (version > 1) return std::nullopt;
-        uint16_t length = GetU16(b.data() + 2);
-        if (length < PacketHeaderSize(version) || pos + length > size_) return std::nullopt;
-        if (version == 0 && (b[11] & ~0x03) != 0) return std::nullopt;
-        return length;
+        PacketCandidate c = ReadPacketHeader(b, pos, nullptr);
+        if (!c.Strict() || b.size() < PacketHeaderSize(c.version) || pos + c.length > size_)
+            return std::nullopt;
+        return c.length;
     }
 
     bool PacketChainAt(uint64_t pos, int links) {

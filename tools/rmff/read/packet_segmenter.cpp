@@ -2,6 +2,7 @@
 
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
+#include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/read/zero_tail.h"
 
@@ -49,36 +50,9 @@ PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const Strea
 }
 
 PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
-    PacketCandidate c;
-    c.offset = pos;
-    c.versionOk = c.lengthOk = c.streamOk = c.flagsOk = true;
     auto b = window_.At(pos, 13);
-    size_t n = b.size();
-    auto cut = [&c] {
-        c.fit = c.Strict() ? Fit::PastEnd : Fit::Bad;
-        return c;
-    };
-    if (n < 2) {
-        c.fit = n == 0 || b[0] == 0 ? Fit::PastEnd : Fit::Bad;
-        return c;
-    }
-    c.version = GetU16(b.data());
-    c.versionOk = c.version <= 1;
-    size_t headerSize = c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0;
-    if (n < 4) return cut();
-    c.length = GetU16(b.data() + 2);
-    c.lengthOk = c.length >= headerSize;
-    if (n < 6) return cut();
-    c.stream = GetU16(b.data() + 4);
-    c.streamOk = streams_.Has(c.stream);
-    if (n < 10) return cut();
-    c.timestamp = GetU32(b.data() + 6);
-    if (n < headerSize) return cut();
-    c.byte10 = b[10];
-    c.byte11 = b[11];
-    c.byte12 = n > 12 ? b[12] : 0;
-    // A header whose version is damaged is read as version 0, the common one.
-    c.flagsOk = c.version == 1 || (c.byte11 & ~0x03) == 0;
+    PacketCandidate c = ReadPacketHeader(b, pos, &streams_);
+    if (b.size() < (c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0)) return c;
     c.fit = !c.lengthOk ? Fit::Bad : Fits(pos, c.length) ? Fit::Good : Fit::PastEnd;
     return c;
 }

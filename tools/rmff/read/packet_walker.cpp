@@ -1,6 +1,7 @@
 #include "tools/rmff/read/packet_walker.h"
 
 #include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/zero_tail.h"
 
 #include <algorithm>
@@ -252,9 +253,9 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // Flags and group of version 0 headers: bits no packet of the stream has.
     uint8_t group = c.byte10, flags = c.byte11;
     if (version == 0) {
-        if ((flags & ~0x03) != 0) {
-            note("flags " + Number(flags) + ", set to " + Number(flags & 0x03));
-            flags &= 0x03;
+        if ((flags & ~kPacketFlags) != 0) {
+            note("flags " + Number(flags) + ", set to " + Number(flags & kPacketFlags));
+            flags &= kPacketFlags;
         }
         if (group != 0 && st.seen && st.groupsZero && following && following->version == 0 &&
             following->byte10 == 0) {
