@@ -49,6 +49,16 @@ struct Row {
     friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
 
+// The clean stream an output stream is (streams are renumbered from 0 where one is left out).
+uint16_t CleanNumber(const Layout& clean, const Layout& out, uint16_t number) {
+    const LStream* s = out.Stream(number);
+    const LStream* same = clean.Stream(number);
+    if (s && same && same->mime == s->mime && same->typeSpecific == s->typeSpecific) return number;
+    for (const LStream& c : clean.streams)
+        if (s && c.mime == s->mime && c.typeSpecific == s->typeSpecific) return c.number;
+    return UINT16_MAX;
+}
+
 std::vector<size_t> FirstN(size_t n) {
     std::vector<size_t> first(n);
     for (size_t i = 0; i < n; ++i)
@@ -191,8 +201,25 @@ std::vector<uint8_t> TwoCookStreams() {
     return BuildRm(recipe);
 }
 
+// 14.4 audio with one video key frame among its first packets (the video's others left out).
+std::vector<uint8_t> OneVideoFrameAmong14_4() {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ra144.rm"));
+    Layout l = ReadLayout(b);
+    std::vector<uint8_t> out(b.begin(),
+                             b.begin() + static_cast<std::ptrdiff_t>(l.dataObjects[0] + 18));
+    bool frame = false;
+    for (const LPacket& p : l.packets) {
+        if (p.stream == 0 && frame) continue;
+        frame = frame || p.stream == 0;
+        auto at = b.begin() + static_cast<std::ptrdiff_t>(p.offset);
+        out.insert(out.end(), at, at + p.length);
+    }
+    return out;
+}
+
 std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     return ReadFile(Fixture(fixture));
 }
@@ -383,6 +410,20 @@ Row NameLength255(const char* name, const char* fixture, size_t stream) {
 }
 
 const Row kRows[] = {
+    // The video's header lost where its one frame lies among the first 14.4 packets: the frame
+    // is not taken for an audio packet with a damaged number.
+    {"VideoHeaderLostBeside14_4", "one video frame among 14.4",
+     [](auto b, const Layout& l, Expected& e) {
+         const LStream& video = l.streams[0];
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(video.offset),
+                     46 + video.name.size() + video.mime.size() + video.typeSpecific.size(), 0);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 1) e.kept.push_back(i);
+         e.lines = {"stream number 0 names no stream"};
+         e.absent = {"set to 1"};
+         e.ffmpegNoWorse = false; // ffmpeg reads no stream from the damaged file
+         return b;
+     }},
     // The times of two neighbouring packets one bit off each: one repair mends both.
     {"TimestampsOfTwoNeighboursOneBitOff", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
@@ -817,7 +858,7 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     ASSERT_EQ(out.size(), expected.kept.size()) << lines;
     for (size_t i = 0; i < out.size(); ++i) {
         const LPacket& want = layout.packets[expected.kept[i]];
-        EXPECT_EQ(layout.streams[out[i].stream].number, want.stream) << i;
+        EXPECT_EQ(CleanNumber(layout, checked.layout, out[i].stream), want.stream) << i;
         EXPECT_EQ(out[i].timestamp, want.timestamp) << i;
         EXPECT_EQ(out[i].flags, want.flags) << i;
         EXPECT_EQ(out[i].payload, want.payload) << i;

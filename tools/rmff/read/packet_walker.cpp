@@ -127,6 +127,11 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
     const PacketCandidate* next = NextOf(stream);
     if (!next) return false;
     if (t->constant && !Sized(*t, c.length)) return false;
+    // Before its one size is learnt: every packet of it so far, and the next, of one size.
+    if (!t->constant && t->packets <= t->lengths.size() && c.length != next->length &&
+        std::all_of(t->lengths.begin(), t->lengths.begin() + t->packets,
+                    [&](uint16_t l) { return l == next->length; }))
+        return false;
     uint64_t p = t->lastTs, n = next->timestamp, ts = c.timestamp;
     if (!knownStream && p == ts && ts == n) return true;
     uint64_t step = t->typicalStep;
