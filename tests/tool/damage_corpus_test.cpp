@@ -283,6 +283,24 @@ TEST_P(DamageCorpusTest, KeepsEveryWholePacketAndNothingStray) {
     EXPECT_EQ(failures, 0u);
 }
 
+// The smallest window the walk takes is refilled many times over a file: views kept across a
+// refill would read freed memory (the sanitizers see it), and the result must be the one a
+// window holding the whole file gives.
+TEST(DamageCorpusWindow, TheSmallestWindowGivesWhatAWholeFileWindowGives) {
+    constexpr size_t kSmallest = 64 * 1024 + 16;
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout layout = ReadLayout(clean);
+    for (const DamagedCopy& copy : DamageCorpus(clean, layout, 17, 2)) {
+        for (Mode mode : {Mode::Video, Mode::Repair}) {
+            InProcess small = ConvertBytes(copy.bytes, mode, kSmallest);
+            InProcess whole = ConvertBytes(copy.bytes, mode);
+            EXPECT_EQ(small.exitCode, whole.exitCode) << DamageName(copy.kind) << copy.what;
+            EXPECT_TRUE(small.output == whole.output) << DamageName(copy.kind) << copy.what;
+            EXPECT_EQ(small.lines, whole.lines) << DamageName(copy.kind) << copy.what;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamageCorpusTest,
                          ::testing::Values("rv10_ac3.rm", "rv20_ac3.rmvb", "rv10_only.rm",
                                            "ac3_only.rm", "rich.rm", "multirate_v1.rm",

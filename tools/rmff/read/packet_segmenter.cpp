@@ -7,6 +7,7 @@
 #include "tools/rmff/read/zero_tail.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 
@@ -77,7 +78,11 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
             Finish(DataEnd::EndOfFile);
             break;
         }
-        auto id = window_.At(pos_, 4);
+        // A copy: the checks below may refill the window.
+        std::array<uint8_t, 4> idBytes{};
+        auto shown = window_.At(pos_, 4);
+        std::copy(shown.begin(), shown.end(), idBytes.begin());
+        std::span<const uint8_t> id(idBytes.data(), shown.size());
         if (auto start = FileHeaderAfterPadding(pos_)) {
             if (StartsAgain(*start)) continue;
             break;
