@@ -149,8 +149,8 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
         return std::nullopt;
     if (s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
-    auto behind = [&](const StreamState& t) { return BehindOf(c, t); };
-    if (!behind(*s)) return std::nullopt;
+    if (!BehindOf(c, *s)) return std::nullopt;
+    auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
     // The last packets of a run of another file's have few or none ahead.
     bool runOn = lastForeign_ && lastForeign_->first == c.stream &&
                  std::llabs(int64_t{c.timestamp} - int64_t{lastForeign_->second}) <
@@ -160,13 +160,13 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
     int ahead = 0;
     for (PacketCandidate& a : queue_) {
         if (!a.streamOk || a.stream != c.stream || a.copy == 1) continue;
-        if (!behind(*s) || !BehindOf(a, *s)) return std::nullopt;
+        if (!behind(a)) return std::nullopt;
         ++ahead;
     }
     if (ahead < kAheadPackets && !runOn) return std::nullopt;
     for (size_t i = 0; i < streams_.Count(); ++i) {
         const StreamState& other = streams_.At(i);
-        if (&other != s && other.seen && other.typicalStep != 0 && !behind(other))
+        if (&other != s && other.seen && other.typicalStep != 0 && !BehindOf(c, other))
             return std::nullopt;
     }
     lastForeign_ = std::pair{c.stream, c.timestamp};
@@ -369,9 +369,9 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
 
 // Far ahead of its stream's time and of the file's (the furthest of the streams whose time
 // advances), and far from its place in the file by its stream's pace or with packets ahead
-// returning to the file's time: data from later in the file
-// written over this part. It is kept, being whole, but does not move its stream's time, or the
-// file's own packets after it would seem out of place.
+// returning to the file's time: data from later in the file written over this part. It is kept,
+// being whole, but does not move its stream's time, or the file's own packets after it would
+// seem out of place.
 bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
     const StreamState& s = *streams_.Find(stream);
     if (!s.seen || s.packets < kModelLearnt) return false;
