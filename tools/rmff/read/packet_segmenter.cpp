@@ -52,7 +52,7 @@ PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const Strea
 
 PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
     auto b = window_.At(pos, 13);
-    PacketCandidate c = ReadPacketHeader(b, pos, &streams_);
+    PacketCandidate c = ReadWholePacketHeader(b, pos, &streams_);
     if (b.size() < (c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0)) return c;
     c.fit = !c.lengthOk ? Fit::Bad : Fits(pos, c.length) ? Fit::Good : Fit::PastEnd;
     return c;
