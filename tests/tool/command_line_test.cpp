@@ -98,6 +98,12 @@ TEST(Check, GivesAVerdictPerFileAndTheWorstAsItsStatus) {
     bytes.resize(60000);
     WriteFile(cut, bytes);
     WriteFile(text, Bytes("not a media file\n"));
+    // A last packet that ends in zeros of its own, before the writer's 8: no zero-filled tail.
+    const std::string zeros = dir / "zeros.rm";
+    std::vector<uint8_t> ending = ReadFile(clean);
+    Layout layout = ReadLayout(ending);
+    std::fill_n(ending.begin() + static_cast<std::ptrdiff_t>(layout.dataEnd - 15), 15, 0);
+    WriteFile(zeros, ending);
     struct Case {
         std::vector<std::string> files;
         int exitCode;
@@ -107,6 +113,7 @@ TEST(Check, GivesAVerdictPerFileAndTheWorstAsItsStatus) {
                                 "60000 bytes (0 mended), and leaves out 234";
     const Case cases[] = {
         {{clean}, 0, {"verdict: intact"}},
+        {{zeros}, 0, {"verdict: intact"}},
         {{clean, FfmpegFixture("rv20_ac3.rmvb")}, 0, {"verdict: intact", "verdict: intact"}},
         {{clean, cut}, 5, {"verdict: intact", damaged}},
         {{cut, text, clean},
@@ -135,7 +142,7 @@ TEST(Check, GivesAVerdictPerFileAndTheWorstAsItsStatus) {
     ProcessResult check = RunProcess({QUORPEL_PATH, "--check", cut});
     EXPECT_THAT(check.out, HasSubstr("dropped: cut-off packet of 234 bytes at offset 59766\n"));
     EXPECT_THAT(check.out, HasSubstr("repaired: 71 packets kept"));
-    EXPECT_EQ(dir.List().size(), 2u);
+    EXPECT_EQ(dir.List().size(), 3u);
 }
 
 // A failure of the tool itself is not blamed on the input: it has a status and a message of its

@@ -626,10 +626,12 @@ void PacketSegmenter::Finish(DataEnd end) {
     summary_.end = end;
     summary_.endOffset = pos_;
     if (end != DataEnd::EndOfFile) return;
-    // Fewer zeros than a packet header are the writer's padding.
-    bool tail = fileEnd_ - zeroStart_ >= kPadding;
-    if (tail) summary_.zeroTail = fileEnd_ - zeroStart_;
-    summary_.account.Add(zeroStart_, fileEnd_ - zeroStart_, tail ? Share::Dropped : Share::Kept);
+    // The zeros after the last packet (which may end in zeros of its own); fewer than a packet
+    // header are the writer's padding.
+    uint64_t start = std::max(zeroStart_, std::min(pos_, fileEnd_));
+    bool tail = fileEnd_ - start >= kPadding;
+    if (tail) summary_.zeroTail = fileEnd_ - start;
+    summary_.account.Add(start, fileEnd_ - start, tail ? Share::Dropped : Share::Kept);
 }
 
 } // namespace rmff
