@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ TEST(Arguments, AnythingButTheFormsIsAUsageErrorThatSaysWhatIsWrong) {
         {{"--audio", in, "-W"}, "quorpel: no OUTPUT after -W"},
         {{"+u=y", in, "-W", out, "extra"}, "quorpel: unexpected argument 'extra'"},
         {{"--help", "--version"}, "quorpel: unexpected argument '--version'"},
+        {{"--check"}, "quorpel: no FILE after '--check'"},
     };
     for (const auto& [args, problem] : cases) {
         std::vector<std::string> argv = {QUORPEL_PATH};
@@ -88,6 +90,62 @@ TEST(Arguments, HelpAndVersion) {
     ProcessResult version = RunProcess({QUORPEL_PATH, "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_THAT(version.out, ::testing::MatchesRegex("quorpel [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+// The account without writing: a verdict per file, and a status for the worst of them.
+TEST(Check, GivesAVerdictPerFileAndTheWorstAsItsStatus) {
+    testsupport::TempDir dir;
+    const std::string clean = FfmpegFixture("rv10_ac3.rm"), cut = dir / "cut.rm",
+                      text = dir / "text.rm", missing = dir / "missing.rm";
+    std::vector<uint8_t> bytes = ReadFile(clean);
+    bytes.resize(60000);
+    WriteFile(cut, bytes);
+    WriteFile(text, Bytes("not a media file\n"));
+    // A last packet that ends in zeros of its own, before the writer's 8: no zero-filled tail.
+    const std::string zeros = dir / "zeros.rm";
+    std::vector<uint8_t> ending = ReadFile(clean);
+    Layout layout = ReadLayout(ending);
+    std::fill_n(ending.begin() + static_cast<std::ptrdiff_t>(layout.dataEnd - 15), 15, 0);
+    WriteFile(zeros, ending);
+    struct Case {
+        std::vector<std::string> files;
+        int exitCode;
+        std::vector<std::string> verdicts;
+    };
+    const std::string damaged = "verdict: damaged: a repair keeps 71 packets and 59766 of the "
+                                "60000 bytes (0 mended), and leaves out 234";
+    const Case cases[] = {
+        {{clean}, 0, {"verdict: intact"}},
+        {{zeros}, 0, {"verdict: intact"}},
+        {{clean, FfmpegFixture("rv20_ac3.rmvb")}, 0, {"verdict: intact", "verdict: intact"}},
+        {{clean, cut}, 5, {"verdict: intact", damaged}},
+        {{cut, text, clean},
+         1,
+         {damaged, "verdict: unusable: not a RealMedia file", "verdict: intact"}},
+        {{missing}, 1, {"verdict: unusable: cannot open"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {QUORPEL_PATH, "--check"};
+        argv.insert(argv.end(), c.files.begin(), c.files.end());
+        ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+        EXPECT_EQ(r.err, "");
+        std::vector<std::string> checks, verdicts;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("check: ", 0) == 0) checks.push_back(line.substr(7));
+            if (line.rfind("verdict: ", 0) == 0) verdicts.push_back(line);
+        }
+        EXPECT_EQ(checks, c.files);
+        ASSERT_EQ(verdicts.size(), c.verdicts.size()) << r.out;
+        for (size_t i = 0; i < verdicts.size(); ++i)
+            EXPECT_THAT(verdicts[i], StartsWith(c.verdicts[i]));
+    }
+    // The cut file's lines are those its repair prints, and nothing is written.
+    ProcessResult check = RunProcess({QUORPEL_PATH, "--check", cut});
+    EXPECT_THAT(check.out, HasSubstr("dropped: cut-off packet of 234 bytes at offset 59766\n"));
+    EXPECT_THAT(check.out, HasSubstr("repaired: 71 packets kept"));
+    EXPECT_EQ(dir.List().size(), 3u);
 }
 
 // A failure of the tool itself is not blamed on the input: it has a status and a message of its

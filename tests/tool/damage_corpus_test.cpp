@@ -8,6 +8,7 @@
 #include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/in_process.h"
+#include "tests/tool/support/report_lines.h"
 #include "tests/tool/support/rm_checker.h"
 
 #include <chrono>
@@ -113,6 +114,15 @@ public:
                 Fail("packet written " + std::to_string(times) +
                      " times: " + Describe(layout_.packets[i]));
         if (mode_ == Mode::Repair) {
+            // The account: every byte kept, mended or named, adding up to the file.
+            auto shares = SharesOf(run.lines);
+            if (!shares || shares->total != copy_.bytes.size() ||
+                shares->Sum() != copy_.bytes.size())
+                Fail("the bytes kept, mended and left out do not add up to the file");
+            else if (NamedBytes(run.lines) != shares->copies + shares->foreign + shares->dropped)
+                Fail("the \"dropped:\" lines name " + std::to_string(NamedBytes(run.lines)) +
+                     " bytes, the account leaves out " +
+                     std::to_string(shares->copies + shares->foreign + shares->dropped));
             InProcess again = ConvertBytes(run.output, Mode::Repair);
             if (again.exitCode != 0 || again.output != run.output)
                 Fail("repairing the repair changes it");
@@ -271,6 +281,24 @@ TEST_P(DamageCorpusTest, KeepsEveryWholePacketAndNothingStray) {
     }
     std::printf("%s", table.str().c_str());
     EXPECT_EQ(failures, 0u);
+}
+
+// The smallest window the walk takes is refilled many times over a file: views kept across a
+// refill would read freed memory (the sanitizers see it), and the result must be the one a
+// window holding the whole file gives.
+TEST(DamageCorpusWindow, TheSmallestWindowGivesWhatAWholeFileWindowGives) {
+    constexpr size_t kSmallest = 64 * 1024 + 16;
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout layout = ReadLayout(clean);
+    for (const DamagedCopy& copy : DamageCorpus(clean, layout, 17, 2)) {
+        for (Mode mode : {Mode::Video, Mode::Repair}) {
+            InProcess small = ConvertBytes(copy.bytes, mode, kSmallest);
+            InProcess whole = ConvertBytes(copy.bytes, mode);
+            EXPECT_EQ(small.exitCode, whole.exitCode) << DamageName(copy.kind) << copy.what;
+            EXPECT_TRUE(small.output == whole.output) << DamageName(copy.kind) << copy.what;
+            EXPECT_EQ(small.lines, whole.lines) << DamageName(copy.kind) << copy.what;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamageCorpusTest,

@@ -6,6 +6,7 @@
 #include "tests/tool/support/files.h"
 #include "tests/tool/support/fixtures.h"
 #include "tests/tool/support/in_process.h"
+#include "tests/tool/support/report_lines.h"
 #include "tests/tool/support/rm_builder.h"
 #include "tests/tool/support/rm_checker.h"
 #include "tests/tool/support/tool.h"
@@ -38,6 +39,7 @@ struct Expected {
     std::vector<std::string> lines;  // each a substring of some output line
     std::vector<std::string> absent; // substrings of no output line
     bool ffmpegNoWorse = true;       // ffmpeg reads the repair with no more errors
+    bool seen = true;                // --check calls the file damaged
 };
 
 struct Row {
@@ -46,6 +48,23 @@ struct Row {
     std::function<std::vector<uint8_t>(std::vector<uint8_t>, const Layout&, Expected&)> damage;
     friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
+
+// The clean stream an output stream is (streams are renumbered from 0 where one is left out).
+uint16_t CleanNumber(const Layout& clean, const Layout& out, uint16_t number) {
+    const LStream* s = out.Stream(number);
+    const LStream* same = clean.Stream(number);
+    if (s && same && same->mime == s->mime && same->typeSpecific == s->typeSpecific) return number;
+    for (const LStream& c : clean.streams)
+        if (s && c.mime == s->mime && c.typeSpecific == s->typeSpecific) return c.number;
+    return UINT16_MAX;
+}
+
+std::vector<size_t> FirstN(size_t n) {
+    std::vector<size_t> first(n);
+    for (size_t i = 0; i < n; ++i)
+        first[i] = i;
+    return first;
+}
 
 std::vector<size_t> AllBut(const Layout& l, std::vector<size_t> left) {
     std::vector<size_t> kept;
@@ -128,6 +147,8 @@ Row IndexCount(const char* name, size_t which, uint32_t (*count)(uint32_t)) {
                     at += U32(b, at + 4);
                 PutU32(b, at + 10, count(U32(b, at + 10)));
                 e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(at) + ": INDX record count " +
+                           std::to_string(U32(b, at + 10)) + ", its size holds"};
                 e.absent = {"dropped:"};
                 return b;
             }};
@@ -180,8 +201,25 @@ std::vector<uint8_t> TwoCookStreams() {
     return BuildRm(recipe);
 }
 
+// 14.4 audio with one video key frame among its first packets (the video's others left out).
+std::vector<uint8_t> OneVideoFrameAmong14_4() {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ra144.rm"));
+    Layout l = ReadLayout(b);
+    std::vector<uint8_t> out(b.begin(),
+                             b.begin() + static_cast<std::ptrdiff_t>(l.dataObjects[0] + 18));
+    bool frame = false;
+    for (const LPacket& p : l.packets) {
+        if (p.stream == 0 && frame) continue;
+        frame = frame || p.stream == 0;
+        auto at = b.begin() + static_cast<std::ptrdiff_t>(p.offset);
+        out.insert(out.end(), at, at + p.length);
+    }
+    return out;
+}
+
 std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     return ReadFile(Fixture(fixture));
 }
@@ -280,7 +318,201 @@ Row FilledFromTimestamp(const char* name, const char* fixture, size_t packet, ui
             }};
 }
 
+// 14.4 audio (packets of 32 bytes, every time 0) run on after `cut` from `from`: headers and
+// times are all alike, so copies are told by their content alone.
+Row Ra144Again(const char* name, size_t cutPacket, uint64_t into, size_t fromPacket,
+               int64_t fromShift) {
+    return {name, "ra144_only.rm", [=](auto b, const Layout& l, Expected& e) {
+                uint64_t cut = l.packets[cutPacket].offset + into;
+                uint64_t from = l.packets[fromPacket].offset + fromShift;
+                std::vector<uint8_t> joined(b.begin(),
+                                            b.begin() + static_cast<std::ptrdiff_t>(cut));
+                joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(from), b.end());
+                e.kept = AllBut(l, {});
+                e.absent = {"damaged copy", "mended:"};
+                if (fromPacket + 1 < cutPacket)
+                    e.lines = {"copy of the packet " + At(l.packets[fromPacket + 1].offset)};
+                return joined;
+            }};
+}
+
+// A flipped bit makes the length of a 14.4 packet a multiple of its size, landing on a real header
+// past whole packets: mended to the size, the packets it would swallow kept.
+Row Ra144LengthSwallowing(const char* name, int bit) {
+    return {name, "ra144_only.rm", [=](auto b, const Layout& l, Expected& e) {
+                const LPacket& p = l.packets[100];
+                auto damaged = static_cast<uint16_t>(p.length ^ (1u << bit));
+                PutU16(b, p.offset + 2, damaged);
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: packet of 32 bytes " + At(p.offset) + ": length " +
+                           std::to_string(damaged) + ", set to 32"};
+                e.absent = {"dropped:"};
+                return b;
+            }};
+}
+
+// The file cut inside packet `cut`, then the tail of `other` (no header of its own) from inside
+// its packet `from`: what follows is another file's, and none of it is kept.
+Row TailOfAnotherFile(const char* name, const char* fixture, size_t cut, const char* other,
+                      size_t from, std::string line) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                std::vector<uint8_t> o = ReadFile(Fixture(other));
+                Layout ol = ReadLayout(o);
+                b.resize(l.packets[cut].offset + 10);
+                b.insert(b.end(),
+                         o.begin() + static_cast<std::ptrdiff_t>(ol.packets[from].offset + 5),
+                         o.end());
+                e.kept = FirstN(cut);
+                e.lines = {line};
+                e.ffmpegNoWorse = false; // ffmpeg reads the other file's packets as this one's
+                return b;
+            }};
+}
+
+// Text saved before the file (an HTTP response's headers, a redirect page before them).
+Row TextBefore(const char* name, std::string text) {
+    return {name, "rv10_ac3.rm", [=](auto b, const Layout& l, Expected& e) {
+                e.kept = AllBut(l, {});
+                e.lines = {"dropped: " + std::to_string(text.size()) +
+                           " header bytes at offset 0: text before the file header"};
+                return Insert(b, 0, text);
+            }};
+}
+
+// A short tail after the file: the last packet kept, the tail dropped and named, or kept when
+// it is an ID3v1 tag.
+Row TailAfter(const char* name, const char* fixture, std::string tail, bool dropped) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                e.kept = AllBut(l, {});
+                // ffmpeg ends its files with 8 zero bytes, now before the tail.
+                uint64_t at = b.size() - 8;
+                if (dropped)
+                    e.lines = {"dropped: " + std::to_string(tail.size() + 8) + " damaged bytes " +
+                               At(at)};
+                else
+                    e.absent = {"dropped:"};
+                e.seen = dropped;
+                b.insert(b.end(), tail.begin(), tail.end());
+                return b;
+            }};
+}
+
+// A stream header's name length set to 255: its size and its other lengths prove the value.
+Row NameLength255(const char* name, const char* fixture, size_t stream) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                const LStream& s = l.streams[stream];
+                b.at(s.offset + 40) = 255;
+                e.kept = AllBut(l, {});
+                e.lines = {"mended: header " + At(s.offset) + ": stream header name length 255, " +
+                           "set to " + std::to_string(s.name.size())};
+                return b;
+            }};
+}
+
 const Row kRows[] = {
+    // The video's header lost where its one frame lies among the first 14.4 packets: the frame
+    // is not taken for an audio packet with a damaged number.
+    {"VideoHeaderLostBeside14_4", "one video frame among 14.4",
+     [](auto b, const Layout& l, Expected& e) {
+         const LStream& video = l.streams[0];
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(video.offset),
+                     46 + video.name.size() + video.mime.size() + video.typeSpecific.size(), 0);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 1) e.kept.push_back(i);
+         e.lines = {"stream number 0 names no stream"};
+         e.absent = {"set to 1"};
+         e.ffmpegNoWorse = false; // ffmpeg reads no stream from the damaged file
+         return b;
+     }},
+    // The times of two neighbouring packets one bit off each: one repair mends both.
+    {"TimestampsOfTwoNeighboursOneBitOff", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         for (size_t k : {70u, 71u})
+             FlipBit(b, l.packets[k].offset + 8, 4);
+         e.kept = AllBut(l, {});
+         e.lines = {"repaired: 132 packets kept, 2 mended"};
+         return b;
+     }},
+    NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
+    NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
+    TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
+    TailAfter("Ac3ThenFfBytes", "ac3_only.rm", std::string(21, '\xFF'), true),
+    TailAfter("Ra144ThenATag", "ra144_only.rm", "TAG" + std::string(125, 'x'), false),
+    TextBefore("HttpHeadersBefore", "HTTP/1.1 200 OK\r\nContent-Type: application/"
+                                    "vnd.rn-realmedia\r\nContent-Length: 113421\r\n\r\n"),
+    TextBefore("RedirectPageAndHeadersBefore",
+               "HTTP/1.1 302 Found\r\nLocation: http://example.org/a.rm\r\n\r\n<html><body>"
+               "Moved</body></html>\r\nHTTP/1.1 200 OK\r\nContent-Length: 113421\r\n\r\n"),
+    {"FileHeaderIdBit", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         FlipBit(b, 1, 2);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: header at offset 0: file header id \".VMF\", set to \".RMF\""};
+         return b;
+     }},
+    // 32 KiB from near the end written over a block at a fifth of a long file: the block is no
+    // part of the file there, and does not move its streams' time: every packet it left whole
+    // is kept, once.
+    {"BlockFromNearTheEndOverOneAtAFifth", "long.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const uint64_t n = 32 << 10, to = l.packets[l.packets.size() / 5].offset,
+                        from = b.size() - n - 20000;
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), n,
+                     b.begin() + static_cast<std::ptrdiff_t>(to));
+         std::vector<size_t> hit;
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].offset < to + n && l.packets[i].offset + l.packets[i].length > to)
+                 hit.push_back(i);
+         e.kept = AllBut(l, hit);
+         e.absent = {"of another file", "copy of"};
+         return b;
+     }},
+    // Noise over a packet boundary that holds a header of 95 minutes whose length leads to a
+    // real header past two whole packets: not re-synchronised on, the two kept.
+    {"NoiseWithAHeaderFarAheadOfItsStream", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t noise = l.packets[71].offset;
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(noise), 24, 0xEE);
+         uint64_t header = noise + 4;
+         PutU16(b, header, 0);
+         PutU16(b, header + 2, static_cast<uint16_t>(l.packets[74].offset - header));
+         PutU16(b, header + 4, 1);
+         PutU32(b, header + 6, 5'700'000);
+         b[header + 10] = 0;
+         b[header + 11] = 2;
+         e.kept = AllBut(l, {71});
+         e.absent = {"5700000"};
+         return b;
+     }},
+    // Bytes inserted before two packets two apart: the two whole ones from the first insertion
+    // to the second are a chain of two, kept.
+    {"BytesInsertedBeforeTwoPacketsTwoApart", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         uint64_t first = l.packets[40].offset, second = l.packets[42].offset;
+         b = Insert(b, second, std::string(3, '\xAA'));
+         b = Insert(b, first, std::string(20, '\xBB'));
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 20 damaged bytes " + At(first),
+                    "dropped: 3 damaged bytes " + At(second + 20)};
+         return b;
+     }},
+    TailOfAnotherFile("Ra144ThenVideoAndAc3OfAnotherFile", "ra144_only.rm", 120, "rv10_ac3.rm", 60,
+                      "of another file: its size"),
+    TailOfAnotherFile("VideoAndAc3ThenRa144OfAnotherFile", "rv10_ac3.rm", 60, "ra144_only.rm", 100,
+                      "of another file: its time"),
+    TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
+                      "of another file: its size"),
+    Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),
+    Ra144LengthSwallowing("Ra144LengthSwallowingSixteen", 9),
+    {"Ra144JunkAtABoundary", "ra144_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 7 damaged bytes " + At(l.packets[100].offset)};
+         e.absent = {"copy", "mended:"};
+         return Insert(b, l.packets[100].offset, std::string(7, '\x55'));
+     }},
+    Ra144Again("Ra144RestartedOneByteBack", 100, 0, 100, -1),
+    Ra144Again("Ra144RestartedFromFarBack", 100, 5, 20, 0),
     CookAgain("CookJoinedToItself", true),
     CookAgain("CookRestarted", false),
     CookAgain("CookRestartedWithALengthDamagedInTheCopy", false, true),
@@ -499,6 +731,7 @@ const Row kRows[] = {
                      e.kept.begin() + static_cast<std::ptrdiff_t>(j),
                      e.kept.begin() + static_cast<std::ptrdiff_t>(k));
          e.absent = {"mended:", "dropped:"};
+         e.seen = false; // whole packets in another order are a file as good
          return swapped;
      }},
     {"SplicedPacket", "rv10_ac3.rm",
@@ -558,6 +791,7 @@ const Row kRows[] = {
      [](auto b, const Layout& l, Expected& e) {
          FlipBit(b, l.streams[1].offset + 28, 1);
          e.kept = AllBut(l, {});
+         e.seen = false; // a start time is any number
          return b;
      }},
     // 11: a length set huge.
@@ -602,26 +836,48 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
     InProcess run = ConvertBytes(damaged, Mode::Repair);
     ASSERT_EQ(run.exitCode, 0) << run.error;
     std::string lines = Joined(run.lines);
+    {
+        testsupport::TempDir dir;
+        WriteFile(dir / "damaged.rm", damaged);
+        ProcessResult check = RunProcess({QUORPEL_PATH, "--check", dir / "damaged.rm"});
+        EXPECT_EQ(check.exitCode, expected.seen ? 5 : 0) << check.out;
+    }
     for (const auto& line : expected.lines)
         EXPECT_THAT(lines, HasSubstr(line));
     for (const auto& line : expected.absent)
         EXPECT_THAT(lines, Not(HasSubstr(line)));
+    // Every byte is kept, mended or named as left out, and the parts add up to the file.
+    std::optional<ByteShares> shares = SharesOf(run.lines);
+    ASSERT_TRUE(shares) << lines;
+    EXPECT_EQ(shares->total, damaged.size());
+    EXPECT_EQ(shares->Sum(), damaged.size()) << lines;
+    EXPECT_EQ(NamedBytes(run.lines), shares->copies + shares->foreign + shares->dropped) << lines;
     Checked checked = CheckWritten(run.output);
     ASSERT_THAT(checked.problems, IsEmpty()) << lines;
     const auto& out = checked.layout.packets;
     ASSERT_EQ(out.size(), expected.kept.size()) << lines;
     for (size_t i = 0; i < out.size(); ++i) {
         const LPacket& want = layout.packets[expected.kept[i]];
-        EXPECT_EQ(layout.streams[out[i].stream].number, want.stream) << i;
+        EXPECT_EQ(CleanNumber(layout, checked.layout, out[i].stream), want.stream) << i;
         EXPECT_EQ(out[i].timestamp, want.timestamp) << i;
         EXPECT_EQ(out[i].flags, want.flags) << i;
         EXPECT_EQ(out[i].payload, want.payload) << i;
     }
-    // Demux walks the same way.
-    for (Mode mode : {Mode::Audio, Mode::Video}) {
+    // One repair reaches the fixed point.
+    InProcess again = ConvertBytes(run.output, Mode::Repair);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.output == run.output) << "repairing the repair changes it";
+    // Demux walks the same way: it fails only where the repair kept no stream of its kind.
+    for (auto [mode, kind] : {std::pair{Mode::Audio, "audio/"}, std::pair{Mode::Video, "video/"}}) {
+        bool has = std::any_of(checked.layout.streams.begin(), checked.layout.streams.end(),
+                               [&](const LStream& s) { return s.mime.rfind(kind, 0) == 0; });
         InProcess demux = ConvertBytes(damaged, mode);
-        if (demux.exitCode != 0) continue; // the file has no stream of that kind
-        EXPECT_THAT(CheckWritten(demux.output).problems, IsEmpty());
+        if (!has) {
+            EXPECT_EQ(demux.exitCode, 1) << kind;
+            continue;
+        }
+        ASSERT_EQ(demux.exitCode, 0) << kind << demux.error;
+        EXPECT_THAT(CheckWritten(demux.output).problems, IsEmpty()) << kind;
     }
 
     // 14: the repair reads no worse in ffmpeg than the damaged file, and losses are reported.
@@ -662,6 +918,45 @@ TEST(DamagedHeaders, SayWhatIsWrongWhereTheFileIsNotCut) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.error, HasSubstr("damaged headers at offset"));
     EXPECT_THAT(run.error, Not(HasSubstr("cut off")));
+}
+
+// A damaged first object and megabytes with nothing to re-synchronise on: the look for the next
+// object refills the window many times over, in the tool (mapped) and in process (read).
+TEST(DamagedHeaders, SurviveALongSearchForTheNextObject) {
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    Layout l = ReadLayout(clean);
+    const uint64_t prop = l.headerObjects[0].offset, junk = 3 << 20;
+    std::vector<uint8_t> head(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(prop));
+    head.insert(head.end(), {'P', 'R', 'X', 'P'});
+    head.resize(prop + 50 + junk, 0xEE);
+    std::vector<uint8_t> rest = head;
+    rest.insert(rest.end(), clean.begin() + static_cast<std::ptrdiff_t>(prop + 50), clean.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int exitCode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"nothing after", head, 1, "damaged headers at offset 18"},
+        {"the file after", rest, 0,
+         "dropped: " + std::to_string(50 + junk) +
+             " header bytes at offset 18: damaged header object \"PRXP\""},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "in.rm", c.bytes);
+        ProcessResult tool = RunTool("+u=", dir / "in.rm", dir / "out.rm");
+        EXPECT_EQ(tool.exitCode, c.exitCode) << tool.err;
+        EXPECT_THAT(tool.out + tool.err, HasSubstr(c.line));
+        InProcess run = ConvertBytes(c.bytes, Mode::Repair, 64 * 1024 + 16);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.error;
+        EXPECT_THAT(Joined(run.lines) + run.error, HasSubstr(c.line));
+        if (c.exitCode == 0) {
+            EXPECT_EQ(CheckWritten(run.output).layout.packets.size(), l.packets.size());
+        }
+    }
 }
 
 // 8: hostile header areas are held within the limits, with what is left out reported.

@@ -282,6 +282,35 @@ INSTANTIATE_TEST_SUITE_P(Damage, RepairTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Every audio packet is a key frame; the index keeps about one record per second.
+// A stream's last packet counts, and one whose packets share one time (14.4 audio) lasts what its
+// payload takes at its bit rate.
+TEST(RepairDurations, CountTheLastFrameAndStreamsOfOneTime) {
+    struct Case {
+        const char* fixture;
+        uint16_t stream;
+        uint32_t low, high; // ms
+    };
+    const Case cases[] = {
+        {"ra144_only.rm", 0, 4980, 5060},
+        {"rv10_ra144.rm", 1, 4980, 5060},
+        {"rv10_ra144.rm", 0, 4980, 5010},
+        {"rv10_one_frame.rm", 0, 66, 67},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ASSERT_EQ(RunTool("+u=", FfmpegFixture(c.fixture), dir / "out.rm").exitCode, 0);
+        Checked checked = CheckWritten(ReadFile(dir / "out.rm"));
+        ASSERT_THAT(checked.problems, IsEmpty());
+        const LStream* s = checked.layout.Stream(c.stream);
+        ASSERT_NE(s, nullptr);
+        EXPECT_GE(s->duration, c.low);
+        EXPECT_LE(s->duration, c.high);
+        EXPECT_GE(checked.layout.properties.duration, s->duration);
+        std::filesystem::remove(dir / "out.rm");
+    }
+}
+
 TEST(RepairIndex, IsThinnedForLongFiles) {
     testsupport::TempDir dir;
     ASSERT_EQ(RunTool("+u=", Fixture("long.rm"), dir / "out.rm").exitCode, 0);

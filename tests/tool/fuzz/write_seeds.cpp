@@ -32,6 +32,14 @@ int main(int argc, char** argv) {
         tooltest::WriteFile(folder / name, small(tooltest::ReadFile(tooltest::Fixture(name))));
     // rich.rm whole: its several DATA objects, index and tail lie past the first packets.
     tooltest::WriteFile(folder / "rich-whole.rm", tooltest::ReadFile(tooltest::Fixture("rich.rm")));
+    // Larger than the targets' window: a whole file, and a damaged first object followed by
+    // more junk than the window holds before the rest of the file.
+    std::vector<uint8_t> whole = tooltest::ReadFile(tooltest::Fixture("rv10_ac3.rm"));
+    tooltest::WriteFile(folder / "rv10_ac3-whole.rm", whole);
+    std::vector<uint8_t> junk(whole.begin(), whole.begin() + 18);
+    junk.resize(18 + 150'000, 0xEE);
+    junk.insert(junk.end(), whole.begin() + 68, whole.end());
+    tooltest::WriteFile(folder / "junk-after-file-header.rm", junk);
     std::vector<uint8_t> clean = small(tooltest::ReadFile(tooltest::Fixture("rv10_ac3.rm")));
     tooltest::Layout layout = tooltest::ReadLayout(clean);
     for (const auto& copy : tooltest::DamageCorpus(clean, layout, 7, 1))

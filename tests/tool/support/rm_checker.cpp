@@ -116,8 +116,11 @@ private:
             return;
         }
         // Last timestamp plus at most one frame interval (a second is a generous bound), from the
-        // start time or, where that is later than the packets (damaged), the first packet.
+        // start time or, where that is later than the packets (damaged), the first packet. A
+        // stream all at one time lasts what its payload takes at its bit rate.
         uint32_t last = lastTs - std::min(s.startTime, firstTs);
+        if (firstTs == lastTs && count > 1 && s.avgBitRate > 0)
+            last += static_cast<uint32_t>(uint64_t{total} * 8000 / s.avgBitRate);
         Expect(s.duration >= last && s.duration <= last + 1000,
                name + "duration " + std::to_string(s.duration) + " for last timestamp " +
                    std::to_string(lastTs));

@@ -18,6 +18,9 @@ std::string Usage() {
         form.resize(std::max(form.size() + 1, kPurposeColumn), ' ');
         usage += (usage.empty() ? "usage: " : "       ") + form + std::string(m.purpose) + "\n";
     }
+    std::string check = "quorpel --check FILE...";
+    check.resize(kPurposeColumn, ' ');
+    usage += "       " + check + "tell whether each FILE is intact, damaged or unusable\n";
     usage += "       quorpel -h | --help | --version\n";
     const size_t modes = std::size(kModeOptions);
     std::string names;
@@ -52,6 +55,12 @@ Command ParseArguments(std::span<const char* const> args) {
         });
     if (mode == std::end(kModeOptions)) {
         Command command;
+        if (first == "--check") {
+            if (args.size() < 3) return Problem("no FILE after '--check'");
+            command.action = Command::Action::Check;
+            command.files.assign(args.begin() + 2, args.end());
+            return command;
+        }
         if (first == "--help" || first == "-h") command.action = Command::Action::Help;
         if (first == "--version") command.action = Command::Action::Version;
         if (command.action == Command::Action::Usage)

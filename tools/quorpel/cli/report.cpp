@@ -35,6 +35,16 @@ const char* ModeName(Mode mode) {
 
 } // namespace
 
+std::string AccountText(const ConversionResult& result, uint64_t inputSize) {
+    auto bytes = [&](rmff::Share share) {
+        return std::to_string(result.headerAccount.Bytes(share) + result.walk.account.Bytes(share));
+    };
+    return "bytes of " + std::to_string(inputSize) + ": " + bytes(rmff::Share::Kept) + " kept, " +
+           bytes(rmff::Share::Mended) + " mended, " + bytes(rmff::Share::Copy) + " in copies, " +
+           bytes(rmff::Share::Foreign) + " another file's, " + bytes(rmff::Share::Dropped) +
+           " dropped";
+}
+
 std::string StreamLine(const rmff::MediaProperties& stream) {
     return "stream " + std::to_string(stream.streamNumber) + ": " + Describe(stream) + " " +
            Seconds(stream.duration);
@@ -55,6 +65,7 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
                         Count(lost.bytes, "byte"));
     std::vector<rmff::WalkEvent> events = result.headerEvents;
     events.insert(events.end(), walk.events.begin(), walk.events.end());
+    events.insert(events.end(), result.trailer.events.begin(), result.trailer.events.end());
     for (const auto& e : events) {
         std::string at = " at offset " + std::to_string(e.offset);
         std::string reason = e.reason.empty() ? "" : ": " + e.reason;
@@ -96,16 +107,24 @@ std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionRe
     if (walk.zeroTail > 0)
         lines.push_back("dropped: zero-filled tail of " + Count(walk.zeroTail, "byte") +
                         " at offset " + std::to_string(inputSize - walk.zeroTail));
-    if (result.trailer.indexCut) lines.push_back("dropped: cut-off index");
-    if (result.trailer.metadataCut) lines.push_back("dropped: cut-off metadata tail");
+    const rmff::Trailer& trailer = result.trailer;
+    if (trailer.indexCut || trailer.metadataCut) {
+        uint64_t end = trailer.metadata && trailer.metadata->offset > trailer.cutFrom
+                           ? trailer.metadata->offset
+                           : inputSize;
+        lines.push_back(std::string("dropped: cut-off ") +
+                        (trailer.indexCut ? "index" : "metadata tail") + " of " +
+                        Count(end - trailer.cutFrom, "byte") + " at offset " +
+                        std::to_string(trailer.cutFrom));
+    }
     if (mode == Mode::Repair)
-        lines.push_back("repaired: " + Count(result.packets, "packet") + " kept" +
-                        (walk.mended ? ", " + std::to_string(walk.mended) + " mended" : "") +
-                        (walk.duplicates
-                             ? ", " + std::to_string(walk.duplicates) +
+        lines.push_back(
+            "repaired: " + Count(result.packets, "packet") + " kept" +
+            (walk.mended ? ", " + std::to_string(walk.mended) + " mended" : "") +
+            (walk.duplicates ? ", " + std::to_string(walk.duplicates) +
                                    (walk.duplicates == 1 ? " copy" : " copies") + " left out"
                              : "") +
-                        ", index rebuilt, durations and sizes recomputed");
+            ", index rebuilt, durations and sizes recomputed; " + AccountText(result, inputSize));
     return lines;
 }
 

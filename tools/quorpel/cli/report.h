@@ -18,6 +18,10 @@ std::string StreamLine(const rmff::MediaProperties& stream);
 std::vector<std::string> OutcomeLines(const StreamPlan& plan, const ConversionResult& result,
                                       Mode mode, uint64_t inputSize);
 
+// "bytes of N: K kept, M mended, C in copies, F another file's, D dropped": where every byte
+// of the input went (the parts add up to N).
+std::string AccountText(const ConversionResult& result, uint64_t inputSize);
+
 // "wrote: OUT (audio, 1 stream, 87 packets, 3.029 s, 45678 bytes)"
 std::string WroteLine(const std::string& output, const StreamPlan& plan,
                       const ConversionResult& result, Mode mode);

@@ -11,8 +11,9 @@ enum ExitCode {
     kExitOk = 0,
     kExitInput = 1, // the input cannot be used
     kExitUsage = 2,
-    kExitOutput = 3, // the output cannot be written
-    kExitFailure = 4 // the tool itself failed: out of memory, or a fault of its own
+    kExitOutput = 3,  // the output cannot be written
+    kExitFailure = 4, // the tool itself failed: out of memory, or a fault of its own
+    kExitDamaged = 5  // --check: a file is damaged, and a repair can use it
 };
 
 // Carries out a conversion command, reporting on `console`; returns the exit code.

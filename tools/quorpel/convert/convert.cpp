@@ -1,11 +1,27 @@
 #include "tools/quorpel/convert/convert.h"
 
 #include "tools/rmff/errors.h"
+#include "tools/rmff/read/zero_tail.h"
 #include "tools/rmff/write/rm_writer.h"
 
 #include <algorithm>
 
 namespace quorpel {
+namespace {
+
+// What is left of the file that no range claims, named now that nothing more can.
+void NameUnclaimed(rmff::Window& input, rmff::WalkSummary& walk) {
+    std::vector<rmff::ByteRange> unclaimed = walk.account.Settle(input.Size());
+    if (unclaimed.empty()) return;
+    for (rmff::ByteRange& r : unclaimed)
+        r.zeros = rmff::AllZero(input, r.offset, r.offset + r.size);
+    walk.RecordUnclaimed(unclaimed);
+    std::stable_sort(
+        walk.events.begin(), walk.events.end(),
+        [](const rmff::WalkEvent& a, const rmff::WalkEvent& b) { return a.offset < b.offset; });
+}
+
+} // namespace
 
 ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
                          const StreamPlan& plan, rmff::Sink& out, const ProgressFn& progress) {
@@ -29,6 +45,8 @@ ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
     result.headerEvents = header.events;
     result.walk = walker.Summary();
     result.trailer = rmff::ReadTrailer(input, result.walk);
+    NameUnclaimed(input, result.walk);
+    result.headerAccount = header.account;
     if (const auto& tail = result.trailer.metadata) {
         for (uint64_t done = 0; done < tail->size;) {
             auto chunk = input.At(tail->offset + done, static_cast<size_t>(std::min<uint64_t>(

@@ -13,7 +13,8 @@ namespace quorpel {
 
 struct ConversionResult {
     std::vector<rmff::WalkEvent> headerEvents; // what reading the header mended or left out
-    rmff::WalkSummary walk;
+    rmff::ByteAccount headerAccount;           // the bytes before the packets
+    rmff::WalkSummary walk;                    // its account: the rest
     rmff::Trailer trailer;
     uint32_t packets = 0;
     uint32_t duration = 0;

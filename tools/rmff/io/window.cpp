@@ -19,9 +19,11 @@ std::span<const uint8_t> Window::At(uint64_t offset, size_t n) {
         auto length = static_cast<size_t>(std::min<uint64_t>(capacity_, size_ - start_));
         view_ = source_.View(start_, length);
         if (view_.empty()) {
+            // A new buffer each time: a view kept past its refills then reads freed memory,
+            // which the sanitizers see, not another window's bytes.
             std::vector<uint8_t>& buffer = buffers_[filling_];
             filling_ = (filling_ + 1) % buffers_.size();
-            buffer.resize(capacity_);
+            buffer = std::vector<uint8_t>(capacity_);
             source_.ReadAt(start_, std::span(buffer.data(), length));
             view_ = std::span<const uint8_t>(buffer.data(), length);
         }

@@ -11,8 +11,10 @@ namespace {
 // Recently kept packets remembered to find exact copies: buckets of kWays.
 constexpr size_t kSeenBuckets = 2048;
 constexpr size_t kWays = 4;
-// Bytes after the header that a packet must share with a kept one to be taken for its copy.
-constexpr size_t kCopyPrefix = 4;
+// Bytes after the header that a packet must share with a kept one to be taken for the front of
+// its copy, or half its payload where that is less. Fewer are no proof: frames of one stream
+// often start alike (14.4 audio of a steady tone shares its first six).
+constexpr size_t kCopyPrefix = 16;
 
 uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
@@ -78,7 +80,9 @@ std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
                                                   const std::deque<PacketCandidate>& ahead) {
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
-    size_t prefix = std::min<size_t>(c.length, kPacketHeaderV0 + kCopyPrefix);
+    size_t header = PacketHeaderSize(c.version);
+    size_t payload = c.length > header ? c.length - header : 0;
+    size_t prefix = std::min<size_t>(c.length, header + std::min(kCopyPrefix, (payload + 1) / 2));
     auto samePrefix = [&](uint64_t other) {
         auto a = window_.At(other, prefix);
         compare_.assign(a.begin(), a.end());

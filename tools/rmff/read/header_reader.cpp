@@ -4,6 +4,7 @@
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
 #include "tools/rmff/format/stream_kind.h"
+#include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/packet_info.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t kPropertiesSize = 50;
 constexpr size_t kMediaFixedSize = 46;
 constexpr size_t kScanChunk = 64 * 1024;
+// Text before the file header looked through for it (HTTP headers and an error page).
+constexpr uint64_t kLeadingTextBytes = 64 * 1024;
 // Packets looked at to learn which stream numbers the data uses.
 constexpr int kSurveyPackets = 4096;
 constexpr uint64_t kSurveyBytes = uint64_t{8} << 20;
@@ -49,14 +52,16 @@ public:
     explicit Reader(Window& window) : w_(window), size_(window.Size()) {}
 
     ParsedHeader Read() {
-        ReadFileHeader();
-        uint64_t pos = out_.header.fileHeader.size();
+        uint64_t pos = ReadFileHeader();
         for (;;) {
             if (pos >= size_) throw InputError("cut off before the media data");
-            auto prefix = w_.At(pos, kObjectPrefixSize);
+            // A copy: the checks below may refill the window.
+            std::vector<uint8_t> prefix =
+                ReadBytes(pos, std::min<uint64_t>(kObjectPrefixSize, size_ - pos));
             if (HasId(prefix, kDataId)) {
                 if (size_ - pos < kDataHeaderSize)
                     throw InputError("cut off at the start of the media data");
+                out_.account.Add(pos, kDataHeaderSize, Share::Kept);
                 out_.dataStart = pos + kDataHeaderSize;
                 break;
             }
@@ -139,6 +144,8 @@ public:
                         " header objects past what is held in memory (" +
                         std::to_string(kMaxHeaderObjects) + " objects, " +
                         std::to_string(kMaxHeaderBytes >> 20) + " MiB)");
+        for (const ByteRange& r : out_.account.Settle(out_.dataStart))
+            Dropped(r.offset, r.size, "");
         std::stable_sort(
             out_.events.begin(), out_.events.end(),
             [](const WalkEvent& a, const WalkEvent& b) { return a.offset < b.offset; });
@@ -146,21 +153,66 @@ public:
     }
 
 private:
-    void ReadFileHeader() {
+    // Reads the file header; returns where the objects after it start.
+    uint64_t ReadFileHeader() {
         if (size_ == 0) throw InputError("the file is empty");
-        auto prefix = w_.At(0, kObjectPrefixSize);
-        if (!HasId(prefix, kFileId)) throw InputError("not a RealMedia file");
+        uint64_t start = FileHeaderStart();
+        if (start > 0) Dropped(0, start, "text before the file header");
+        std::vector<uint8_t> prefix =
+            ReadBytes(start, std::min<uint64_t>(kObjectPrefixSize, size_ - start));
         if (prefix.size() < kObjectPrefixSize) throw InputError("cut off inside the headers");
         uint32_t size = GetU32(prefix.data() + 4);
         // num_headers is the last field: at 12 in the rare 16-byte form, at 14 in the usual one.
         if (size != 16 && size != 18) {
-            if (size_ < 18 || !StartsSomething(18)) throw InputError("damaged file header");
-            Mended(0, 18, ".RMF size " + std::to_string(size) + ", set to 18");
+            if (size_ < start + 18 || !StartsSomething(start + 18))
+                throw InputError("damaged file header");
+            Mended(start, 18, ".RMF size " + std::to_string(size) + ", set to 18");
             size = 18;
         }
-        if (size_ < size) throw InputError("cut off inside the headers");
-        out_.header.fileHeader = ReadBytes(0, size);
+        if (size_ < start + size) throw InputError("cut off inside the headers");
+        out_.header.fileHeader = ReadBytes(start, size);
+        if (!HasId(out_.header.fileHeader, kFileId)) {
+            Mended(start, size, "file header id \"" + Id(prefix) + "\", set to \".RMF\"");
+            std::copy_n(kFileId, 4, out_.header.fileHeader.begin());
+        }
+        out_.account.Add(start, size, Share::Kept);
         PutU32(out_.header.fileHeader.data() + 4, size); // where it was mended
+        return start + size;
+    }
+
+    // A file header at `at`, followed by what must follow one; with `damagedId`, one whose id
+    // has one byte damaged, of the usual size, followed by file or stream properties.
+    bool FileHeaderAt(uint64_t at, bool damagedId) {
+        std::vector<uint8_t> b = ReadBytes(at, std::min<uint64_t>(kObjectPrefixSize, size_ - at));
+        if (b.size() < kObjectPrefixSize) return !damagedId && at == 0 && HasId(b, kFileId);
+        uint32_t size = GetU32(b.data() + 4);
+        auto followed = [&](bool cont) {
+            auto next = w_.At(at + size, 4);
+            return HasId(next, kPropertiesId) || HasId(next, kMediaId) ||
+                   (cont && HasId(next, "CONT"));
+        };
+        if (damagedId) {
+            int differ = 0;
+            for (size_t i = 0; i < 4; ++i)
+                differ += b[i] != static_cast<uint8_t>(kFileId[i]);
+            return differ == 1 && size == 18 && followed(false);
+        }
+        if (!HasId(b, kFileId)) return false;
+        return at == 0 ||
+               ((size == 16 || size == 18) && GetU16(b.data() + 8) <= 1 && followed(true));
+    }
+
+    // Where the file header is: at the start, with its id whole or one byte of it damaged; or
+    // after leading text (a saved HTTP response's headers, an error page before them).
+    uint64_t FileHeaderStart() {
+        if (FileHeaderAt(0, false) || FileHeaderAt(0, true)) return 0;
+        uint64_t limit = std::min<uint64_t>(size_, kLeadingTextBytes);
+        for (uint64_t at = 1; at < limit; ++at) {
+            uint8_t c = w_.At(at - 1, 1)[0];
+            if (c != '\r' && c != '\n' && c != '\t' && (c < 0x20 || c >= 0x7f)) break;
+            if (w_.At(at, 1)[0] == '.' && FileHeaderAt(at, false)) return at;
+        }
+        throw InputError("not a RealMedia file");
     }
 
     std::vector<uint8_t> ReadBytes(uint64_t offset, uint64_t size) {
@@ -246,12 +298,10 @@ private:
     std::optional<uint16_t> PacketAt(uint64_t pos) {
         auto b = w_.At(pos, 13);
         if (b.size() < 12) return std::nullopt;
-        uint16_t version = GetU16(b.data());
-        if (version > 1) return std::nullopt;
-        uint16_t length = GetU16(b.data() + 2);
-        if (length < PacketHeaderSize(version) || pos + length > size_) return std::nullopt;
-        if (version == 0 && (b[11] & ~0x03) != 0) return std::nullopt;
-        return length;
+        PacketCandidate c = ReadPacketHeader(b, pos, nullptr);
+        if (!c.Strict() || b.size() < PacketHeaderSize(c.version) || pos + c.length > size_)
+            return std::nullopt;
+        return c.length;
     }
 
     bool PacketChainAt(uint64_t pos, int links) {
@@ -310,7 +360,11 @@ private:
 
     void Take(uint64_t pos, uint64_t size) {
         auto prefix = w_.At(pos, kObjectPrefixSize);
-        if (HasId(prefix, kIndexId)) return;
+        // An old index counts as kept: it is rebuilt.
+        if (HasId(prefix, kIndexId)) {
+            out_.account.Add(pos, size, Share::Kept);
+            return;
+        }
         if (HasId(prefix, kMediaId)) {
             if (streams_.size() >= kMaxStreams)
                 throw InputError("more than " + std::to_string(kMaxStreams) + " stream headers");
@@ -319,6 +373,7 @@ private:
             MediaProperties m;
             if (!ParseMediaProperties(ReadBytes(pos, size), m))
                 throw InputError("damaged stream header" + AtOffset(pos));
+            out_.account.Add(pos, size, Share::Kept);
             AddStream(pos, std::move(m));
             return;
         }
@@ -329,6 +384,7 @@ private:
                 return;
             }
             properties_ = pos;
+            out_.account.Add(pos, size, Share::Kept);
             out_.header.objects.emplace_back(std::move(p));
             return;
         }
@@ -337,8 +393,10 @@ private:
             out_.header.objects.size() >= kMaxHeaderObjects) {
             if (skippedObjects_++ == 0) skippedAt_ = pos;
             skippedBytes_ += size;
+            out_.account.Add(pos, size, Share::Dropped);
             return;
         }
+        out_.account.Add(pos, size, Share::Kept);
         kept_ += size;
         std::vector<uint8_t> bytes = ReadBytes(pos, size);
         PutU32(bytes.data() + 4, static_cast<uint32_t>(size)); // where the size was mended
@@ -388,6 +446,23 @@ private:
             bytes[at] = stored;
         }
         if (fits == 1) return found;
+        // Any value of the name length, where only one makes the other lengths add up to the
+        // size (the name is free text, the mime type readable).
+        if (fits == 0) {
+            uint8_t stored = bytes[nameAt];
+            for (int value = 0; value < 256; ++value) {
+                bytes[nameAt] = static_cast<uint8_t>(value);
+                if (value == stored) continue;
+                if (auto m = parse(bytes)) {
+                    ++fits;
+                    found = std::pair{std::move(*m), "stream header name length " +
+                                                         std::to_string(stored) + ", set to " +
+                                                         std::to_string(value)};
+                }
+            }
+            bytes[nameAt] = stored;
+            if (fits == 1) return found;
+        }
         if (fits > 1 || mimeAt >= bytes.size()) return std::nullopt;
         size_t tsdAt = mimeAt + 1 + bytes[mimeAt];
         if (tsdAt + 4 > bytes.size()) return std::nullopt;
@@ -603,6 +678,7 @@ private:
     }
 
     void Mended(uint64_t offset, uint64_t size, std::string what) {
+        out_.account.Add(offset, size, Share::Mended);
         out_.events.push_back(
             {WalkEvent::Kind::HeaderMended, offset, size, false, std::move(what)});
     }
@@ -616,6 +692,7 @@ private:
             zeros = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
             at += chunk.size();
         }
+        out_.account.Add(offset, size, Share::Dropped);
         out_.events.push_back({WalkEvent::Kind::HeaderRange, offset, size, zeros, std::move(what)});
     }
 

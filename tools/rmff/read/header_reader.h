@@ -2,6 +2,7 @@
 
 #include "tools/rmff/format/objects.h"
 #include "tools/rmff/io/window.h"
+#include "tools/rmff/read/byte_account.h"
 #include "tools/rmff/read/walk_summary.h"
 
 #include <vector>
@@ -13,6 +14,7 @@ struct ParsedHeader {
     uint64_t dataStart = 0;            // where packets start: after the first DATA header
     std::vector<WalkEvent> events;     // header objects mended or left out, in file order
     std::vector<uint16_t> lostStreams; // numbers packets use whose stream header is lost
+    ByteAccount account;               // where the bytes before `dataStart` went
 };
 
 // Limits on what the header may make the reader hold in memory.

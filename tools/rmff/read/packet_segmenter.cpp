@@ -2,10 +2,12 @@
 
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
+#include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/read/zero_tail.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 
@@ -20,6 +22,8 @@ constexpr uint64_t kTrailingZeros = 8;
 // After damage, a stream's packets are not looked for further back than this behind the last
 // one kept: what lies further back is a copy of earlier data, or junk.
 constexpr int64_t kResyncBackMs = 2'000;
+// Packets of a stream kept before its one size rules out a header of another size.
+constexpr uint32_t kSizeKnown = 16;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
@@ -47,36 +51,9 @@ PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const Strea
 }
 
 PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
-    PacketCandidate c;
-    c.offset = pos;
-    c.versionOk = c.lengthOk = c.streamOk = c.flagsOk = true;
     auto b = window_.At(pos, 13);
-    size_t n = b.size();
-    auto cut = [&c] {
-        c.fit = c.Strict() ? Fit::PastEnd : Fit::Bad;
-        return c;
-    };
-    if (n < 2) {
-        c.fit = n == 0 || b[0] == 0 ? Fit::PastEnd : Fit::Bad;
-        return c;
-    }
-    c.version = GetU16(b.data());
-    c.versionOk = c.version <= 1;
-    size_t headerSize = c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0;
-    if (n < 4) return cut();
-    c.length = GetU16(b.data() + 2);
-    c.lengthOk = c.length >= headerSize;
-    if (n < 6) return cut();
-    c.stream = GetU16(b.data() + 4);
-    c.streamOk = streams_.Has(c.stream);
-    if (n < 10) return cut();
-    c.timestamp = GetU32(b.data() + 6);
-    if (n < headerSize) return cut();
-    c.byte10 = b[10];
-    c.byte11 = b[11];
-    c.byte12 = n > 12 ? b[12] : 0;
-    // A header whose version is damaged is read as version 0, the common one.
-    c.flagsOk = c.version == 1 || (c.byte11 & ~0x03) == 0;
+    PacketCandidate c = ReadWholePacketHeader(b, pos, &streams_);
+    if (b.size() < (c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0)) return c;
     c.fit = !c.lengthOk ? Fit::Bad : Fits(pos, c.length) ? Fit::Good : Fit::PastEnd;
     return c;
 }
@@ -87,18 +64,31 @@ bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
     return end <= fileEnd_ && (end - zeroStart_ < kTrailingZeros || fileEnd_ - end < kPadding);
 }
 
+// A drop before a packet is listed before the packet goes on, so that what lies before it is
+// settled.
 std::optional<PacketCandidate> PacketSegmenter::Next() {
+    std::optional<PacketCandidate> c = Find();
+    FlushDropped();
+    return c;
+}
+
+std::optional<PacketCandidate> PacketSegmenter::Find() {
     while (!done_) {
         if (pos_ >= zeroStart_) {
             Finish(DataEnd::EndOfFile);
             break;
         }
-        auto id = window_.At(pos_, 4);
+        // A copy: the checks below may refill the window.
+        std::array<uint8_t, 4> idBytes{};
+        auto shown = window_.At(pos_, 4);
+        std::copy(shown.begin(), shown.end(), idBytes.begin());
+        std::span<const uint8_t> id(idBytes.data(), shown.size());
         if (auto start = FileHeaderAfterPadding(pos_)) {
             if (StartsAgain(*start)) continue;
             break;
         }
         if (HasId(id, kDataId) && DataObjectAt(pos_)) {
+            summary_.account.Add(pos_, kDataHeaderSize, Share::Kept);
             pos_ += kDataHeaderSize;
             ++summary_.dataChunks;
             summary_.announced += lastAnnounced_;
@@ -108,6 +98,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
         if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
             // Writers may put an index between DATA objects: the data goes on after it.
             if (auto data = DataAfterIndex(pos_)) {
+                summary_.account.Add(pos_, *data - pos_, Share::Kept); // rebuilt
                 pos_ = *data;
                 continue;
             }
@@ -123,6 +114,10 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
         bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
+            if (c.Strict() && confirmed_ && SwallowsPackets(c)) {
+                if (CopiedBefore(c)) continue;
+                return c;
+            }
             if (Links(next)) {
                 pos_ = next;
                 confirmed_ = true;
@@ -187,6 +182,13 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
                 return c;
             }
             bool restart = FileHeaderAt(*resume);
+            // The writer's padding before an object that ends the data is no damage.
+            if (*resume - pos_ < kPadding && AllZero(pos_, *resume) && !restart &&
+                EndsAt(*resume, true)) {
+                summary_.account.Add(pos_, *resume - pos_, Share::Kept);
+                pos_ = *resume;
+                continue;
+            }
             Drop(pos_, *resume,
                  restart && c.fit != Fit::Bad && c.Strict()
                      ? "packet cut off where the file starts again"
@@ -199,6 +201,7 @@ std::optional<PacketCandidate> PacketSegmenter::Next() {
         if (c.fit == Fit::PastEnd && c.Strict()) {
             FlushDropped();
             summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
+            summary_.account.Add(pos_, zeroStart_ - pos_, Share::Dropped);
         } else {
             Drop(pos_, zeroStart_);
         }
@@ -333,7 +336,10 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
                                       std::optional<uint32_t> previous) const {
     if (previous && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return false;
     const StreamState* s = streams_.Find(c.stream);
-    return !(s && s->seen && int64_t{c.timestamp} + kResyncBackMs < int64_t{s->lastTs});
+    if (!s || !s->seen) return true;
+    // Far ahead of its place in the file by its stream's pace: a header inside a payload.
+    if (c.timestamp > s->lastTs && FarFromPlace(*s, c.offset, c.timestamp)) return false;
+    return int64_t{c.timestamp} + kResyncBackMs >= int64_t{s->lastTs};
 }
 
 // Where the next packet starts when `c` lost up to kLostBytes bytes: a plausible header there
@@ -345,7 +351,10 @@ std::optional<uint64_t> PacketSegmenter::HeaderJustBefore(const PacketCandidate&
         std::max(c.offset + PacketHeaderSize(c.version), next - std::min(next, kLostBytes));
     for (uint64_t q = next; q-- > first;) {
         PacketCandidate h = Parse(q);
-        if (!h.Strict() || h.fit != Fit::Good) continue;
+        if (!h.Strict() || h.fit != Fit::Good || !ResyncPlausible(h, c.timestamp)) continue;
+        // Nor one of a size no packet of its stream has: bytes of a payload.
+        const StreamState* s = streams_.Find(h.stream);
+        if (s && s->constant && s->packets >= kSizeKnown && !SizedAbout(*s, h.length)) continue;
         uint64_t after = q + h.length;
         if (after > restart) continue;
         PacketCandidate n = Parse(after);
@@ -386,7 +395,8 @@ bool PacketSegmenter::StartsAgain(uint64_t start) {
     if (!same) {
         summary_.Record({WalkEvent::Kind::Skipped, start, zeroStart_ - start, false,
                          "another RealMedia file, joined here: its packets belong to none of "
-                         "this file's streams"});
+                         "this file's streams"},
+                        Share::Foreign);
         pos_ = zeroStart_;
         Finish(DataEnd::EndOfFile);
         return false;
@@ -404,7 +414,8 @@ bool PacketSegmenter::StartsAgain(uint64_t start) {
     }
     summary_.Record({WalkEvent::Kind::Skipped, start, resume - start, false,
                      "the file again from its start (a restarted download, or the file joined "
-                     "to itself)"});
+                     "to itself)"},
+                    Share::Copy);
     copyStart_ = start;
     cutByRestart_.reset();
     pos_ = resume;
@@ -444,7 +455,8 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
     }
     ++summary_.duplicates;
     summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false,
-                     "copy of the packet at offset " + std::to_string(original)});
+                     "copy of the packet at offset " + std::to_string(original)},
+                    Share::Copy);
     return true;
 }
 
@@ -456,6 +468,11 @@ bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
         if (next >= zeroStart_ || EndsAt(next, false)) return true;
         PacketCandidate previous = c;
         c = Parse(next);
+        // A few bytes inserted after a whole packet: the next header follows just after them.
+        for (uint64_t d = 1; d <= kLostBytes && !(c.Strict() && c.fit != Fit::Bad) &&
+                             k == kChainLength - 1 && bridge;
+             ++d)
+            c = Parse(next + d);
         if (!c.Strict() || !ResyncPlausible(c, previous.timestamp)) {
             // Packets of a stream of one size may run into one damaged header: a chain goes on
             // past it at that size.
@@ -530,6 +547,26 @@ std::optional<uint16_t> PacketSegmenter::ConstantSize(const PacketCandidate& c, 
     return static_cast<uint16_t>(real);
 }
 
+// In a stream whose packets all have one size, a longer length whose packet the next ones follow
+// at that size: the length is damaged, and would swallow whole packets. Takes `c` at that size.
+bool PacketSegmenter::SwallowsPackets(PacketCandidate& c) {
+    const StreamState* s = streams_.Find(c.stream);
+    if (!s || !s->constant || Sized(*s, c.length)) return false;
+    std::optional<uint16_t> found;
+    for (uint16_t size : s->sizes) {
+        if (size == 0 || size >= c.length || (found && *found == size)) continue;
+        if (!ChainAt(c.offset + size)) continue;
+        if (found) return false; // either size would do
+        found = size;
+    }
+    if (!found) return false;
+    c.readLength = c.length;
+    c.length = *found;
+    pos_ = c.offset + *found;
+    confirmed_ = true;
+    return true;
+}
+
 // Takes `c` with the size its stream's packets have where that is where the next ones follow.
 bool PacketSegmenter::MendLength(PacketCandidate& c, uint64_t resume) {
     auto size = ConstantSize(c, resume);
@@ -556,13 +593,7 @@ bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
 }
 
 bool PacketSegmenter::AllZero(uint64_t from, uint64_t to) {
-    for (uint64_t pos = from; pos < to;) {
-        auto chunk = window_.At(pos, static_cast<size_t>(std::min<uint64_t>(kScanChunk, to - pos)));
-        if (chunk.empty()) return true;
-        if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; })) return false;
-        pos += chunk.size();
-    }
-    return true;
+    return rmff::AllZero(window_, from, to);
 }
 
 void PacketSegmenter::Drop(uint64_t from, uint64_t to, std::string reason) {
@@ -594,8 +625,13 @@ void PacketSegmenter::Finish(DataEnd end) {
     done_ = true;
     summary_.end = end;
     summary_.endOffset = pos_;
-    if (end == DataEnd::EndOfFile && fileEnd_ - zeroStart_ >= kPadding)
-        summary_.zeroTail = fileEnd_ - zeroStart_;
+    if (end != DataEnd::EndOfFile) return;
+    // The zeros after the last packet (which may end in zeros of its own); fewer than a packet
+    // header are the writer's padding.
+    uint64_t start = std::max(zeroStart_, std::min(pos_, fileEnd_));
+    bool tail = fileEnd_ - start >= kPadding;
+    if (tail) summary_.zeroTail = fileEnd_ - start;
+    summary_.account.Add(start, fileEnd_ - start, tail ? Share::Dropped : Share::Kept);
 }
 
 } // namespace rmff

@@ -34,6 +34,7 @@ public:
     uint64_t Limit() const { return zeroStart_; }
 
 private:
+    std::optional<PacketCandidate> Find();
     PacketCandidate Parse(uint64_t pos);
     bool Fits(uint64_t pos, uint64_t length) const;
     bool Links(uint64_t pos, int depth = 2);
@@ -58,6 +59,7 @@ private:
     bool LeadsToEndId(const PacketCandidate& c);
     std::optional<uint16_t> ConstantSize(const PacketCandidate& c, uint64_t resume);
     bool MendLength(PacketCandidate& c, uint64_t resume);
+    bool SwallowsPackets(PacketCandidate& c);
     bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
     bool AllZero(uint64_t from, uint64_t to);
     void Drop(uint64_t from, uint64_t to, std::string reason = {});

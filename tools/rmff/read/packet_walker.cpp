@@ -1,6 +1,8 @@
 #include "tools/rmff/read/packet_walker.h"
 
 #include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/read/packet_header.h"
+#include "tools/rmff/read/zero_tail.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +16,10 @@ constexpr size_t kLookAheadPackets = 64;
 constexpr uint64_t kLookAheadBytes = 48 * 1024;
 // Packets of a stream ahead that a timestamp is judged against.
 constexpr int kAheadPackets = 4;
+// Packets of a stream kept before its one size and its time are taken for proof.
+constexpr uint32_t kModelLearnt = 16;
+// How far behind its stream's time, past the furthest it stepped back, a packet is not its.
+constexpr uint64_t kForeignBehindMs = 1'000;
 
 std::string Number(uint64_t n) {
     return std::to_string(n);
@@ -28,12 +34,19 @@ bool InsideBlock(const PacketCandidate& c, uint32_t ts, const StreamState& s,
            following->timestamp == s.lastTs && std::popcount(ts ^ s.lastTs) == 1;
 }
 
+// Far behind the stream's time, past the furthest it stepped back.
+bool BehindOf(const PacketCandidate& c, const StreamState& s) {
+    return s.seen && uint64_t{c.timestamp} + kForeignBehindMs + s.maxBack < s.lastTs;
+}
+
 } // namespace
 
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
                            std::span<const uint16_t> lost)
     : window_(window), streams_(streams, lost), segmenter_(window, dataStart, streams_, summary_),
-      copies_(window, streams_) {}
+      copies_(window, streams_) {
+    summary_.account = ByteAccount(dataStart);
+}
 
 const PacketInfo* PacketWalker::Next() {
     while (!done_) {
@@ -46,6 +59,7 @@ const PacketInfo* PacketWalker::Next() {
         }
         FillLookAhead();
         PacketCandidate c = queue_.front();
+        NameUnclaimed(c.offset);
         queue_.pop_front();
         if (c.streamOk) --streams_.Find(c.stream)->ahead;
         if (Decide(c)) return &current_;
@@ -113,11 +127,50 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
     const PacketCandidate* next = NextOf(stream);
     if (!next) return false;
     if (t->constant && !Sized(*t, c.length)) return false;
+    // Before its one size is learnt: every packet of it so far, and the next, of one size.
+    if (!t->constant && t->packets <= t->lengths.size() && c.length != next->length &&
+        std::all_of(t->lengths.begin(), t->lengths.begin() + t->packets,
+                    [&](uint16_t l) { return l == next->length; }))
+        return false;
     uint64_t p = t->lastTs, n = next->timestamp, ts = c.timestamp;
     if (!knownStream && p == ts && ts == n) return true;
     uint64_t step = t->typicalStep;
     if (step == 0 || !(p < ts && ts < n)) return false;
     return 2 * (n - p) >= 3 * step && 2 * (ts - p) >= step && 2 * (n - ts) >= step;
+}
+
+// A whole packet that no stream takes for one of its own with a damaged number, and that does
+// not fit its own: of a size far from the one size all its packets have, or far behind the
+// time of its stream, which never stepped back so far, and of every other stream whose time
+// advances. It is another file's (joined on, or a download resumed from another file).
+std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c) {
+    const StreamState* s = streams_.Find(c.stream);
+    if (!s || s->lost || !s->seen || s->packets < kModelLearnt || !c.Strict() || c.readLength != 0)
+        return std::nullopt;
+    if (s->constant && !SizedAbout(*s, c.length))
+        return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
+    if (!BehindOf(c, *s)) return std::nullopt;
+    auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
+    // The last packets of a run of another file's have few or none ahead.
+    bool runOn = lastForeign_ && lastForeign_->first == c.stream &&
+                 std::llabs(int64_t{c.timestamp} - int64_t{lastForeign_->second}) <
+                     int64_t{kForeignBehindMs};
+    // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
+    // time, this one is out of place (blocks swapped, a time damaged), not another file's.
+    int ahead = 0;
+    for (PacketCandidate& a : queue_) {
+        if (!a.streamOk || a.stream != c.stream || a.copy == 1) continue;
+        if (!behind(a)) return std::nullopt;
+        ++ahead;
+    }
+    if (ahead < kAheadPackets && !runOn) return std::nullopt;
+    for (size_t i = 0; i < streams_.Count(); ++i) {
+        const StreamState& other = streams_.At(i);
+        if (&other != s && other.seen && other.typicalStep != 0 && !BehindOf(c, other))
+            return std::nullopt;
+    }
+    lastForeign_ = std::pair{c.stream, c.timestamp};
+    return "its time, " + Number(c.timestamp) + ", is far behind the file's, " + Number(s->lastTs);
 }
 
 bool PacketWalker::Decide(PacketCandidate c) {
@@ -129,12 +182,12 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // this one is in its place and the mended one was not.
     if (auto original = copies_.DuplicateOf(c, inSequence)) {
         ++summary_.duplicates;
-        DropPacket(c, "copy of the packet at offset " + Number(*original));
+        DropPacket(c, "copy of the packet at offset " + Number(*original), Share::Copy);
         return false;
     }
     if (c.damageFollows) {
         if (auto original = copies_.DamagedCopyOf(c, queue_)) {
-            DropPacket(c, "damaged copy of the packet at offset " + Number(*original));
+            DropPacket(c, "damaged copy of the packet at offset " + Number(*original), Share::Copy);
             return false;
         }
     }
@@ -145,6 +198,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
         if (it == all.end()) it = all.insert(all.end(), {c.stream});
         ++it->packets;
         it->bytes += c.length;
+        summary_.account.Add(c.offset, c.length, Share::Dropped);
         return false;
     }
     std::string mends;
@@ -176,6 +230,9 @@ bool PacketWalker::Decide(PacketCandidate c) {
     } else if (!c.streamOk) {
         DropPacket(c, "stream number " + Number(stream) + " names no stream");
         return false;
+    } else if (auto why = OfAnotherFile(c)) {
+        DropPacket(c, "of another file: " + *why, Share::Foreign);
+        return false;
     }
     StreamState& st = *streams_.Find(stream);
     const PacketCandidate* following = NextOf(stream);
@@ -201,12 +258,18 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // Flags and group of version 0 headers: bits no packet of the stream has.
     uint8_t group = c.byte10, flags = c.byte11;
     if (version == 0) {
-        if ((flags & ~0x03) != 0) {
-            note("flags " + Number(flags) + ", set to " + Number(flags & 0x03));
-            flags &= 0x03;
+        if ((flags & ~kPacketFlags) != 0) {
+            note("flags " + Number(flags) + ", set to " + Number(flags & kPacketFlags));
+            flags &= kPacketFlags;
         }
         if (group != 0 && st.seen && st.groupsZero && following && following->version == 0 &&
             following->byte10 == 0) {
+            // Damage where its length leads too: the header is the start of that damage (a cut
+            // packet run on into other data).
+            if (c.damageFollows) {
+                DropPacket(c, "packet group " + Number(group) + " and damage after it");
+                return false;
+            }
             note("packet group " + Number(group) + ", set to 0");
             group = 0;
         }
@@ -225,7 +288,8 @@ bool PacketWalker::Decide(PacketCandidate c) {
         }
         if (auto later = copies_.SameAhead(c, queue_)) {
             ++summary_.duplicates;
-            DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place");
+            DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place",
+                       Share::Copy);
             return false;
         }
         // Of the size of another stream's packets and not of this one's: more than the time
@@ -292,13 +356,49 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
         p.header[12] = c.byte12;
         ++summary_.mended;
         summary_.Record({WalkEvent::Kind::Mended, c.offset, c.length, false, mends});
+    } else {
+        summary_.account.Add(c.offset, c.length, Share::Kept);
     }
-    Observe(*streams_.Find(stream), ts, c.timestamp, version, group, c.length);
+    if (!Displaced(stream, ts, c.offset)) {
+        StreamState& s = *streams_.Find(stream);
+        Observe(s, ts, c.timestamp, version, group, c.length);
+        Place(s, c.offset);
+    }
     copies_.Remember(c, p);
 }
 
-void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason) {
-    summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false, reason});
+// Far ahead of its stream's time and of the file's (the furthest of the streams whose time
+// advances), and far from its place in the file by its stream's pace or with packets ahead
+// returning to the file's time: data from later in the file written over this part. It is kept,
+// being whole, but does not move its stream's time, or the file's own packets after it would
+// seem out of place.
+bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
+    const StreamState& s = *streams_.Find(stream);
+    if (!s.seen || s.packets < kModelLearnt) return false;
+    uint64_t clock = s.lastTs;
+    for (size_t i = 0; i < streams_.Count(); ++i)
+        if (streams_.At(i).seen && streams_.At(i).typicalStep != 0)
+            clock = std::max<uint64_t>(clock, streams_.At(i).lastTs);
+    if (ts <= clock + kForeignBehindMs) return false;
+    if (FarFromPlace(s, offset, ts)) return true;
+    for (const PacketCandidate& a : queue_) {
+        const StreamState* t = a.streamOk ? streams_.Find(a.stream) : nullptr;
+        if (t && t->seen && t->typicalStep != 0 && a.copy != 1 &&
+            a.timestamp <= clock + kForeignBehindMs / 2)
+            return true;
+    }
+    return false;
+}
+
+void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason, Share share) {
+    summary_.Record({WalkEvent::Kind::Packet, c.offset, c.length, false, reason}, share);
+}
+
+void PacketWalker::NameUnclaimed(uint64_t upTo) {
+    std::vector<ByteRange> unclaimed = summary_.account.Settle(upTo);
+    for (ByteRange& r : unclaimed)
+        r.zeros = AllZero(window_, r.offset, r.offset + r.size);
+    summary_.RecordUnclaimed(unclaimed);
 }
 
 bool PacketWalker::Segment() {

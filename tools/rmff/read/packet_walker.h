@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace rmff {
 
@@ -47,12 +48,17 @@ private:
     bool Segment();
     void FillLookAhead();
     bool Decide(PacketCandidate c);
+    std::optional<std::string> OfAnotherFile(const PacketCandidate& c);
+    bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
     Ahead AheadOf(uint16_t stream);
     const PacketCandidate* NextOf(uint16_t stream);
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
-    void DropPacket(const PacketCandidate& c, const std::string& reason);
+    void DropPacket(const PacketCandidate& c, const std::string& reason,
+                    Share share = Share::Dropped);
+    // Names what the account has no range for before `upTo`, where nothing can claim it any more.
+    void NameUnclaimed(uint64_t upTo);
 
     Window& window_;
     WalkSummary summary_;
@@ -62,6 +68,7 @@ private:
     std::deque<PacketCandidate> queue_;
     PacketInfo current_;
     bool done_ = false;
+    std::optional<std::pair<uint16_t, uint32_t>> lastForeign_; // stream, time
 };
 
 } // namespace rmff

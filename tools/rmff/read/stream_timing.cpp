@@ -16,6 +16,12 @@ constexpr uint32_t kWideMarginMs = 500;
 constexpr uint32_t kMaxLearnedBackMs = 10'000;
 // Packets of one length that show a stream's one size before its constant size is learnt.
 constexpr uint32_t kFewPackets = 4;
+// A stream's pace (time per byte of the file) is known after this many packets over this long;
+// a time is in its place within the slack and half the time the pace gives for the bytes since
+// its last packet (rates vary).
+constexpr uint32_t kPacePackets = 16;
+constexpr uint32_t kPaceMs = 1'000;
+constexpr double kPlaceSlackMs = 2'000;
 
 // What is learnt of a stream's timing and sizes: its typical step (the median of the last
 // forward steps, once there are four), and whether its last packets all had one of at most two
@@ -63,6 +69,21 @@ void Observe(StreamState& s, uint32_t ts, uint32_t readTs, uint16_t version, uin
     s.lengths[s.packets % s.lengths.size()] = length;
     ++s.packets;
     if (s.packets % kLearnEvery == 0 || s.packets < kLearnPackets) Learn(s);
+}
+
+void Place(StreamState& s, uint64_t offset) {
+    if (s.packets == 1) s.firstOffset = offset;
+    s.lastOffset = offset;
+}
+
+bool FarFromPlace(const StreamState& s, uint64_t offset, uint32_t ts) {
+    if (s.packets < kPacePackets || s.lastTs < s.firstTs + kPaceMs || offset <= s.lastOffset ||
+        s.lastOffset <= s.firstOffset)
+        return false;
+    double perByte = double(s.lastTs - s.firstTs) / double(s.lastOffset - s.firstOffset);
+    double advance = double(offset - s.lastOffset) * perByte;
+    double expected = double(s.lastTs) + advance;
+    return std::abs(double(ts) - expected) > kPlaceSlackMs + advance / 2;
 }
 
 bool Sized(const StreamState& s, uint16_t length) {

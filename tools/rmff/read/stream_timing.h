@@ -34,6 +34,8 @@ struct StreamState {
     uint32_t stepCount = 0;
     uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
     bool lost = false;  // its stream header is lost: its packets are left out
+    // Where its first and last packets kept lie in the file: its time against its place.
+    uint64_t firstOffset = 0, lastOffset = 0;
 };
 
 // The lowest and highest of the next timestamps of a stream ahead.
@@ -59,6 +61,14 @@ bool SizedAbout(const StreamState& s, uint16_t length);
 // at least one and a half steps between them, or at the time of either in a stream whose
 // packets share times.
 bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next);
+
+// Records where the packet just observed lies.
+void Place(StreamState& s, uint64_t offset);
+
+// A time far from what the stream's pace (its time per byte of the file, from its first packet
+// kept to its last) puts at `offset` past its last packet: not its place in the file. False
+// while the stream has shown too little of its pace.
+bool FarFromPlace(const StreamState& s, uint64_t offset, uint32_t ts);
 
 // How far a timestamp may stray from its neighbours: the stream's own step once it has shown
 // one, else a wide margin.

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "tools/rmff/read/byte_account.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace rmff {
-
-struct ByteRange {
-    uint64_t offset = 0;
-    uint64_t size = 0;
-    bool zeros = false; // every byte of the range is zero
-};
 
 // One thing the walk left out or mended, for the report.
 struct WalkEvent {
@@ -55,9 +51,17 @@ struct WalkSummary {
         uint64_t packets = 0, bytes = 0;
     };
     std::vector<LostStream> lostStreams; // packets of streams whose header is lost
+    // Where the bytes of the data went, from the start of the packets to the end of the file.
+    ByteAccount account;
 
-    // Counts a drop or a mend; lists it while fewer than kMaxListed are.
-    void Record(WalkEvent event);
+    // Counts a drop or a mend; lists it while fewer than kMaxListed are. Its bytes go to the
+    // account as `share`, by default as its kind says (mended, or dropped).
+    void Record(WalkEvent event, std::optional<Share> share = std::nullopt);
+    // Names bytes the account found no range for: lost all the same.
+    void RecordUnclaimed(const std::vector<ByteRange>& unclaimed);
+
+private:
+    void Listed(WalkEvent event);
 };
 
 } // namespace rmff

@@ -16,4 +16,16 @@ uint64_t EndBeforeZeros(Window& window) {
     return 0;
 }
 
+bool AllZero(Window& window, uint64_t from, uint64_t to) {
+    for (uint64_t pos = from; pos < to;) {
+        auto chunk =
+            window.At(pos, static_cast<size_t>(std::min<uint64_t>(
+                               std::min<uint64_t>(window.Capacity(), 64 * 1024), to - pos)));
+        if (chunk.empty()) return true;
+        if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; })) return false;
+        pos += chunk.size();
+    }
+    return true;
+}
+
 } // namespace rmff

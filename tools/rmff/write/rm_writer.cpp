@@ -22,6 +22,14 @@ std::array<uint8_t, kDataHeaderSize> DataHeader(uint32_t size, uint32_t packets)
     return b;
 }
 
+// One frame of a video stream, from the frame rate (16.16) of its header; 0 when none.
+uint32_t FrameMs(const MediaProperties& m) {
+    const std::vector<uint8_t>& t = m.typeSpecific;
+    if (t.size() < 26 || !std::equal(t.begin() + 4, t.begin() + 8, "VIDO")) return 0;
+    uint32_t fps = GetU32(t.data() + 22);
+    return fps >= 0x10000 ? static_cast<uint32_t>(1000ull * 0x10000 / fps) : 0;
+}
+
 } // namespace
 
 RmWriter::RmWriter(Sink& sink, Header header) : sink_(sink), header_(std::move(header)) {
@@ -126,7 +134,7 @@ void RmWriter::UpdateHeader() {
         StreamKind kind = Classify(*m);
         if (IsPhysical(kind)) {
             const StreamStats& s = stats_.at(m->streamNumber);
-            m->duration = s.Duration(m->startTime);
+            m->duration = s.Duration(m->startTime, FrameMs(*m), m->avgBitRate);
             m->maxPacketSize = s.MaxPayload();
             m->avgPacketSize = s.AvgPayload();
             maxBitRate += m->maxBitRate;

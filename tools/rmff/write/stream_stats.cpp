@@ -21,11 +21,16 @@ void StreamStats::Add(const PacketInfo& packet, uint32_t offset, uint32_t packet
         index_.push_back({packet.timestamp, offset, packetsBefore});
 }
 
-uint32_t StreamStats::Duration(uint32_t startTime) const {
+uint32_t StreamStats::Duration(uint32_t startTime, uint32_t frameMs, uint32_t avgBitRate) const {
     if (packets_ == 0) return 0;
     startTime = std::min(startTime, minTimestamp_);
     uint64_t span = maxTimestamp_ - startTime;
-    return static_cast<uint32_t>(std::min<uint64_t>(span + frameStep_, UINT32_MAX));
+    uint64_t step = frameStep_;
+    if (step == 0 && maxTimestamp_ == minTimestamp_ && packets_ > 1 && avgBitRate > 0)
+        step = payload_ * 8000 / avgBitRate;
+    else if (step == 0)
+        step = frameMs;
+    return static_cast<uint32_t>(std::min<uint64_t>(span + step, UINT32_MAX));
 }
 
 } // namespace rmff

@@ -27,8 +27,11 @@ public:
         return packets_ ? static_cast<uint32_t>(payload_ / packets_) : 0;
     }
     // Last timestamp plus one frame interval, measured from `startTime`, or from the first
-    // timestamp where `startTime` is later (a damaged start time).
-    uint32_t Duration(uint32_t startTime) const;
+    // timestamp where `startTime` is later (a damaged start time). Where the packets show no
+    // interval (one frame, or every packet at one time, as 14.4 audio has), it is `frameMs`
+    // (the header's frame rate), and a stream all at one time lasts what its payload takes at
+    // `avgBitRate`.
+    uint32_t Duration(uint32_t startTime, uint32_t frameMs = 0, uint32_t avgBitRate = 0) const;
     const std::vector<IndexRecord>& Index() const { return index_; }
 
 private:
