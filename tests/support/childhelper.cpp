@@ -10,6 +10,7 @@
 //   fds                    print the open descriptors, e.g. "0 1 2\n"
 //   grandchild MS          fork a child that keeps stdout/stderr and sleeps MS; print
 //                          "grandchild <pid>\n"
+//   late-grandchild MS TEXT  fork a child that keeps stdout, sleeps MS, writes TEXT and ends
 //   pid                    print "pid <pid> pgid <pgid>\n"
 //   cwd                    print the current folder and "\n"
 //   argv (or args)         print every argument, argv[0] included, as "[arg]\n"
@@ -138,6 +139,14 @@ void Grandchild(long ms) {
     WriteAll(1, "grandchild " + std::to_string(pid) + "\n");
 }
 
+void LateGrandchild(long ms, const std::string& text) {
+    if (fork() == 0) {
+        SleepMs(ms);
+        WriteAll(1, text);
+        _exit(0);
+    }
+}
+
 void ReadWhilePrinting(long wanted) {
     long got = 0;
     std::vector<char> chunk(64 * 1024);
@@ -205,6 +214,9 @@ private:
             ListFds();
         } else if (op == "grandchild") {
             Grandchild(TakeNumber());
+        } else if (op == "late-grandchild") {
+            const long ms = TakeNumber();
+            LateGrandchild(ms, DecodeEscapes(Take()));
         } else if (op == "pid") {
             WriteAll(1, "pid " + std::to_string(getpid()) + " pgid " + std::to_string(getpgrp()) +
                             "\n");
