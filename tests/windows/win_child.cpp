@@ -40,7 +40,7 @@ std::string Decode(std::string_view text) {
             continue;
         }
         char c = text[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == '0' ? '\0' : c;
     }
     return out;
 }
