@@ -103,8 +103,10 @@ void TRunnerThread::RunChild() {
         HANDLE outputWrite = nullptr;
         if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FSettings.PipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FSettings.CommandLine));
-        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security,
-                                    FSettings.PipeBufferBytes)) {
+        // A run that waits needs an output pipe it can wait for.
+        const auto createOutputPipe =
+            FSettings.WaitInsteadOfPause ? CreatePipeToWaitFor : CreatePipeNotInherited;
+        if (!createOutputPipe(&FOutputRead, &outputWrite, &security, FSettings.PipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);

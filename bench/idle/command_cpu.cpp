@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     int status = 0;
     rusage usage{};
     bench::Expect(wait4(pid, &status, 0, &usage) == pid, "the command's end");
-    const auto ms = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+    const auto ms = [](const timeval& time) {
+        return time.tv_sec * 1000.0 + time.tv_usec / 1000.0;
+    };
     bench::Report(ms(usage.ru_utime) + ms(usage.ru_stime));
 }

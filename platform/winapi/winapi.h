@@ -223,10 +223,16 @@ BOOL CloseProcessHandle(HANDLE hProcess);
 //   halves until a piece fits.
 BOOL WriteFileWhatFits(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                        LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+// - As CreatePipeNotInherited, with a read end that WaitForPipesProcessOrEvent can wait for. On
+//   Windows it is a named pipe opened for overlapped reads (an anonymous pipe cannot be waited
+//   for); peeks and reads of what is waiting work on it as on an anonymous pipe.
+BOOL CreatePipeToWaitFor(PHANDLE hReadPipe, PHANDLE hWritePipe,
+                         LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
 // - Waits until the output pipe hOutput has bytes waiting or no writer left, the input pipe hInput
 //   has room, the process has ended or the auto-reset event is set (and resets it), or
 //   dwMilliseconds have passed; a null handle is left out. FALSE only if the wait itself failed.
-//   Windows cannot wait for an anonymous pipe: there, with a pipe given, the wait is on the
-//   process and the event for 1 ms at most.
+//   On Windows the output is waited for only on a read end of CreatePipeToWaitFor (a zero-byte
+//   overlapped read); room in the input pipe cannot be waited for, so with hInput given, or with
+//   another output pipe, the wait lasts 1 ms at most.
 BOOL WaitForPipesProcessOrEvent(HANDLE hOutput, HANDLE hInput, HANDLE hProcess, HANDLE hEvent,
                                 DWORD dwMilliseconds);
