@@ -16,7 +16,10 @@ constexpr auto WorkerEndTimeout = std::chrono::seconds(10);
 TConsoleRunner::TConsoleRunner(TComponent* AOwner)
     : TComponent(AOwner), FCollectedLines(std::make_unique<TStringList>()),
       FPendingInput(std::make_unique<TStringList>()),
-      FLock(std::make_unique<TMultiReadExclusiveWriteSynchronizer>()) {}
+      FLock(std::make_unique<TMultiReadExclusiveWriteSynchronizer>()) {
+    // Newly queued input ends a waiting run's wait.
+    FPendingInput->OnChange = [this](TObject*) { WakeCurrentRun(); };
+}
 
 TConsoleRunner::~TConsoleRunner() {
     Stop();
@@ -24,6 +27,7 @@ TConsoleRunner::~TConsoleRunner() {
         std::lock_guard guard(link->Lock);
         link->ComponentGone = true;
         if (!link->Finished) link->Worker->Terminate();
+        link->Wake();
     }
     // The workers touch nothing of the component any more, but waiting for them means their
     // children are ended before the program can go on to exit.
@@ -55,12 +59,25 @@ void TConsoleRunner::Start() {
     if (!FWatchdog) FWatchdog = new TRunWatchdog(this);
     FCollectedLines->Clear();
 
+    // Without an event the run pauses between passes, as the window's runs do.
+    HANDLE wakeUp = WaitInsteadOfPause ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr;
     auto link = std::make_shared<TRunLink>(TComponentParts{this, &FResults, FCollectedLines.get(),
                                                            FPendingInput.get(), &FTargetLines,
-                                                           &InputToOutput, FWatchdog});
+                                                           &InputToOutput, FWatchdog},
+                                           wakeUp);
     FRuns.push_back(link);
-    FCurrent = link;
+    SetCurrent(link);
     new TRunnerThread(*this, link);
+}
+
+void TConsoleRunner::SetCurrent(std::shared_ptr<TRunLink> link) {
+    std::lock_guard guard(FCurrentLock);
+    FCurrent = std::move(link);
+}
+
+void TConsoleRunner::WakeCurrentRun() {
+    std::lock_guard guard(FCurrentLock);
+    if (FCurrent) FCurrent->Wake();
 }
 
 void TConsoleRunner::Stop() {
@@ -72,13 +89,17 @@ void TConsoleRunner::Stop() {
             FCurrent->Worker->Terminate();
         }
     }
-    FCurrent.reset();
+    FCurrent->Wake();
+    SetCurrent(nullptr);
 }
 
 void TConsoleRunner::CloseInput() {
     if (!FCurrent) return;
-    std::lock_guard guard(FCurrent->Lock);
-    FCurrent->InputEndRequested = true;
+    {
+        std::lock_guard guard(FCurrent->Lock);
+        FCurrent->InputEndRequested = true;
+    }
+    FCurrent->Wake();
 }
 
 bool TConsoleRunner::Running() const {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     bool Running() const;
 
 private:
+    void WakeCurrentRun();
+    void SetCurrent(std::shared_ptr<TRunLink> link);
+
     // Declared so that they are freed in the order lock, PendingInput, CollectedLines.
     std::unique_ptr<TStringList> FCollectedLines;
     std::unique_ptr<TStringList> FPendingInput;
@@ -69,6 +73,8 @@ private:
     TRunResults FResults;
 
     std::shared_ptr<TRunLink> FCurrent;
+    // Guards FCurrent against the wake-up that a change of PendingInput raises on any thread.
+    std::mutex FCurrentLock;
     // Every run whose worker has not ended yet, the current one included.
     std::vector<std::shared_ptr<TRunLink>> FRuns;
 };

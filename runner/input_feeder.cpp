@@ -15,6 +15,7 @@ void TInputFeeder::Attach(HANDLE inputWrite) {
 
 bool TInputFeeder::Feed() {
     bool wrote = false;
+    FPipeFull = false;
     while (!FStopRequested() && !FClosed) {
         std::optional<std::string> item;
         bool endWanted = false;
@@ -54,7 +55,10 @@ bool TInputFeeder::Write(const std::string& item) {
             return false;
         }
         // The pipe is full: the rest goes in a later pass, once the child has read.
-        if (written == 0) return false;
+        if (written == 0) {
+            FPipeFull = true;
+            return false;
+        }
         FWritten += written;
     }
     FWritten = 0;

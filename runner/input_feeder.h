@@ -24,6 +24,8 @@ public:
     bool Feed();
     // Closes the parent's end, unless the feeding closed it already.
     void Close();
+    // The parent's end while the last pass left queued bytes the pipe had no room for; else null.
+    HANDLE WaitingForRoom() const { return FPipeFull && !FClosed ? FInputWrite : nullptr; }
 
 private:
     // Writes what the pipe takes of item; true once all of it is written.
@@ -37,4 +39,5 @@ private:
     std::size_t FWritten = 0;
     // The child's input is closed, by the child or on request; what is still queued stays queued.
     bool FClosed = false;
+    bool FPipeFull = false;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/toolkit/core/string_list.h"
+#include "platform/winapi/winapi.h"
 #include "runner/run_results.h"
 #include "runner/run_watchdog.h"
 
@@ -32,7 +33,20 @@ struct TComponentParts {
 };
 
 struct TRunLink {
-    explicit TRunLink(const TComponentParts& parts) : Component(parts) {}
+    // wakeUp: the event that ends the worker's wait between passes, owned from now on; null for
+    // a run that pauses instead.
+    TRunLink(const TComponentParts& parts, HANDLE wakeUp) : Component(parts), WakeUp(wakeUp) {}
+    TRunLink(const TRunLink&) = delete;
+    TRunLink& operator=(const TRunLink&) = delete;
+    ~TRunLink() {
+        if (WakeUp) CloseHandle(WakeUp);
+    }
+
+    // From any thread: the worker's wait ends, and the worker looks at its stop request, queue
+    // and limits.
+    void Wake() const {
+        if (WakeUp) SetEvent(WakeUp);
+    }
 
     // Touched only through WithComponent, or on the main thread while OwnsComponent holds.
     const TComponentParts Component;
@@ -51,6 +65,7 @@ struct TRunLink {
     TRunnerThread* Worker = nullptr;
     // The caller asked for the child's input to be closed once the queue is written.
     bool InputEndRequested = false;
+    const HANDLE WakeUp;
 
     bool OwnsComponent() const { return !Superseded && !ComponentGone; }
 

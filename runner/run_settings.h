@@ -26,6 +26,17 @@ struct TRunSettings {
     // coming only after a pass with nothing to do: a fast child is not held to one pipeful per
     // pause.
     bool PauseOnlyWhenIdle = false;
+    // Between passes the worker waits until something happens (output, the child's end, room for
+    // queued input that did not fit, newly queued input, a stop, the next time limit) instead of
+    // pausing 1 ms: an idle run costs nothing and output is read the moment it arrives. Off: the
+    // window's fixed pause.
+    bool WaitInsteadOfPause = false;
+    // After the child's end, output still arriving through the pipe from a process that holds it
+    // (one the child left running) is read until the pipe's end, a stop, the total limit, or
+    // until none has come for this many milliseconds; the parent's own copy of the pipe's write
+    // end is closed once the child has started, so that the end can be seen. 0: only what was
+    // waiting when the child's end was seen, the window's rule.
+    std::int32_t DrainAfterExitMs = 0;
     // The buffer size asked for the child's two pipes, in bytes; 0 keeps the system's default. A
     // larger one lets a fast child go on writing or reading while the worker pauses.
     DWORD PipeBufferBytes = 0;

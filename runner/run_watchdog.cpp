@@ -82,6 +82,24 @@ std::int32_t TRunWatchdog::SecondsSinceOutput() const {
         UnitsSince(FTicksSinceOutput.load(), FLastOutputAt.load(), 1000));
 }
 
+std::int64_t TRunWatchdog::MsUntilLimitExceeded(std::int32_t maxTimeAfterBeginning,
+                                                std::int32_t maxTimeAfterLastOutput,
+                                                std::int32_t unitMs) const {
+    unitMs = std::max(unitMs, 1);
+    const std::int64_t now = NowNs();
+    std::int64_t soonest = -1;
+    const auto consider = [&](std::int32_t limit, std::int64_t sinceNs) {
+        if (limit <= 0 || sinceNs == 0) return;
+        // Exceeded once the counter has passed the limit: one unit after it.
+        const std::int64_t dueNs = sinceNs + (std::int64_t{limit} + 1) * unitMs * 1000000;
+        const std::int64_t leftMs = std::max<std::int64_t>(dueNs - now + 999999, 0) / 1000000;
+        soonest = soonest < 0 ? leftMs : std::min(soonest, leftMs);
+    };
+    consider(maxTimeAfterBeginning, FStartedAt.load());
+    consider(maxTimeAfterLastOutput, FLastOutputAt.load());
+    return soonest;
+}
+
 bool TRunWatchdog::TimeLimitExceeded(std::int32_t maxTimeAfterBeginning,
                                      std::int32_t maxTimeAfterLastOutput,
                                      std::int32_t unitMs) const {

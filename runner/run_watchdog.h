@@ -29,6 +29,11 @@ public:
     // just after an output would otherwise count as a whole second of silence).
     bool TimeLimitExceeded(std::int32_t maxTimeAfterBeginning, std::int32_t maxTimeAfterLastOutput,
                            std::int32_t unitMs = 1000) const;
+    // Milliseconds by the clock until the first of the limits above 0 is exceeded (0 if one is);
+    // -1 while none is set or counting has not begun.
+    std::int64_t MsUntilLimitExceeded(std::int32_t maxTimeAfterBeginning,
+                                      std::int32_t maxTimeAfterLastOutput,
+                                      std::int32_t unitMs = 1000) const;
 
 private:
     std::int64_t ClockUnitsSince(std::int64_t sinceNs, std::int32_t unitMs) const;

@@ -17,6 +17,8 @@ constexpr auto HandOverCheckEvery = std::chrono::milliseconds(20);
 // A pass takes about a millisecond; a gap longer than this between two looks is time the worker
 // did not run.
 constexpr auto UnwatchedAfter = std::chrono::milliseconds(100);
+// A waiting worker looks at its run at least this often, whatever it waits for.
+constexpr DWORD LongestWaitMs = 1000;
 
 std::int64_t Nanoseconds(std::chrono::steady_clock::duration span) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
@@ -101,8 +103,10 @@ void TRunnerThread::RunChild() {
         HANDLE outputWrite = nullptr;
         if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FSettings.PipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FSettings.CommandLine));
-        if (!CreatePipeNotInherited(&FOutputRead, &outputWrite, &security,
-                                    FSettings.PipeBufferBytes)) {
+        // A run that waits needs an output pipe it can wait for.
+        const auto createOutputPipe =
+            FSettings.WaitInsteadOfPause ? CreatePipeToWaitFor : CreatePipeNotInherited;
+        if (!createOutputPipe(&FOutputRead, &outputWrite, &security, FSettings.PipeBufferBytes)) {
             DWORD failure = GetLastError();
             CloseHandle(inputRead);
             CloseHandle(inputWrite);
@@ -112,7 +116,7 @@ void TRunnerThread::RunChild() {
         FInput.Attach(inputWrite);
         ScopeExit pipes([&] {
             CloseHandle(inputRead);
-            CloseHandle(outputWrite);
+            if (outputWrite) CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
             FInput.Close();
         });
@@ -135,7 +139,7 @@ void TRunnerThread::RunChild() {
     if (error && !IsToldToUser(error)) std::rethrow_exception(error);
 }
 
-void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
+void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
     STARTUPINFOA startup{};
     GetStartupInfoA(&startup);
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -151,6 +155,11 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE outputWrite) {
         Fail(TCreateProcessError(FSettings.CommandLine + " doesn't exist."));
     FProcess = process.hProcess;
     FProcessId = process.dwProcessId;
+    // Held by the child now; with the parent's copy gone the pipe ends when its last writer does.
+    if (FSettings.DrainAfterExitMs > 0) {
+        CloseHandle(outputWrite);
+        outputWrite = nullptr;
+    }
     FLink->WithComponent([this] { FLink->Component.Results->ProcessId = FProcessId; });
     ScopeExit processStage([&] {
         FLink->WithComponent([this] { FLink->Component.Results->ProcessId = 0; });
@@ -177,7 +186,11 @@ void TRunnerThread::PollLoop() {
         if (childEnded) FLink->WithComponent([this] { FLink->Component.Results->ProcessId = 0; });
         const bool gotOutput = ReadOutput(childEnded);
         const bool fed = !childEnded && FInput.Feed();
-        if (!FSettings.PauseOnlyWhenIdle || (!gotOutput && !fed)) Sleep(PollPauseMs);
+        if (FLink->WakeUp) {
+            if (!gotOutput && !fed && !childEnded) WaitForWork();
+        } else if (!FSettings.PauseOnlyWhenIdle || (!gotOutput && !fed)) {
+            Sleep(PollPauseMs);
+        }
 
         if (FEndedAs != rsRunning) {
             SetRunState(FEndedAs);
@@ -206,6 +219,10 @@ void TRunnerThread::PollLoop() {
 
 bool TRunnerThread::ReadOutput(bool childEnded) {
     std::size_t got = 0;
+    if (childEnded && FSettings.DrainAfterExitMs > 0) {
+        DrainAfterExit();
+        return true;
+    }
     if (!ReadChunk(got)) return false;
     if (!childEnded) return true;
     // What was waiting when the child's end was seen, whatever the pipe holds; no more, so that a
@@ -218,18 +235,79 @@ bool TRunnerThread::ReadOutput(bool childEnded) {
     return true;
 }
 
+void TRunnerThread::DrainAfterExit() {
+    const auto grace = std::chrono::milliseconds(FSettings.DrainAfterExitMs);
+    auto lastOutput = std::chrono::steady_clock::now();
+    std::size_t got = 0;
+    while (!FOutputEnded && FEndedAs == rsRunning && !Terminated()) {
+        if (ReadChunk(got)) {
+            lastOutput = std::chrono::steady_clock::now();
+            continue;
+        }
+        const auto quiet = std::chrono::steady_clock::now() - lastOutput;
+        if (FOutputEnded || quiet >= grace || LimitExceeded()) return;
+        if (!FLink->WakeUp) {
+            Sleep(PollPauseMs);
+            continue;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(grace - quiet).count();
+        if (!WaitForPipesProcessOrEvent(FOutputRead, nullptr, nullptr, FLink->WakeUp,
+                                        std::min(static_cast<DWORD>(left), MsUntilDue())))
+            Sleep(PollPauseMs);
+    }
+}
+
+void TRunnerThread::WaitForWork() {
+    const DWORD bound = MsUntilDue();
+    const auto began = std::chrono::steady_clock::now();
+    if (!WaitForPipesProcessOrEvent(FOutputEnded ? nullptr : FOutputRead, FInput.WaitingForRoom(),
+                                    FProcess, FLink->WakeUp, bound)) {
+        Sleep(PollPauseMs);
+        return;
+    }
+    // The wait was the worker watching; only what it overran its bound by was not.
+    FLastLook =
+        std::min(std::chrono::steady_clock::now(), began + std::chrono::milliseconds(bound));
+}
+
+DWORD TRunnerThread::MsUntilDue() {
+    std::int64_t due = LongestWaitMs;
+    if (FAskedToEndAt) {
+        if (FSettings.KillAfterMs > 0) {
+            const auto since = std::chrono::steady_clock::now() - *FAskedToEndAt;
+            due = std::chrono::ceil<std::chrono::milliseconds>(
+                      std::chrono::milliseconds(FSettings.KillAfterMs) - since)
+                      .count();
+        }
+    } else {
+        std::int64_t limit = -1;
+        FLink->WithComponent([&] {
+            limit = FWatchdog->MsUntilLimitExceeded(FSettings.MaxTimeAfterBeginning,
+                                                    FSettings.MaxTimeAfterLastOutput,
+                                                    FSettings.TimeLimitUnitMs);
+        });
+        if (limit >= 0) due = limit;
+    }
+    return static_cast<DWORD>(std::clamp<std::int64_t>(due, 0, LongestWaitMs));
+}
+
 bool TRunnerThread::ReadChunk(std::size_t& got) {
     got = 0;
     DWORD copied = 0;
     DWORD waiting = 0;
-    PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
-                  &waiting, nullptr);
+    if (!PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
+                       &waiting, nullptr) &&
+        GetLastError() == ERROR_BROKEN_PIPE)
+        FOutputEnded = true;
     if (copied == 0) return false;
     if (waiting > FBuffer.size()) FBuffer.resize(waiting);
     std::fill(FBuffer.begin(), FBuffer.end(), 0);
     DWORD read = 0;
     ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read, nullptr);
     got = read;
+    // Output is the child's sign of life whatever its bytes, also those no line shows (NULs).
+    if (read > 0 && FSettings.IdleIsChildSilence)
+        FLink->WithComponent([this] { FWatchdog->ResetIdle(); });
     FLines.AssembleChunk(std::string_view(FBuffer.data(), read));
     return read > 0;
 }

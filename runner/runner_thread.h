@@ -32,13 +32,21 @@ protected:
 
 private:
     void RunChild();
-    // The process stage: the child on the given pipe ends, polled until the run ends.
-    void RunProcess(HANDLE inputRead, HANDLE outputWrite);
+    // The process stage: the child on the given pipe ends, polled until the run ends. Where the
+    // output is drained after the child's end, closes outputWrite once the child has it.
+    void RunProcess(HANDLE inputRead, HANDLE& outputWrite);
     void PollLoop();
     // One chunk while the child runs; once it has ended, all it left in the pipe. True if
     // anything was read.
     bool ReadOutput(bool childEnded);
     bool ReadChunk(std::size_t& got);
+    // After the child's end, what others holding the pipe still write, within DrainAfterExitMs of
+    // quiet.
+    void DrainAfterExit();
+    // Between passes with nothing done: until something happens or a limit may be due.
+    void WaitForWork();
+    // The longest wait after which no limit can have been missed.
+    DWORD MsUntilDue();
     // error: what ended the run early, if anything.
     void FinalStage(const std::exception_ptr& error);
     // The failure fix-up: a run that ended in a stage records that stage's failure, then raises
@@ -87,6 +95,8 @@ private:
     // rsStopped or rsTimedOut once the child was ended for that reason, else rsRunning.
     TRunState FEndedAs = rsRunning;
     HANDLE FOutputRead = nullptr;
+    // No writer is left on the output pipe and nothing in it: there is nothing more to wait for.
+    bool FOutputEnded = false;
     HANDLE FProcess = nullptr;
     DWORD FProcessId = 0;
     // When the child was asked to end; unset while it was not.

@@ -79,6 +79,50 @@ section_conrun_pipes() {
         "seq 10000000 | \$PEAK $CONRUN -- wc -l" "seq 10000000 | \$PEAK cat | wc -l"
     conrun_row 9 "conrun, standard input: 100 MB of 10-byte lines into conrun -- wc -c" "cat" 3 \
         "\$PEAK $CONRUN -- wc -c <$tenBytes" "\$PEAK cat <$tenBytes | wc -c"
-    conrun_row 10 "conrun, output: conrun -- seq 10000000" "timeout 100" 10 \
+    conrun_row 10 "conrun, output: conrun -- seq 10000000" "timeout 100" 3 \
         "\$PEAK $CONRUN -- seq 10000000" "\$PEAK timeout 100 seq 10000000"
+    section_conrun_starts
+    section_conrun_idle
+}
+
+# Row 11: the whole of a short run, conrun's start and end included: the median of 100 `conrun --
+# true` against 100 `timeout 5 true`, per round.
+section_conrun_starts() {
+    local runs=100 mine=() peer=() r
+    for r in $(seq "$ROUNDS"); do
+        mine+=("$(runs_median_ms "$runs" "$CONRUN" -- true)")
+        peer+=("$(runs_median_ms "$runs" timeout 5 true)")
+    done
+    local ratio
+    ratio=$(median_ratio "${mine[*]}" "${peer[*]}")
+    row 11 "conrun -- true, whole run (median of $runs)" "$(fixed "$(median "${mine[@]}")" 2) ms" \
+        "timeout 5 true: $(fixed "$(median "${peer[@]}")" 2) ms" "$(fixed "$ratio" 2)" "≤ 1.5" \
+        "$(meets "$ratio" '<=' 1.5)"
+}
+
+# "milliseconds": the median wall time of COUNT runs of a command, output thrown away.
+runs_median_ms() {
+    local count=$1 times=() i start
+    shift
+    for i in $(seq "$count"); do
+        start=$EPOCHREALTIME
+        "$@" >/dev/null 2>&1 || { echo "bench: failed: $*" >&2; exit 1; }
+        times+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print (b - a) * 1000}')")
+    done
+    median "${times[@]}"
+}
+
+# Row 12: CPU time of an idle run, `conrun -- sleep 5` (conrun and its child, by the kernel's
+# account) against `timeout 5.5 sleep 5`.
+section_conrun_idle() {
+    local mine=() peer=() r
+    for r in $(seq "$ROUNDS"); do
+        mine+=("$("$BIN/bench_command_cpu" "$CONRUN" -- sleep 5)")
+        peer+=("$("$BIN/bench_command_cpu" timeout 5.5 sleep 5)")
+    done
+    local cpu
+    cpu=$(median "${mine[@]}")
+    row 12 "Idle: conrun -- sleep 5, CPU time of conrun and its child" "$(fixed "$cpu" 1) ms" \
+        "timeout 5.5 sleep 5: $(fixed "$(median "${peer[@]}")" 1) ms" \
+        "$(fixed "$(median_ratio "${mine[*]}" "${peer[*]}")" 2)" "< 5 ms" "$(meets "$cpu" '<' 5)"
 }

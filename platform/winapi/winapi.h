@@ -18,6 +18,7 @@
 // - SetNamedPipeHandleState(PIPE_NOWAIT) makes WriteFile on that end write only what fits at once,
 //   as it does on Windows; the runner uses it so that a child that never reads cannot block it.
 //   ReadFile on such an end with nothing waiting fails with ERROR_NO_DATA.
+// - CreateEventA makes only auto-reset events: a wait that sees one set resets it.
 // - PeekNamedPipe never blocks; like ReadFile it fails with ERROR_BROKEN_PIPE once nothing is left
 //   and no writer remains.
 // - SIGPIPE is never raised: a write to a pipe nobody reads fails with ERROR_BROKEN_PIPE. A child
@@ -57,6 +58,7 @@ constexpr BOOL TRUE = 1;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
 constexpr DWORD STILL_ACTIVE = 259;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // Last-error codes.
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -192,6 +194,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 BOOL CloseHandle(HANDLE hObject);
+// Only unnamed events, without security attributes.
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                    LPCSTR lpName);
+BOOL SetEvent(HANDLE hEvent);
 void Sleep(DWORD dwMilliseconds);
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
@@ -226,3 +232,16 @@ BOOL CloseProcessHandle(HANDLE hProcess);
 //   halves until a piece fits.
 BOOL WriteFileWhatFits(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                        LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+// - As CreatePipeNotInherited, with a read end that WaitForPipesProcessOrEvent can wait for. On
+//   Windows it is a named pipe opened for overlapped reads (an anonymous pipe cannot be waited
+//   for); peeks and reads of what is waiting work on it as on an anonymous pipe.
+BOOL CreatePipeToWaitFor(PHANDLE hReadPipe, PHANDLE hWritePipe,
+                         LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
+// - Waits until the output pipe hOutput has bytes waiting or no writer left, the input pipe hInput
+//   has room, the process has ended or the auto-reset event is set (and resets it), or
+//   dwMilliseconds have passed; a null handle is left out. FALSE only if the wait itself failed.
+//   On Windows the output is waited for only on a read end of CreatePipeToWaitFor (a zero-byte
+//   overlapped read); room in the input pipe cannot be waited for, so with hInput given, or with
+//   another output pipe, the wait lasts 1 ms at most.
+BOOL WaitForPipesProcessOrEvent(HANDLE hOutput, HANDLE hInput, HANDLE hProcess, HANDLE hEvent,
+                                DWORD dwMilliseconds);

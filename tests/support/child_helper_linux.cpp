@@ -2,6 +2,7 @@
 // groups, signals and the terminal.
 #include "tests/support/child_helper.h"
 
+#include "platform/support/escapes.h"
 #include "platform/support/retry_on_eintr.h"
 
 #include <algorithm>
@@ -67,6 +68,14 @@ void Grandchild(long ms) {
     Write(1, "grandchild " + std::to_string(pid) + "\n");
 }
 
+void LateGrandchild(long ms, const std::string& text) {
+    if (fork() == 0) {
+        SleepMs(ms);
+        Write(1, text);
+        _exit(0);
+    }
+}
+
 } // namespace
 
 void Write(int stream, std::string_view text) {
@@ -104,6 +113,9 @@ bool SystemStep(std::string_view op, const Arguments& args) {
         ListFds();
     } else if (op == "grandchild") {
         Grandchild(args.TakeNumber());
+    } else if (op == "late-grandchild") {
+        const long ms = args.TakeNumber();
+        LateGrandchild(ms, DecodeEscapes(args.Take()));
     } else if (op == "pid") {
         Write(1, "pid " + std::to_string(getpid()) + " pgid " + std::to_string(getpgrp()) + "\n");
     } else if (op == "nice") {

@@ -28,6 +28,9 @@ namespace {
 
 // Output held for a reader that is behind; beyond it the hand-over waits for the reader.
 constexpr std::size_t kHoldLimit = 1024 * 1024;
+// A process the child leaves holding its output may still print after the child's end: read until
+// the pipe's end or this long a silence (a daemon that holds the pipe quietly costs this much).
+constexpr std::int32_t kDrainAfterExitMs = 500;
 // The child's pipes: a fast writer or reader goes on while the worker pauses or prints.
 constexpr DWORD kChildPipeBytes = 1024 * 1024;
 // End requests and limits from outside wake nobody, so the main thread looks at them (and at the
@@ -96,6 +99,8 @@ int Run(const Options& options) {
     // Printed as it comes, a trace too: a long open line is never held or printed again.
     runner.OpenLineInPieces = true;
     runner.PauseOnlyWhenIdle = true;
+    runner.WaitInsteadOfPause = true;
+    runner.DrainAfterExitMs = kDrainAfterExitMs;
     runner.PipeBufferBytes = kChildPipeBytes;
 
     bool stopRequested = false;

@@ -165,11 +165,13 @@ bool TMainThread::RunUntil(const std::function<bool()>& done, Clock::duration ti
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         const std::uint64_t generation = FGeneration.load();
-        RunCalls();
+        const bool callsFlow = RunCalls();
         if (runTimers) RunDueTimers();
         if (done()) return true;
         if (Clock::now() >= deadline) return false;
-        if (AwaitBriefly([&] { return FGeneration.load() != generation; })) continue;
+        // Only while calls flow is the next one worth a brief wait; an idle queue is slept on at
+        // once, so that a program waiting for hours spends nothing on spinning.
+        if (callsFlow && AwaitBriefly([&] { return FGeneration.load() != generation; })) continue;
         std::unique_lock lock(FLock);
         auto until = deadline;
         if (runTimers) {

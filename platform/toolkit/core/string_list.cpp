@@ -68,27 +68,45 @@ std::string TStringList::Get(int index) const {
     return FItems.at(static_cast<std::size_t>(index));
 }
 
+void TStringList::Changed() {
+    if (OnChange) OnChange(this);
+}
+
 void TStringList::Put(int index, const std::string& text) {
-    std::lock_guard guard(FLock);
-    FItems.at(static_cast<std::size_t>(index)) = text;
+    {
+        std::lock_guard guard(FLock);
+        FItems.at(static_cast<std::size_t>(index)) = text;
+    }
+    Changed();
 }
 
 int TStringList::Add(const std::string& text) {
-    std::lock_guard guard(FLock);
-    FItems.push_back(text);
-    return static_cast<int>(FItems.size()) - 1;
+    int index = 0;
+    {
+        std::lock_guard guard(FLock);
+        FItems.push_back(text);
+        index = static_cast<int>(FItems.size()) - 1;
+    }
+    Changed();
+    return index;
 }
 
 void TStringList::Delete(int index) {
-    std::lock_guard guard(FLock);
-    if (index < 0 || static_cast<std::size_t>(index) >= FItems.size())
-        throw std::out_of_range("TStringList::Delete: index out of range");
-    FItems.erase(FItems.begin() + index);
+    {
+        std::lock_guard guard(FLock);
+        if (index < 0 || static_cast<std::size_t>(index) >= FItems.size())
+            throw std::out_of_range("TStringList::Delete: index out of range");
+        FItems.erase(FItems.begin() + index);
+    }
+    Changed();
 }
 
 void TStringList::Clear() {
-    std::lock_guard guard(FLock);
-    FItems.clear();
+    {
+        std::lock_guard guard(FLock);
+        FItems.clear();
+    }
+    Changed();
 }
 
 std::string TStringList::Text() const {

@@ -53,7 +53,12 @@ public:
     void SetText(std::string_view text) override;
     std::vector<std::string> ToVector() const override;
 
+    // Raised after every change, on the thread that made it; set before the list is shared.
+    TNotifyEvent OnChange;
+
 private:
+    void Changed();
+
     mutable std::recursive_mutex FLock;
     // A queue taken from the front (pending input) must not cost a move of every item.
     std::deque<std::string> FItems;

@@ -1,10 +1,16 @@
-// The stand-in's own calls already behave as a run needs: pipe ends are close-on-exec, a child
+// The stand-in's own calls already behave as a run needs: pipe ends are close-on-exec (and any
+// pipe can be polled), a child
 // gets only its three standard handles in a process group of its own, TerminateProcess ends that
 // group, and a PIPE_NOWAIT write takes what fits.
 #include "platform/winapi/winapi.h"
 
 BOOL CreatePipeNotInherited(PHANDLE hReadPipe, PHANDLE hWritePipe,
                             LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize) {
+    return CreatePipe(hReadPipe, hWritePipe, lpPipeAttributes, nSize);
+}
+
+BOOL CreatePipeToWaitFor(PHANDLE hReadPipe, PHANDLE hWritePipe,
+                         LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize) {
     return CreatePipe(hReadPipe, hWritePipe, lpPipeAttributes, nSize);
 }
 

@@ -107,6 +107,12 @@ bool PipeEnd::Write(const void* data, std::size_t size, std::size_t& written) {
     return true;
 }
 
+bool PipeEnd::HoldsPeeked() {
+    const std::unique_lock lock(readMutex_, std::try_to_lock);
+    // A read under way takes them.
+    return lock.owns_lock() && !buffer_.empty();
+}
+
 bool PipeEnd::SetNonBlocking(bool nonBlocking) {
     const int flags = fcntl(fd_, F_GETFL);
     if (flags < 0) return false;

@@ -34,6 +34,9 @@ public:
 
     bool SetNonBlocking(bool nonBlocking);
 
+    // Bytes an earlier peek took out of the pipe and no read has taken yet.
+    bool HoldsPeeked();
+
 private:
     bool TopUpBuffer();
     bool Waiting(std::size_t& bytes) const;

@@ -4,11 +4,13 @@
 
 #include "platform/winapi/posix/errno_mapping.h"
 #include "platform/winapi/posix/last_error.h"
+#include "platform/winapi/posix/process_descriptor.h"
 #include "platform/winapi/posix/reaper.h"
 
 #include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace quorpel::winapi {
 namespace {
@@ -33,6 +35,21 @@ bool ProcessObject::Poll() {
     if (result < 0) return Fail(ErrorFromErrno(errno));
     if (result == pid_) Record(status);
     return true;
+}
+
+ProcessObject::~ProcessObject() {
+    if (endFd_ >= 0) close(endFd_);
+}
+
+int ProcessObject::EndDescriptor(bool& ended) {
+    const std::lock_guard lock(mutex_);
+    ended = exitCode_.has_value();
+    if (!endFdTried_ && !ended && !handedToReaper_) {
+        endFdTried_ = true;
+        // Unreaped, so the pid is still this child's.
+        endFd_ = OpenProcessDescriptor(pid_);
+    }
+    return endFd_;
 }
 
 bool ProcessObject::ExitCode(DWORD& code) {
