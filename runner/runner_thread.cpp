@@ -55,7 +55,16 @@ TRunnerThread::TRunnerThread(const TRunSettings& settings, std::shared_ptr<TRunL
           [this](const std::string& item) { FLines.Echo(item); }) {
     FLink->Component.PendingInput->Clear();
     FLink->Worker = this;
-    Start();
+    try {
+        Start();
+    } catch (...) {
+        // No thread could be made: the destructor will not run, so the link must not keep
+        // pointing at this worker or wait for it to finish.
+        std::lock_guard guard(FLink->Lock);
+        FLink->Worker = nullptr;
+        FLink->Finished = true;
+        throw;
+    }
 }
 
 TRunnerThread::~TRunnerThread() {

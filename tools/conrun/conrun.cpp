@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -120,9 +119,9 @@ int Run(const Options& options) {
     try {
         runner.Start();
     } catch (const std::system_error& error) {
-        // No worker, so no child either; the component would wait for the worker it lacks.
+        // No worker, so no child either.
         std::cerr << "conrun: cannot start a thread: " << error.code().message() << std::endl;
-        std::_Exit(kExitOwnFailure);
+        return kExitOwnFailure;
     }
     for (const auto& input : options.inputs)
         runner.PendingInput()->Add(input);
