@@ -312,7 +312,7 @@ bool TRunnerThread::ReadChunk(std::size_t& got) {
     if (waiting > FBuffer.size()) FBuffer.resize(waiting);
     std::fill(FBuffer.begin(), FBuffer.end(), 0);
     DWORD read = 0;
-    ReadFile(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read, nullptr);
+    ReadPipeWaiting(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &read);
     got = read;
     // Output is the child's sign of life whatever its bytes, also those no line shows (NULs).
     if (read > 0 && FSettings.IdleIsChildSilence)

@@ -237,6 +237,11 @@ BOOL WriteFileWhatFits(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWri
 //   for); peeks and reads of what is waiting work on it as on an anonymous pipe.
 BOOL CreatePipeToWaitFor(PHANDLE hReadPipe, PHANDLE hWritePipe,
                          LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
+// - Reads what a peek saw waiting in the read end of either pipe above (with nothing waiting it
+//   waits for bytes). On Windows with an OVERLAPPED of its own, which the overlapped end of
+//   CreatePipeToWaitFor needs: a plain ReadFile on it may say it is done before it is.
+BOOL ReadPipeWaiting(HANDLE hPipe, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead);
 // - Waits until the output pipe hOutput has bytes waiting or no writer left, the input pipe hInput
 //   has room, the process has ended or the auto-reset event is set (and resets it), or
 //   dwMilliseconds have passed; a null handle is left out. FALSE only if the wait itself failed.

@@ -14,6 +14,11 @@ BOOL CreatePipeToWaitFor(PHANDLE hReadPipe, PHANDLE hWritePipe,
     return CreatePipe(hReadPipe, hWritePipe, lpPipeAttributes, nSize);
 }
 
+BOOL ReadPipeWaiting(HANDLE hPipe, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead) {
+    return ReadFile(hPipe, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, nullptr);
+}
+
 BOOL CreateProcessInJob(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                         LPSECURITY_ATTRIBUTES lpProcessAttributes,
                         LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,

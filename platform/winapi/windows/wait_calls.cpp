@@ -84,6 +84,20 @@ BOOL CreatePipeToWaitFor(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBU
     return TRUE;
 }
 
+BOOL ReadPipeWaiting(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read) {
+    *read = 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!overlapped.hEvent) return FALSE;
+    BOOL done = ReadFile(pipe, buffer, size, nullptr, &overlapped);
+    if (done || GetLastError() == ERROR_IO_PENDING)
+        done = GetOverlappedResult(pipe, &overlapped, read, TRUE);
+    const DWORD failure = GetLastError();
+    CloseHandle(overlapped.hEvent);
+    SetLastError(failure);
+    return done;
+}
+
 BOOL WaitForPipesProcessOrEvent(HANDLE output, HANDLE input, HANDLE process, HANDLE event,
                                 DWORD milliseconds) {
     if (input != nullptr) milliseconds = std::min(milliseconds, PipeLookMs);
