@@ -32,6 +32,11 @@ std::vector<std::string> Joined(std::vector<std::string> first,
     return first;
 }
 
+// The start of a command line whose processes carry the mark.
+std::vector<std::string> Marked(const std::string& mark) {
+    return {"/usr/bin/env", std::string(kMark) + "=" + mark};
+}
+
 // True once no process carries the mark; a zombie has no environment left to read.
 bool NoProcessCarries(const std::string& mark) {
     const std::string entry = std::string(kMark) + "=" + mark;
@@ -78,10 +83,8 @@ protected:
     // Runs the program with the row's surroundings and proves that everything it started ended.
     testsupport::ProcessResult RunMarked(const std::vector<std::string>& program) {
         const std::string mark = folder_.string();
-        auto result = testsupport::RunProcess(
-            Joined({"/usr/bin/env", std::string(kMark) + "=" + mark, "/bin/bash", "-c",
-                    GetParam().surroundings, "bash"},
-                   program));
+        auto result = testsupport::RunProcess(Joined(
+            Joined(Marked(mark), {"/bin/bash", "-c", GetParam().surroundings, "bash"}), program));
         EXPECT_TRUE(WaitUntil([&] { return NoProcessCarries(mark); })) << program[0];
         return result;
     }
@@ -138,11 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"Seconds", {"-t", "10"}, {"10"}, kTrue, 0},
         Check{"ADay", {"-t", "1d"}, {"1d"}, kTrue, 0},
         Check{"ZeroIsNoLimit", {"-t", "0"}, {"0"}, kTrue, 0},
-        Check{"BeyondTimeT", {"-t", "9223372036854775808"}, {"9223372036854775808"},
-              {"sleep", "0.3"}, 0},
+        Check{"BeyondTimeT",
+              {"-t", "9223372036854775808"},
+              {"9223372036854775808"},
+              {"sleep", "0.3"},
+              0},
         Check{"BeyondUnsigned", {"-t", "4294967296"}, {"4294967296"}, kSleepZero, 0},
-        Check{"DaysBeyondTimeT", {"-t", "9223372036854775808d"}, {"9223372036854775808d"},
-              kSleepZero, 0},
+        Check{"DaysBeyondTimeT",
+              {"-t", "9223372036854775808d"},
+              {"9223372036854775808d"},
+              kSleepZero,
+              0},
         Check{"ManyDays", {"-t", "2.34e+5d"}, {"2.34e+5d"}, kSleepZero, 0},
         Check{"LargestLongDouble", {"-t", kLongDoubleMax}, {kLongDoubleMax}, kSleepZero, 0},
         Check{"NegativeLargestLongDouble",
@@ -154,14 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Options, TimeoutsOwnChecks,
-    ::testing::Values(
-        Check{"KillAfterWord", {"--kill-after=invalid", "-t", "1"}, {"--kill-after=invalid", "1"},
-              kSleepZero, 125},
-        Check{"SignalWord", {"--signal=invalid", "-t", "1"}, {"--signal=invalid", "1"},
-              kSleepZero, 125},
-        // Nothing is sent at the limit, so only -k's kill ends the program.
-        Check{"KillAfterANullSignal", {"-s0", "-k1", "-t", ".1"}, {"-s0", "-k1", ".1"}, kSleeps,
-              137}),
+    ::testing::Values(Check{"KillAfterWord",
+                            {"--kill-after=invalid", "-t", "1"},
+                            {"--kill-after=invalid", "1"},
+                            kSleepZero,
+                            125},
+                      Check{"SignalWord",
+                            {"--signal=invalid", "-t", "1"},
+                            {"--signal=invalid", "1"},
+                            kSleepZero,
+                            125},
+                      // Nothing is sent at the limit, so only -k's kill ends the program.
+                      Check{"KillAfterANullSignal",
+                            {"-s0", "-k1", "-t", ".1"},
+                            {"-s0", "-k1", ".1"},
+                            kSleeps,
+                            137}),
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,12 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"SleepsUnits", {"-t", "0.1"}, {"0.1"}, {"sleep", "1d", "2h", "3m", "4s"}, 124},
         Check{"SleepsForever", {"-t", "0.1"}, {"0.1"}, {"sleep", "inf"}, 124},
         Check{"SleepsTheLargest", {"-t", "0.1"}, {"0.1"}, {"sleep", kLongDoubleMax}, 124},
-        Check{"FloodsTheNullDevice",
-              {"-t", ".1"},
-              {".1"},
-              {"yes"},
-              124,
-              "exec \"$@\" >/dev/null"}),
+        Check{"FloodsTheNullDevice", {"-t", ".1"}, {".1"}, {"yes"}, 124, "exec \"$@\" >/dev/null"}),
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,12 +230,46 @@ TEST_F(ConrunTest, TheLimitHoldsForTheFirstProcessOfANamespaceAsTimeouts) {
     if (testsupport::RunProcess(Joined(asFirst, kTrue)).exitCode != 0)
         GTEST_SKIP() << "no process namespace to be had here";
     const std::string mark = folder_.string();
-    const std::vector<std::string> env = {"/usr/bin/env", std::string(kMark) + "=" + mark};
     for (const auto& program : {Joined({QUORPEL_CONRUN_PATH, "-t", ".1", "--"}, kSleeps),
                                 Joined({kTimeout, ".1"}, kSleeps)}) {
-        EXPECT_EQ(StatusOf(testsupport::RunProcess(Joined(Joined(env, asFirst), program))), 124)
+        EXPECT_EQ(StatusOf(testsupport::RunProcess(Joined(Joined(Marked(mark), asFirst), program))),
+                  124)
             << program[0];
         EXPECT_TRUE(WaitUntil([&] { return NoProcessCarries(mark); }));
+    }
+}
+
+TEST_F(ConrunTest, ADurationWithTheLocalesDecimalPointIsReadAsTimeoutReadsIt) {
+    const fs::path locales = folder_ / "locales";
+    fs::create_directories(locales);
+    if (!fs::exists("/usr/share/i18n/locales/fr_FR") ||
+        testsupport::RunProcess({"/usr/bin/localedef", "-i", "fr_FR", "-f", "UTF-8",
+                                 (locales / "fr_FR.UTF-8").string()})
+                .exitCode != 0)
+        GTEST_SKIP() << "no French locale can be made here (Debian's locales package)";
+    struct InALocale {
+        std::string locale;
+        std::string duration;
+        std::vector<std::string> command;
+        int status;
+    };
+    // A comma read as the end of the number would be a limit of 0 or 1 s.
+    const InALocale rows[] = {{"fr_FR.UTF-8", "1,001", {"sleep", "0,001"}, 0},
+                              {"fr_FR.UTF-8", "0,1", kSleeps, 124},
+                              {"fr_FR.UTF-8", "0.1", kSleeps, 124},
+                              {"C", "0,1", kTrue, 125}};
+    const std::string mark = folder_.string();
+    for (const InALocale& row : rows) {
+        const auto inLocale =
+            Joined(Marked(mark), {"LOCPATH=" + locales.string(), "LANG=", "LC_ALL=" + row.locale});
+        for (const auto& program :
+             {Joined({QUORPEL_CONRUN_PATH, "-t", row.duration, "--"}, row.command),
+              Joined({kTimeout, row.duration}, row.command)}) {
+            const auto result = testsupport::RunProcess(Joined(inLocale, program));
+            EXPECT_EQ(StatusOf(result), row.status)
+                << program[0] << " " << row.locale << " " << row.duration << result.err;
+            EXPECT_TRUE(WaitUntil([&] { return NoProcessCarries(mark); }));
+        }
     }
 }
 
@@ -234,9 +280,10 @@ TEST_F(ConrunTest, AGoneReaderIsConrunsToReportWhereTimeoutsProgramMeetsIt) {
     const std::string err = (folder_ / "writer-err").string();
     auto run = [&](const std::vector<std::string>& program) {
         testsupport::RunProcess(Joined(
-            {"/usr/bin/env", std::string(kMark) + "=" + mark, "/bin/sh", "-c",
-             R"(e=$1 s=$2; shift 2; trap '' PIPE; { "$@" 2>"$e"; echo $? >"$s"; } | true)", "sh",
-             err, status},
+            Joined(Marked(mark),
+                   {"/bin/sh", "-c",
+                    R"(e=$1 s=$2; shift 2; trap '' PIPE; { "$@" 2>"$e"; echo $? >"$s"; } | true)",
+                    "sh", err, status}),
             program));
         EXPECT_TRUE(WaitUntil([&] { return NoProcessCarries(mark); })) << program[0];
         return std::pair(std::stoi(Read(status)), Read(err));
@@ -261,14 +308,13 @@ char StateOf(pid_t pid) {
 TEST_F(ConrunTest, AnAlarmToTheOuterRunReachesTheInnerRunsChildAsTimeouts) {
     const std::string mark = folder_.string();
     const std::vector<std::string> child = {
-        "sh", "-c",
-        "trap 'echo got USR1; exit 0' USR1; echo ready; while :; do sleep 0.05; done"};
+        "sh", "-c", "trap 'echo got USR1; exit 0' USR1; echo ready; while :; do sleep 0.05; done"};
     for (const auto& nested :
          {Joined({QUORPEL_CONRUN_PATH, "-s", "ALRM", "-t", "30", "--", QUORPEL_CONRUN_PATH, "-s",
                   "USR1", "-t", "25", "--"},
                  child),
           Joined({kTimeout, "-s", "ALRM", "30", kTimeout, "-s", "USR1", "25"}, child)}) {
-        testsupport::Child outer(Joined({"/usr/bin/env", std::string(kMark) + "=" + mark}, nested));
+        testsupport::Child outer(Joined(Marked(mark), nested));
         ASSERT_TRUE(outer.WaitForOutput("ready\n"));
         // Past its start: a timeout signalled before its fork returns has no child to pass it to.
         EXPECT_TRUE(WaitUntil([&] { return StateOf(outer.Pid()) == 'S'; }));
@@ -299,7 +345,8 @@ std::vector<std::string> ListedOptions(const std::string& help) {
 
 TEST_F(ConrunTest, AnUnknownOptionIsNamedAndIs125AsTimeouts) {
     for (const std::string& program : {std::string(QUORPEL_CONRUN_PATH), std::string(kTimeout)}) {
-        for (const std::string& unknown : {std::string("-/"), std::string("--thisoptiondoesnotexist")}) {
+        for (const std::string& unknown :
+             {std::string("-/"), std::string("--thisoptiondoesnotexist")}) {
             const auto result = testsupport::RunProcess({program, unknown});
             EXPECT_EQ(StatusOf(result), 125) << program << " " << unknown;
             EXPECT_EQ(result.out, "");
