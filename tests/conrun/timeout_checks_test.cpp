@@ -78,7 +78,7 @@ void PrintTo(const Check& row, std::ostream* os) {
     *os << row.name;
 }
 
-class TimeoutsOwnChecks : public ConrunTest, public ::testing::WithParamInterface<Check> {
+class ConrunAndTimeoutsOwnChecks : public ConrunTest, public ::testing::WithParamInterface<Check> {
 protected:
     // Runs the program with the row's surroundings and proves that everything it started ended.
     testsupport::ProcessResult RunMarked(const std::vector<std::string>& program) {
@@ -90,7 +90,7 @@ protected:
     }
 };
 
-TEST_P(TimeoutsOwnChecks, GiveTheStatusTheCheckWants) {
+TEST_P(ConrunAndTimeoutsOwnChecks, GiveTheStatusTheCheckWants) {
     const Check& row = GetParam();
     const auto timeout = RunMarked(Joined(Joined({kTimeout}, row.timeout), row.command));
     const auto conrun =
@@ -111,7 +111,7 @@ const std::vector<std::string> kSleeps = {"sleep", "10"};
 const std::string kLongDoubleMax = "1.18973149535723176502e+4932";
 
 INSTANTIATE_TEST_SUITE_P(
-    Durations, TimeoutsOwnChecks,
+    Durations, ConrunAndTimeoutsOwnChecks,
     ::testing::Values(
         Check{"Word", {"-t", "invalid"}, {"invalid"}, kSleepZero, 125},
         Check{"NegativeAfterABlank", {"-t", " -0.1"}, {" -0.1"}, kSleepZero, 125},
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, TimeoutsOwnChecks,
+    Options, ConrunAndTimeoutsOwnChecks,
     ::testing::Values(Check{"KillAfterWord",
                             {"--kill-after=invalid", "-t", "1"},
                             {"--kill-after=invalid", "1"},
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
-    TheProgram, TimeoutsOwnChecks,
+    TheProgram, ConrunAndTimeoutsOwnChecks,
     ::testing::Values(
         Check{"ItsOwnStatus", {"-t", "10"}, {"10"}, {"sh", "-c", "exit 2"}, 2},
         Check{"EndedAtTheLimit", {"-t", ".1"}, {".1"}, kSleeps, 124},
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
-    Surroundings, TimeoutsOwnChecks,
+    Surroundings, ConrunAndTimeoutsOwnChecks,
     ::testing::Values(
         Check{"SigchldIgnored", {"-t", "10"}, {"10"}, kTrue, 0, "trap '' CHLD; exec \"$@\""},
         Check{"AlarmBlocked",
