@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -52,9 +53,9 @@ empty or holds a space, a tab or a double quote, so that the program reads back 
 given. On POSIX a PROGRAM without '/' is looked up on PATH as execvp does (an empty entry is
 the current folder) and a script without an interpreter line is run by /bin/sh; on Windows
 the system's search for programs applies.
-DURATION is a number of seconds as timeout reads it (1.5, 1e3, 0x10, +1, inf), with an
-optional unit s, m, h or d; a limit ends the run within a tenth of a second, longer limits
-than 24 days count as 24 days.
+DURATION is a number of seconds as timeout reads it (1.5, 1e3, 0x10, +1, inf; 1,5 too where
+the locale's decimal point is a comma), with an optional unit s, m, h or d; a limit ends the
+run within a tenth of a second, longer limits than 24 days count as 24 days.
 conrun's own standard input goes to the program after the --input texts, in the pieces it
 arrives in, without waiting for line ends; when it ends, the program's input is closed (so
 </dev/null, or <NUL on Windows, gives the program an immediate end of input).
@@ -138,10 +139,21 @@ bool Underflows(std::string_view number, std::chars_format format) {
     return number.find_first_not_of("0") == number.find('.');
 }
 
+// The decimal point of the user's locale. conrun itself goes on in the C locale, whose numbers its
+// output and messages are written in.
+char LocaleDecimalPoint() {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char point =
+        std::setlocale(LC_NUMERIC, "") != nullptr ? *std::localeconv()->decimal_point : '.';
+    std::setlocale(LC_NUMERIC, before.c_str());
+    return point;
+}
+
 // A duration as timeout reads it: a number as strtod takes it (blanks before it, a '+', decimal
-// or 0x hexadecimal, an exponent, inf), then at most one unit s, m, h or d; in milliseconds, a
-// limit too short to count as one millisecond still being one, and a limit beyond what the runner
-// counts being the longest it counts. A number too small for a double is 0: no limit.
+// or 0x hexadecimal, an exponent, inf, a '.' or the locale's decimal point), then at most one unit
+// s, m, h or d; in milliseconds, a limit too short to count as one millisecond still being one,
+// and a limit beyond what the runner counts being the longest it counts. A number too small for a
+// double is 0: no limit.
 bool ParseDuration(const std::string& text, std::int32_t& milliseconds) {
     const char* first = text.data();
     const char* const last = text.data() + text.size();
@@ -155,12 +167,25 @@ bool ParseDuration(const std::string& text, std::int32_t& milliseconds) {
     }
     if (first == last || *first == '-' || *first == '+') return false;
     double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, format);
+    auto [end, error] = std::from_chars(first, last, value, format);
+    // As timeout does, the locale's reading where it goes further than the C locale's.
+    std::string number(first, end);
+    if (const char point = LocaleDecimalPoint(); point != '.' && end != last && *end == point) {
+        std::string dotted(first, last);
+        dotted[static_cast<std::size_t>(end - first)] = '.';
+        double local = 0;
+        const auto read =
+            std::from_chars(dotted.data(), dotted.data() + dotted.size(), local, format);
+        if (read.ec != std::errc::invalid_argument && read.ptr - dotted.data() > end - first) {
+            value = local;
+            error = read.ec;
+            end = first + (read.ptr - dotted.data());
+            number = dotted.substr(0, static_cast<std::size_t>(end - first));
+        }
+    }
     if (error == std::errc::invalid_argument) return false;
     if (error == std::errc::result_out_of_range)
-        value = Underflows({first, static_cast<std::size_t>(end - first)}, format)
-                    ? 0
-                    : std::numeric_limits<double>::infinity();
+        value = Underflows(number, format) ? 0 : std::numeric_limits<double>::infinity();
     if (!(value >= 0) || last - end > 1) return false;
     double unit = 1000;
     if (end != last) {
