@@ -19,7 +19,8 @@ namespace rmff {
 // copy into the output overlaps the walk that finds the packets.
 class FileSink : public Sink {
 public:
-    static constexpr size_t kStagingSize = size_t{64} << 10;
+    // Room for a window's worth of small packets copied in (a demux renumbers them).
+    static constexpr size_t kStagingSize = size_t{1} << 20;
     static constexpr size_t kFlushBytes = size_t{2} << 20;
     static constexpr size_t kMaxPieces = 1024; // IOV_MAX on Linux
 

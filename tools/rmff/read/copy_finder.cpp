@@ -43,11 +43,7 @@ uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, u
     return (uint64_t{stream} << 48 | uint64_t{timestamp} << 16 | length) ^ Mix(tag + 1);
 }
 
-std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c, bool inSequence) {
-    // A packet later than any kept of its stream copies none of them.
-    if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
-        s && (!s->seen || c.timestamp > s->maxTs))
-        return std::nullopt;
+std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inSequence) {
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     for (size_t w = 0; w < kWays; ++w) {

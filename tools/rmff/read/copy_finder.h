@@ -22,7 +22,14 @@ public:
     // The offset of a kept packet this one equals byte for byte (a mended packet compared as
     // written, and as read unless this one is `inSequence`: in its stream's sequence as read;
     // this one's mended length as mended).
-    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false);
+    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false) {
+        // A packet later than any kept of its stream copies none of them: the common answer,
+        // asked several times for every packet.
+        if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
+            s && (!s->seen || c.timestamp > s->maxTs))
+            return std::nullopt;
+        return AmongKept(c, inSequence);
+    }
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.
     std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c,
@@ -35,6 +42,7 @@ public:
     void Remember(const PacketCandidate& c, const PacketInfo& kept);
 
 private:
+    std::optional<uint64_t> AmongKept(const PacketCandidate& c, bool inSequence);
     uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
 
     struct Seen {

@@ -61,7 +61,12 @@ const PacketInfo* PacketWalker::Next() {
         PacketCandidate c = queue_.front();
         NameUnclaimed(c.offset);
         queue_.pop_front();
-        if (c.streamOk) --streams_.Find(c.stream)->ahead;
+        ++frontNumber_;
+        if (c.streamOk) {
+            StreamState& s = *streams_.Find(c.stream);
+            --s.ahead;
+            s.firstAhead += c.toNextOfStream;
+        }
         if (Decide(c)) return &current_;
     }
     return nullptr;
@@ -89,32 +94,50 @@ void PacketWalker::FillLookAhead() {
     }
 }
 
+// Each packet of `stream` ahead, in order, until `visit` returns false: along the links from one
+// to the next, as a stream's packets may lie far apart among another's.
+template <typename Visit> void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
+    const StreamState* s = streams_.Find(stream);
+    if (!s || s->ahead == 0) return;
+    for (size_t i = static_cast<size_t>(s->firstAhead - frontNumber_);;) {
+        PacketCandidate& c = queue_[i];
+        if (!visit(c) || c.toNextOfStream == 0) return;
+        i += c.toNextOfStream;
+    }
+}
+
 // The next packet of the stream ahead, copies of packets kept left aside: they will go, and the
 // decisions must be those a second repair makes without them.
 const PacketCandidate* PacketWalker::NextOf(uint16_t stream) {
-    for (PacketCandidate& c : queue_) {
-        if (!c.streamOk || c.stream != stream) continue;
+    const PacketCandidate* next = nullptr;
+    EachAhead(stream, [&](PacketCandidate& c) {
         // Only "a copy" is kept: what it copies may be kept after this look.
         if (c.copy != 1 && copies_.DuplicateOf(c)) c.copy = 1;
-        if (c.copy != 1) return &c;
-    }
-    return nullptr;
+        if (c.copy != 1) next = &c;
+        return next == nullptr;
+    });
+    return next;
 }
 
 // The lowest and highest of the next timestamps of the stream ahead (copies left aside): a few
 // damaged packets ahead do not decide for this one.
-Ahead PacketWalker::AheadOf(uint16_t stream) {
-    Ahead ahead;
+// Filled in place: an Ahead returned in registers is assembled through memory, which costs a
+// stall at every call.
+void PacketWalker::AheadOf(uint16_t stream, Ahead& ahead) {
+    uint32_t low = UINT32_MAX, high = 0;
     int seen = 0;
-    for (PacketCandidate& c : queue_) {
-        if (!c.streamOk || c.stream != stream) continue;
+    EachAhead(stream, [&](PacketCandidate& c) {
         if (c.copy != 1 && copies_.DuplicateOf(c)) c.copy = 1;
-        if (c.copy == 1) continue;
-        ahead.low = ahead.low ? std::min(*ahead.low, c.timestamp) : c.timestamp;
-        ahead.high = ahead.high ? std::max(*ahead.high, c.timestamp) : c.timestamp;
-        if (++seen == kAheadPackets) break;
+        if (c.copy == 1) return true;
+        low = std::min(low, c.timestamp);
+        high = std::max(high, c.timestamp);
+        return ++seen < kAheadPackets;
+    });
+    ahead = {};
+    if (seen > 0) {
+        ahead.low = low;
+        ahead.high = high;
     }
-    return ahead;
 }
 
 // The packet fits where `stream` is missing one: between its last packet kept and its next one
@@ -158,12 +181,14 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
     // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
     // time, this one is out of place (blocks swapped, a time damaged), not another file's.
     int ahead = 0;
-    for (PacketCandidate& a : queue_) {
-        if (!a.streamOk || a.stream != c.stream || a.copy == 1) continue;
-        if (!behind(a)) return std::nullopt;
+    bool returns = false;
+    EachAhead(c.stream, [&](const PacketCandidate& a) {
+        if (a.copy == 1) return true;
+        returns = !behind(a);
         ++ahead;
-    }
-    if (ahead < kAheadPackets && !runOn) return std::nullopt;
+        return !returns;
+    });
+    if (returns || (ahead < kAheadPackets && !runOn)) return std::nullopt;
     for (size_t i = 0; i < streams_.Count(); ++i) {
         const StreamState& other = streams_.At(i);
         if (&other != s && other.seen && other.typicalStep != 0 && !BehindOf(c, other))
@@ -176,7 +201,7 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
 bool PacketWalker::Decide(PacketCandidate c) {
     std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
-    if (claimedState && claimedState->seen) claimedAhead = AheadOf(c.stream);
+    if (claimedState && claimedState->seen) AheadOf(c.stream, claimedAhead.emplace());
     bool inSequence = claimedAhead && !OutOfSequence(c.timestamp, *claimedState, *claimedAhead);
     // Byte for byte, damaged headers included: a copy of a mended packet is a copy too, unless
     // this one is in its place and the mended one was not.
@@ -277,7 +302,11 @@ bool PacketWalker::Decide(PacketCandidate c) {
 
     // The timestamp: one bit away from its place in the stream's sequence.
     uint32_t ts = c.timestamp;
-    Ahead ahead = claimedAhead && stream == c.stream ? *claimedAhead : AheadOf(stream);
+    Ahead ahead;
+    if (claimedAhead && stream == c.stream)
+        ahead = *claimedAhead;
+    else
+        AheadOf(stream, ahead);
     // The last of its stream, damage after it, and far past the one before: its time is damaged.
     bool pastLast =
         !ahead.low && st.seen && c.damageFollows && ts > uint64_t{st.lastTs} + Margin(st);
@@ -405,8 +434,18 @@ bool PacketWalker::Segment() {
     auto c = segmenter_.Next();
     if (!c) return false;
     ++summary_.found;
+    uint64_t number = frontNumber_ + queue_.size();
     queue_.push_back(*c);
-    if (c->streamOk) ++streams_.Find(c->stream)->ahead;
+    if (c->streamOk) {
+        StreamState& s = *streams_.Find(c->stream);
+        if (s.ahead > 0)
+            queue_[static_cast<size_t>(s.lastAhead - frontNumber_)].toNextOfStream =
+                static_cast<uint32_t>(number - s.lastAhead);
+        else
+            s.firstAhead = number;
+        s.lastAhead = number;
+        ++s.ahead;
+    }
     return true;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 // Every offset and size in the format is 32-bit.
 constexpr uint64_t kMaxFileSize = UINT32_MAX;
+// Packets up to this size that are renumbered are copied, not written from where they are.
+constexpr size_t kCopiedPacket = 1024;
 
 std::array<uint8_t, kDataHeaderSize> DataHeader(uint32_t size, uint32_t packets) {
     std::array<uint8_t, kDataHeaderSize> b{'D', 'A', 'T', 'A'};
@@ -53,6 +55,13 @@ void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
         Append(bytes.subspan(headerSize), Kept::Yes);
     } else if (stream == packet.stream) {
         Append(bytes, Kept::Yes);
+    } else if (bytes.size() <= kCopiedPacket) {
+        // Renumbered whole into the sink's buffer: written from the input in three pieces, a
+        // small packet costs the write more than this copy.
+        std::array<uint8_t, kCopiedPacket> whole;
+        std::copy(bytes.begin(), bytes.end(), whole.begin());
+        PutU16(&whole[4], stream);
+        Append(std::span(whole).first(bytes.size()));
     } else {
         uint8_t number[2];
         PutU16(number, stream);
