@@ -19,8 +19,8 @@ namespace rmff {
 // copy into the output overlaps the walk that finds the packets.
 class FileSink : public Sink {
 public:
-    // Room for a window's worth of small packets copied in (a demux renumbers them).
-    static constexpr size_t kStagingSize = size_t{1} << 20;
+    // Room for many small packets copied in (a demux renumbers them) between two submits.
+    static constexpr size_t kStagingSize = size_t{256} << 10;
     static constexpr size_t kFlushBytes = size_t{2} << 20;
     static constexpr size_t kMaxPieces = 1024; // IOV_MAX on Linux
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "tools/rmff/io/window.h"
+#include "tools/rmff/read/candidate_queue.h"
 #include "tools/rmff/read/packet_candidate.h"
 #include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/read/stream_timing.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -32,12 +32,10 @@ public:
     }
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.
-    std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c,
-                                          const std::deque<PacketCandidate>& ahead);
+    std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c, const CandidateQueue& ahead);
     // The offset of a packet `ahead` that this one equals byte for byte: this one is a copy of
     // it out of place (a splice).
-    std::optional<uint64_t> SameAhead(const PacketCandidate& c,
-                                      const std::deque<PacketCandidate>& ahead);
+    std::optional<uint64_t> SameAhead(const PacketCandidate& c, const CandidateQueue& ahead);
     // A packet kept, as read and, when mended, as written.
     void Remember(const PacketCandidate& c, const PacketInfo& kept);
 

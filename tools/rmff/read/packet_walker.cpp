@@ -95,13 +95,20 @@ void PacketWalker::FillLookAhead() {
 }
 
 // Each packet of `stream` ahead, in order, until `visit` returns false: along the links from one
-// to the next, as a stream's packets may lie far apart among another's.
-template <typename Visit> void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
+// to the next, as a stream's packets may lie far apart among another's. `visit` is given whether
+// the packet is known for a copy of one kept; with `findCopies`, the copy finder is asked first
+// (only for a time not later than every kept one of its stream, the one case where it can be).
+template <bool findCopies, typename Visit>
+void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
     const StreamState* s = streams_.Find(stream);
     if (!s || s->ahead == 0) return;
     for (size_t i = static_cast<size_t>(s->firstAhead - frontNumber_);;) {
         PacketCandidate& c = queue_[i];
-        if (!visit(c) || c.toNextOfStream == 0) return;
+        // Only "a copy" is kept: what it copies may be kept after this look.
+        if (findCopies && c.copy != 1 && s->seen && c.timestamp <= s->maxTs &&
+            copies_.DuplicateOf(c))
+            c.copy = 1;
+        if (!visit(c, c.copy == 1) || c.toNextOfStream == 0) return;
         i += c.toNextOfStream;
     }
 }
@@ -110,25 +117,23 @@ template <typename Visit> void PacketWalker::EachAhead(uint16_t stream, Visit vi
 // decisions must be those a second repair makes without them.
 const PacketCandidate* PacketWalker::NextOf(uint16_t stream) {
     const PacketCandidate* next = nullptr;
-    EachAhead(stream, [&](PacketCandidate& c) {
-        // Only "a copy" is kept: what it copies may be kept after this look.
-        if (c.copy != 1 && copies_.DuplicateOf(c)) c.copy = 1;
-        if (c.copy != 1) next = &c;
+    EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
+        if (!copy) next = &c;
         return next == nullptr;
     });
     return next;
 }
 
 // The lowest and highest of the next timestamps of the stream ahead (copies left aside): a few
-// damaged packets ahead do not decide for this one.
-// Filled in place: an Ahead returned in registers is assembled through memory, which costs a
-// stall at every call.
-void PacketWalker::AheadOf(uint16_t stream, Ahead& ahead) {
+// damaged packets ahead do not decide for this one; `next` is then what NextOf gives. Filled in
+// place: an Ahead returned in registers is assembled through memory, a stall at every call.
+void PacketWalker::AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next) {
     uint32_t low = UINT32_MAX, high = 0;
     int seen = 0;
-    EachAhead(stream, [&](PacketCandidate& c) {
-        if (c.copy != 1 && copies_.DuplicateOf(c)) c.copy = 1;
-        if (c.copy == 1) return true;
+    if (next) *next = nullptr;
+    EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
+        if (copy) return true;
+        if (next && seen == 0) *next = &c;
         low = std::min(low, c.timestamp);
         high = std::max(high, c.timestamp);
         return ++seen < kAheadPackets;
@@ -182,8 +187,8 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
     // time, this one is out of place (blocks swapped, a time damaged), not another file's.
     int ahead = 0;
     bool returns = false;
-    EachAhead(c.stream, [&](const PacketCandidate& a) {
-        if (a.copy == 1) return true;
+    EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
+        if (copy) return true;
         returns = !behind(a);
         ++ahead;
         return !returns;
@@ -201,7 +206,10 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
 bool PacketWalker::Decide(PacketCandidate c) {
     std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
-    if (claimedState && claimedState->seen) AheadOf(c.stream, claimedAhead.emplace());
+    // The next of its stream, as NextOf gives it: only another stream's copies are marked on
+    // the way to where it is asked for.
+    const PacketCandidate* claimedNext = nullptr;
+    if (claimedState && claimedState->seen) AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
     bool inSequence = claimedAhead && !OutOfSequence(c.timestamp, *claimedState, *claimedAhead);
     // Byte for byte, damaged headers included: a copy of a mended packet is a copy too, unless
     // this one is in its place and the mended one was not.
@@ -260,7 +268,8 @@ bool PacketWalker::Decide(PacketCandidate c) {
         return false;
     }
     StreamState& st = *streams_.Find(stream);
-    const PacketCandidate* following = NextOf(stream);
+    const PacketCandidate* following =
+        claimedAhead && stream == c.stream ? claimedNext : NextOf(stream);
 
     // The version: that of the stream's packets before and after.
     uint16_t version = c.version;
