@@ -248,7 +248,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
     int fitting = 0;
     for (size_t i = 0; i < streams_.Count(); ++i) {
         uint16_t candidate = streams_.Number(i);
-        if (candidate == stream || std::popcount(unsigned{candidate} ^ stream) != 1) continue;
+        if (candidate == stream || !std::has_single_bit(unsigned{candidate} ^ stream)) continue;
         if (!FillsGap(c, candidate, c.streamOk)) continue;
         // Of the other stream's constant size and not of the claimed one's.
         const StreamState* claimed = c.streamOk ? streams_.Find(stream) : nullptr;
@@ -319,7 +319,10 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // The last of its stream, damage after it, and far past the one before: its time is damaged.
     bool pastLast =
         !ahead.low && st.seen && c.damageFollows && ts > uint64_t{st.lastTs} + Margin(st);
-    if (pastLast || OutOfSequence(ts, st, ahead)) {
+    // Asked already where the stream is the claimed one.
+    bool outOfSequence =
+        claimedAhead && stream == c.stream ? !inSequence : OutOfSequence(ts, st, ahead);
+    if (pastLast || outOfSequence) {
         // Its original may be further ahead than the look for the next of every stream went.
         while (queue_.size() < kLookAheadPackets &&
                (queue_.empty() || queue_.back().offset - c.offset < kLookAheadBytes) && Segment()) {
@@ -412,7 +415,8 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
 // seem out of place.
 bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
     const StreamState& s = *streams_.Find(stream);
-    if (!s.seen || s.packets < kModelLearnt) return false;
+    if (!s.seen || s.packets < kModelLearnt || ts <= uint64_t{s.lastTs} + kForeignBehindMs)
+        return false;
     uint64_t clock = s.lastTs;
     for (size_t i = 0; i < streams_.Count(); ++i)
         if (streams_.At(i).seen && streams_.At(i).typicalStep != 0)

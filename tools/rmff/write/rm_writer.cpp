@@ -14,8 +14,6 @@ namespace {
 
 // Every offset and size in the format is 32-bit.
 constexpr uint64_t kMaxFileSize = UINT32_MAX;
-// Packets up to this size that are renumbered are copied, not written from where they are.
-constexpr size_t kCopiedPacket = 1024;
 
 std::array<uint8_t, kDataHeaderSize> DataHeader(uint32_t size, uint32_t packets) {
     std::array<uint8_t, kDataHeaderSize> b{'D', 'A', 'T', 'A'};
@@ -55,19 +53,8 @@ void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
         Append(bytes.subspan(headerSize), Kept::Yes);
     } else if (stream == packet.stream) {
         Append(bytes, Kept::Yes);
-    } else if (bytes.size() <= kCopiedPacket) {
-        // Renumbered whole into the sink's buffer: written from the input in three pieces, a
-        // small packet costs the write more than this copy.
-        std::array<uint8_t, kCopiedPacket> whole;
-        std::copy(bytes.begin(), bytes.end(), whole.begin());
-        PutU16(&whole[4], stream);
-        Append(std::span(whole).first(bytes.size()));
     } else {
-        uint8_t number[2];
-        PutU16(number, stream);
-        Append(bytes.first(4), Kept::Yes);
-        Append(number);
-        Append(bytes.subspan(6), Kept::Yes);
+        Append(bytes, Kept::Yes, stream);
     }
     ++packets_;
     payload_ += PayloadSize(packet);
@@ -119,10 +106,12 @@ void RmWriter::Finish() {
     sink_.Flush();
 }
 
-void RmWriter::Append(std::span<const uint8_t> bytes, Kept kept) {
+void RmWriter::Append(std::span<const uint8_t> bytes, Kept kept, std::optional<uint16_t> stream) {
     if (size_ + bytes.size() > kMaxFileSize)
         throw OutputError("the output would pass 4 GiB, more than RealMedia can address");
-    if (kept == Kept::Yes)
+    if (stream)
+        sink_.AppendKeptWith(bytes, 4, *stream);
+    else if (kept == Kept::Yes)
         sink_.AppendKept(bytes);
     else
         sink_.Append(bytes);
