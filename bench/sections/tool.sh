@@ -1,6 +1,7 @@
 # Row 4: quorpel's speed on a 1 GB input against cp (the I/O limit) and ffmpeg copying the same
 # streams; repair over an existing OUTPUT, which quorpel flushes to the disk before replacing it,
-# against cp plus sync; its peak memory on 100 MB and 1 GB.
+# against cp plus sync; its peak memory on 100 MB and 1 GB. The same on 1 GB of small packets
+# (about 7.6 million), where the cost per packet shows, against cp.
 
 # Wall seconds of one command, after the writes of the one before have reached the disk.
 timed() {
@@ -80,6 +81,42 @@ section_tool() {
         row 4 "quorpel ${switch[$mode]} peak resident memory, 100 MB → 1 GB input" \
             "$(fixed "$(ratio "$kbSmall" 1024)" 1) MB → $(fixed "$(ratio "$kbLarge" 1024)" 1) MB" \
             "its own 100 MB run" "$(fixed "$growth" 2)" "< 20 MB; 1 GB ≤ 100 MB (±5 %)" \
+            "$(awk -v s="$kbSmall" -v l="$kbLarge" 'BEGIN {print (l < 20480 && s < 20480 && l <= s * 1.05) ? "yes" : "NO"}')"
+    done
+    small_packet_rows
+}
+
+# Every mode on the small-packet input, each against cp right before it, and its peak memory.
+small_packet_rows() {
+    local input=$CACHE/small1g.rm small=$CACHE/small100m.rm
+    local mb
+    mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN {print b / 1e6}')
+    local -A switch=([y]="+u=y" [q]="+u=q" [r]="+u=")
+    local -A name=([y]="audio" [q]="video" [r]="repair")
+    local -A cp=() tool=()
+    local mode
+    for _ in $(seq "$ROUNDS"); do
+        for mode in y q r; do
+            cp[$mode]+=" $(timed cp "$input" "$OUT_FILE")"
+            tool[$mode]+=" $(timed "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")"
+        done
+    done
+    for mode in y q r; do
+        local toCp
+        toCp=$(median_ratio "${cp[$mode]}" "${tool[$mode]}")
+        # shellcheck disable=SC2086
+        row 4 "quorpel ${switch[$mode]} (${name[$mode]}), $(fixed "$mb" 0) MB of 140-byte packets, new OUTPUT" \
+            "$(fixed "$(ratio "$mb" "$(median ${tool[$mode]})")" 0) MB/s" \
+            "cp: $(fixed "$(ratio "$mb" "$(median ${cp[$mode]})")" 0) MB/s" "$(fixed "$toCp" 2)" \
+            "≥ 0.50 (within 2× of cp)" "$(meets "$toCp" '>=' 0.5)"
+    done
+    for mode in y q r; do
+        local kbSmall kbLarge
+        kbSmall=$(peak_kb "$QUORPEL" "${switch[$mode]}" "$small" -W "$OUT_FILE")
+        kbLarge=$(peak_kb "$QUORPEL" "${switch[$mode]}" "$input" -W "$OUT_FILE")
+        row 4 "quorpel ${switch[$mode]} peak resident memory, 100 MB → 1 GB of 140-byte packets" \
+            "$(fixed "$(ratio "$kbSmall" 1024)" 1) MB → $(fixed "$(ratio "$kbLarge" 1024)" 1) MB" \
+            "its own 100 MB run" "$(fixed "$(ratio "$kbLarge" "$kbSmall")" 2)" "< 20 MB; 1 GB ≤ 100 MB (±5 %)" \
             "$(awk -v s="$kbSmall" -v l="$kbLarge" 'BEGIN {print (l < 20480 && s < 20480 && l <= s * 1.05) ? "yes" : "NO"}')"
     done
 }

@@ -48,14 +48,28 @@ TEST_F(FileSinkTest, MixedPiecesArriveInOrder) {
         kept ? sink.AppendKept(piece) : sink.Append(piece);
         expected.Append(piece);
     };
-    // Adjacent kept pieces merge; many small ones pass the gather limit; a copied piece larger
-    // than the staging buffer goes straight out; large kept runs pass the flush size.
+    auto changed = [&](size_t from, size_t n, size_t place, uint16_t value) {
+        auto piece = std::span<const uint8_t>(source).subspan(from, n);
+        sink.AppendKeptWith(piece, place, value);
+        std::vector<uint8_t> copy(piece.begin(), piece.end());
+        copy[place] = static_cast<uint8_t>(value >> 8);
+        copy[place + 1] = static_cast<uint8_t>(value);
+        expected.Append(copy);
+    };
+    // Adjacent kept pieces merge, with their changes (two in one piece, one after a kept piece
+    // without); many small ones pass the gather limit; a copied piece larger than the staging
+    // buffer goes straight out; a large changed piece goes in three; large kept runs pass the
+    // flush size.
     size_t at = 0;
-    for (size_t i = 0; i < 3 * rmff::FileSink::kMaxPieces; ++i, at += 5) {
+    for (size_t i = 0; i < 3 * rmff::FileSink::kMaxPieces; ++i, at += 12) {
         both(at, 2, true);
         both(at + 2, 1, false);
         both(at + 3, 2, i % 3 != 0);
+        changed(at + 5, 4, 1, static_cast<uint16_t>(i));
+        changed(at + 9, 3, 0, static_cast<uint16_t>(~i));
     }
+    changed(at, rmff::FileSink::kChangedCopy + 1, 4, 0xBEEF);
+    at += rmff::FileSink::kChangedCopy + 1;
     both(at, rmff::FileSink::kStagingSize + 1, false);
     at += rmff::FileSink::kStagingSize + 1;
     both(at, source.size() - at, true);

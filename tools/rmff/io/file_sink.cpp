@@ -42,19 +42,59 @@ void FileSink::AppendKept(std::span<const uint8_t> bytes) {
     if (!bytes.empty()) AddPiece(bytes.data(), bytes.size());
 }
 
-void FileSink::AddPiece(const uint8_t* data, size_t size) {
+void FileSink::AppendKeptWith(std::span<const uint8_t> bytes, size_t at, uint16_t value) {
+    if (bytes.size() > kChangedCopy) {
+        Sink::AppendKeptWith(bytes, at, value);
+        return;
+    }
+    Change change{0, at, value};
+    AddPiece(bytes.data(), bytes.size(), &change);
+}
+
+void FileSink::AddPiece(const uint8_t* data, size_t size, const Change* change) {
     Batch& batch = *gathering_;
     batch.bytes += size;
-    if (!batch.pieces.empty()) {
-        std::span<const uint8_t>& last = batch.pieces.back();
-        if (last.data() + last.size() == data) {
-            last = {last.data(), last.size() + size};
-            if (batch.bytes >= kFlushBytes) Submit();
-            return;
-        }
+    std::span<const uint8_t>* last = batch.pieces.empty() ? nullptr : &batch.pieces.back();
+    if (last && last->data() + last->size() == data) {
+        if (change)
+            batch.changes.push_back(
+                {batch.pieces.size() - 1, last->size() + change->at, change->value});
+        *last = {last->data(), last->size() + size};
+    } else {
+        if (change) batch.changes.push_back({batch.pieces.size(), change->at, change->value});
+        batch.pieces.emplace_back(data, size);
     }
-    batch.pieces.emplace_back(data, size);
     if (batch.pieces.size() == kMaxPieces || batch.bytes >= kFlushBytes) Submit();
+}
+
+void FileSink::ApplyChanges(Batch& batch) {
+    if (batch.changes.empty()) return;
+    size_t bytes = 0;
+    for (size_t c = 0; c < batch.changes.size(); ++c)
+        if (c == 0 || batch.changes[c].piece != batch.changes[c - 1].piece)
+            bytes += batch.pieces[batch.changes[c].piece].size();
+    if (changed_.size() < bytes) changed_.resize(bytes);
+    applied_.clear();
+    uint8_t* out = changed_.data();
+    size_t c = 0;
+    for (size_t i = 0; i < batch.pieces.size(); ++i) {
+        std::span<const uint8_t> piece = batch.pieces[i];
+        if (c < batch.changes.size() && batch.changes[c].piece == i) {
+            std::memcpy(out, piece.data(), piece.size());
+            for (; c < batch.changes.size() && batch.changes[c].piece == i; ++c) {
+                out[batch.changes[c].at] = static_cast<uint8_t>(batch.changes[c].value >> 8);
+                out[batch.changes[c].at + 1] = static_cast<uint8_t>(batch.changes[c].value);
+            }
+            piece = {out, piece.size()};
+            out += piece.size();
+        }
+        std::span<const uint8_t>* last = applied_.empty() ? nullptr : &applied_.back();
+        if (last && last->data() + last->size() == piece.data())
+            *last = {last->data(), last->size() + piece.size()};
+        else
+            applied_.push_back(piece);
+    }
+    batch.pieces.swap(applied_);
 }
 
 void FileSink::Overwrite(uint64_t offset, std::span<const uint8_t> bytes) {
@@ -84,6 +124,7 @@ void FileSink::Submit() {
     gathering_->staged = 0;
     gathering_->bytes = 0;
     gathering_->pieces.clear();
+    gathering_->changes.clear();
 }
 
 void FileSink::Flush() {
@@ -110,6 +151,7 @@ void FileSink::WriterLoop() {
         // After a failure the rest is not written: the output is not kept.
         if (!failed) {
             try {
+                ApplyChanges(batch);
                 WriteBatch(batch);
             } catch (...) {
                 failure = std::current_exception();

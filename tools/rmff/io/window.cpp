@@ -9,7 +9,7 @@ Window::Window(ByteSource& source, size_t capacity)
     : source_(source), size_(source.Size()),
       capacity_(static_cast<size_t>(std::min<uint64_t>(capacity, source.Size()))) {}
 
-std::span<const uint8_t> Window::At(uint64_t offset, size_t n) {
+std::span<const uint8_t> Window::Refill(uint64_t offset, size_t n) {
     if (offset >= size_) return {};
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
     if (offset < start_ || offset + n > start_ + view_.size()) {

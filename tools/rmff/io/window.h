@@ -28,7 +28,12 @@ public:
     // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the window has
     // been refilled kWriteDepth + 1 times after it. `n` must not exceed the capacity asked for
     // at construction.
-    std::span<const uint8_t> At(uint64_t offset, size_t n);
+    // Asked many times for every packet: what the view holds is shown inline.
+    std::span<const uint8_t> At(uint64_t offset, size_t n) {
+        if (offset >= start_ && offset - start_ + n <= view_.size())
+            return view_.subspan(static_cast<size_t>(offset - start_), n);
+        return Refill(offset, n);
+    }
 
     // Called before each refill, for whoever still holds views into the window.
     void BeforeRefill(std::function<void()> call) { beforeRefill_ = std::move(call); }
@@ -37,6 +42,8 @@ public:
     void Verify() { source_.Verify(); }
 
 private:
+    std::span<const uint8_t> Refill(uint64_t offset, size_t n);
+
     ByteSource& source_;
     uint64_t size_;
     size_t capacity_;

@@ -37,17 +37,17 @@ uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, u
     uint64_t tag = 0;
     if (length > kTagFrom) {
         auto b = window_.At(offset + kTagFrom, std::min<size_t>(kTagBytes, length - kTagFrom));
-        for (uint8_t x : b)
-            tag = tag << 8 | x;
+        if (b.size() == kTagBytes) {
+            tag = uint64_t{GetU32(b.data())} << 32 | GetU32(b.data() + 4);
+        } else {
+            for (uint8_t x : b)
+                tag = tag << 8 | x;
+        }
     }
     return (uint64_t{stream} << 48 | uint64_t{timestamp} << 16 | length) ^ Mix(tag + 1);
 }
 
-std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c, bool inSequence) {
-    // A packet later than any kept of its stream copies none of them.
-    if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
-        s && (!s->seen || c.timestamp > s->maxTs))
-        return std::nullopt;
+std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inSequence) {
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     for (size_t w = 0; w < kWays; ++w) {
@@ -77,7 +77,7 @@ std::optional<uint64_t> CopyFinder::DuplicateOf(const PacketCandidate& c, bool i
 }
 
 std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
-                                                  const std::deque<PacketCandidate>& ahead) {
+                                                  const CandidateQueue& ahead) {
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     size_t header = PacketHeaderSize(c.version);
@@ -108,7 +108,7 @@ std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
 }
 
 std::optional<uint64_t> CopyFinder::SameAhead(const PacketCandidate& c,
-                                              const std::deque<PacketCandidate>& ahead) {
+                                              const CandidateQueue& ahead) {
     for (const PacketCandidate& other : ahead) {
         if (other.stream != c.stream || other.timestamp != c.timestamp || other.length != c.length)
             continue;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "tools/rmff/io/window.h"
+#include "tools/rmff/read/candidate_queue.h"
 #include "tools/rmff/read/packet_candidate.h"
 #include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/read/stream_timing.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -22,19 +22,25 @@ public:
     // The offset of a kept packet this one equals byte for byte (a mended packet compared as
     // written, and as read unless this one is `inSequence`: in its stream's sequence as read;
     // this one's mended length as mended).
-    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false);
+    std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false) {
+        // A packet later than any kept of its stream copies none of them: the common answer,
+        // asked several times for every packet.
+        if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
+            s && (!s->seen || c.timestamp > s->maxTs))
+            return std::nullopt;
+        return AmongKept(c, inSequence);
+    }
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.
-    std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c,
-                                          const std::deque<PacketCandidate>& ahead);
+    std::optional<uint64_t> DamagedCopyOf(const PacketCandidate& c, const CandidateQueue& ahead);
     // The offset of a packet `ahead` that this one equals byte for byte: this one is a copy of
     // it out of place (a splice).
-    std::optional<uint64_t> SameAhead(const PacketCandidate& c,
-                                      const std::deque<PacketCandidate>& ahead);
+    std::optional<uint64_t> SameAhead(const PacketCandidate& c, const CandidateQueue& ahead);
     // A packet kept, as read and, when mended, as written.
     void Remember(const PacketCandidate& c, const PacketInfo& kept);
 
 private:
+    std::optional<uint64_t> AmongKept(const PacketCandidate& c, bool inSequence);
     uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
 
     struct Seen {

@@ -19,6 +19,9 @@ struct PacketCandidate {
     bool damageFollows = false; // its length leads to damage
     uint16_t readLength = 0;    // the length as read, where `length` is a mended one
     int8_t copy = -1;           // 1: found to be a copy of a packet kept
+    // In the walk's look ahead: how many places on the next packet of its stream is, 0 while
+    // there is none.
+    uint32_t toNextOfStream = 0;
     Fit fit = Fit::Bad;
     int BadFields() const { return !versionOk + !streamOk + !flagsOk; }
     bool Strict() const { return lengthOk && BadFields() == 0; }

@@ -83,8 +83,8 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
         auto shown = window_.At(pos_, 4);
         std::copy(shown.begin(), shown.end(), idBytes.begin());
         std::span<const uint8_t> id(idBytes.data(), shown.size());
-        if (auto start = FileHeaderAfterPadding(pos_)) {
-            if (StartsAgain(*start)) continue;
+        if (uint64_t start = 0; FileHeaderAfterPadding(pos_, start)) {
+            if (StartsAgain(start)) continue;
             break;
         }
         if (HasId(id, kDataId) && DataObjectAt(pos_)) {
@@ -233,7 +233,7 @@ bool PacketSegmenter::Near(const PacketCandidate& c) const {
 }
 
 bool PacketSegmenter::EndsAt(uint64_t pos, bool deep) {
-    if (FileHeaderAfterPadding(pos)) return true;
+    if (uint64_t start = 0; FileHeaderAfterPadding(pos, start)) return true;
     auto id = window_.At(pos, 4);
     if (HasId(id, kDataId)) {
         if (pos + kDataHeaderSize > fileEnd_) return true; // cut inside the DATA header
@@ -301,7 +301,7 @@ std::optional<uint64_t> PacketSegmenter::DataAfterIndex(uint64_t pos) {
         if (b.size() < kIndexHeaderSize || !HasId(b, kIndexId)) break;
         pos += GetU32(b.data() + 4);
         if (pos >= zeroStart_) break;
-        if (FileHeaderAfterPadding(pos)) return pos;
+        if (uint64_t start = 0; FileHeaderAfterPadding(pos, start)) return pos;
         auto next = window_.At(pos, 4);
         if (HasId(next, kDataId)) {
             if (DataObjectAt(pos)) return pos;
@@ -375,14 +375,19 @@ bool PacketSegmenter::FileHeaderAt(uint64_t pos) {
 }
 
 // A file header at `pos`, or behind fewer zero bytes than make padding (ffmpeg ends its files
-// with 8).
-std::optional<uint64_t> PacketSegmenter::FileHeaderAfterPadding(uint64_t pos) {
+// with 8): where it starts. Asked at every packet, so its answer comes without an optional
+// (whose return costs a stall).
+bool PacketSegmenter::FileHeaderAfterPadding(uint64_t pos, uint64_t& start) {
     auto b = window_.At(pos, kPadding + 4);
     size_t zeros = 0;
     while (zeros < kPadding && zeros < b.size() && b[zeros] == 0)
         ++zeros;
-    if (zeros == kPadding || !FileHeaderAt(pos + zeros)) return std::nullopt;
-    return pos + zeros;
+    // Most bytes there are no file header's first.
+    if (zeros == kPadding || zeros == b.size() || b[zeros] != kFileId[0] ||
+        !FileHeaderAt(pos + zeros))
+        return false;
+    start = pos + zeros;
+    return true;
 }
 
 // The file starts again at `start`. The same header is the same file again (a restarted

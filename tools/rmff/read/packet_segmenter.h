@@ -48,7 +48,7 @@ private:
     std::optional<uint64_t> HeaderJustBefore(const PacketCandidate& c, uint64_t next,
                                              std::optional<uint64_t> resume);
     bool FileHeaderAt(uint64_t pos);
-    std::optional<uint64_t> FileHeaderAfterPadding(uint64_t pos);
+    bool FileHeaderAfterPadding(uint64_t pos, uint64_t& start);
     bool StartsAgain(uint64_t pos);
     uint64_t SameBytes(uint64_t a, uint64_t b, uint64_t most);
     bool CopiedBefore(const PacketCandidate& c);

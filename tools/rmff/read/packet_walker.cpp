@@ -61,7 +61,12 @@ const PacketInfo* PacketWalker::Next() {
         PacketCandidate c = queue_.front();
         NameUnclaimed(c.offset);
         queue_.pop_front();
-        if (c.streamOk) --streams_.Find(c.stream)->ahead;
+        ++frontNumber_;
+        if (c.streamOk) {
+            StreamState& s = *streams_.Find(c.stream);
+            --s.ahead;
+            s.firstAhead += c.toNextOfStream;
+        }
         if (Decide(c)) return &current_;
     }
     return nullptr;
@@ -89,32 +94,55 @@ void PacketWalker::FillLookAhead() {
     }
 }
 
+// Each packet of `stream` ahead, in order, until `visit` returns false: along the links from one
+// to the next, as a stream's packets may lie far apart among another's. `visit` is given whether
+// the packet is known for a copy of one kept; with `findCopies`, the copy finder is asked first
+// (only for a time not later than every kept one of its stream, the one case where it can be).
+template <bool findCopies, typename Visit>
+void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
+    const StreamState* s = streams_.Find(stream);
+    if (!s || s->ahead == 0) return;
+    for (size_t i = static_cast<size_t>(s->firstAhead - frontNumber_);;) {
+        PacketCandidate& c = queue_[i];
+        // Only "a copy" is kept: what it copies may be kept after this look.
+        if (findCopies && c.copy != 1 && s->seen && c.timestamp <= s->maxTs &&
+            copies_.DuplicateOf(c))
+            c.copy = 1;
+        if (!visit(c, c.copy == 1) || c.toNextOfStream == 0) return;
+        i += c.toNextOfStream;
+    }
+}
+
 // The next packet of the stream ahead, copies of packets kept left aside: they will go, and the
 // decisions must be those a second repair makes without them.
 const PacketCandidate* PacketWalker::NextOf(uint16_t stream) {
-    for (PacketCandidate& c : queue_) {
-        if (!c.streamOk || c.stream != stream) continue;
-        // Only "a copy" is kept: what it copies may be kept after this look.
-        if (c.copy != 1 && copies_.DuplicateOf(c)) c.copy = 1;
-        if (c.copy != 1) return &c;
-    }
-    return nullptr;
+    const PacketCandidate* next = nullptr;
+    EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
+        if (!copy) next = &c;
+        return next == nullptr;
+    });
+    return next;
 }
 
 // The lowest and highest of the next timestamps of the stream ahead (copies left aside): a few
-// damaged packets ahead do not decide for this one.
-Ahead PacketWalker::AheadOf(uint16_t stream) {
-    Ahead ahead;
+// damaged packets ahead do not decide for this one; `next` is then what NextOf gives. Filled in
+// place: an Ahead returned in registers is assembled through memory, a stall at every call.
+void PacketWalker::AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next) {
+    uint32_t low = UINT32_MAX, high = 0;
     int seen = 0;
-    for (PacketCandidate& c : queue_) {
-        if (!c.streamOk || c.stream != stream) continue;
-        if (c.copy != 1 && copies_.DuplicateOf(c)) c.copy = 1;
-        if (c.copy == 1) continue;
-        ahead.low = ahead.low ? std::min(*ahead.low, c.timestamp) : c.timestamp;
-        ahead.high = ahead.high ? std::max(*ahead.high, c.timestamp) : c.timestamp;
-        if (++seen == kAheadPackets) break;
+    if (next) *next = nullptr;
+    EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
+        if (copy) return true;
+        if (next && seen == 0) *next = &c;
+        low = std::min(low, c.timestamp);
+        high = std::max(high, c.timestamp);
+        return ++seen < kAheadPackets;
+    });
+    ahead = {};
+    if (seen > 0) {
+        ahead.low = low;
+        ahead.high = high;
     }
-    return ahead;
 }
 
 // The packet fits where `stream` is missing one: between its last packet kept and its next one
@@ -158,12 +186,14 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
     // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
     // time, this one is out of place (blocks swapped, a time damaged), not another file's.
     int ahead = 0;
-    for (PacketCandidate& a : queue_) {
-        if (!a.streamOk || a.stream != c.stream || a.copy == 1) continue;
-        if (!behind(a)) return std::nullopt;
+    bool returns = false;
+    EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
+        if (copy) return true;
+        returns = !behind(a);
         ++ahead;
-    }
-    if (ahead < kAheadPackets && !runOn) return std::nullopt;
+        return !returns;
+    });
+    if (returns || (ahead < kAheadPackets && !runOn)) return std::nullopt;
     for (size_t i = 0; i < streams_.Count(); ++i) {
         const StreamState& other = streams_.At(i);
         if (&other != s && other.seen && other.typicalStep != 0 && !BehindOf(c, other))
@@ -176,7 +206,10 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
 bool PacketWalker::Decide(PacketCandidate c) {
     std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
-    if (claimedState && claimedState->seen) claimedAhead = AheadOf(c.stream);
+    // The next of its stream, as NextOf gives it: only another stream's copies are marked on
+    // the way to where it is asked for.
+    const PacketCandidate* claimedNext = nullptr;
+    if (claimedState && claimedState->seen) AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
     bool inSequence = claimedAhead && !OutOfSequence(c.timestamp, *claimedState, *claimedAhead);
     // Byte for byte, damaged headers included: a copy of a mended packet is a copy too, unless
     // this one is in its place and the mended one was not.
@@ -215,7 +248,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
     int fitting = 0;
     for (size_t i = 0; i < streams_.Count(); ++i) {
         uint16_t candidate = streams_.Number(i);
-        if (candidate == stream || std::popcount(unsigned{candidate} ^ stream) != 1) continue;
+        if (candidate == stream || !std::has_single_bit(unsigned{candidate} ^ stream)) continue;
         if (!FillsGap(c, candidate, c.streamOk)) continue;
         // Of the other stream's constant size and not of the claimed one's.
         const StreamState* claimed = c.streamOk ? streams_.Find(stream) : nullptr;
@@ -235,7 +268,8 @@ bool PacketWalker::Decide(PacketCandidate c) {
         return false;
     }
     StreamState& st = *streams_.Find(stream);
-    const PacketCandidate* following = NextOf(stream);
+    const PacketCandidate* following =
+        claimedAhead && stream == c.stream ? claimedNext : NextOf(stream);
 
     // The version: that of the stream's packets before and after.
     uint16_t version = c.version;
@@ -277,11 +311,18 @@ bool PacketWalker::Decide(PacketCandidate c) {
 
     // The timestamp: one bit away from its place in the stream's sequence.
     uint32_t ts = c.timestamp;
-    Ahead ahead = claimedAhead && stream == c.stream ? *claimedAhead : AheadOf(stream);
+    Ahead ahead;
+    if (claimedAhead && stream == c.stream)
+        ahead = *claimedAhead;
+    else
+        AheadOf(stream, ahead);
     // The last of its stream, damage after it, and far past the one before: its time is damaged.
     bool pastLast =
         !ahead.low && st.seen && c.damageFollows && ts > uint64_t{st.lastTs} + Margin(st);
-    if (pastLast || OutOfSequence(ts, st, ahead)) {
+    // Asked already where the stream is the claimed one.
+    bool outOfSequence =
+        claimedAhead && stream == c.stream ? !inSequence : OutOfSequence(ts, st, ahead);
+    if (pastLast || outOfSequence) {
         // Its original may be further ahead than the look for the next of every stream went.
         while (queue_.size() < kLookAheadPackets &&
                (queue_.empty() || queue_.back().offset - c.offset < kLookAheadBytes) && Segment()) {
@@ -374,7 +415,8 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
 // seem out of place.
 bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
     const StreamState& s = *streams_.Find(stream);
-    if (!s.seen || s.packets < kModelLearnt) return false;
+    if (!s.seen || s.packets < kModelLearnt || ts <= uint64_t{s.lastTs} + kForeignBehindMs)
+        return false;
     uint64_t clock = s.lastTs;
     for (size_t i = 0; i < streams_.Count(); ++i)
         if (streams_.At(i).seen && streams_.At(i).typicalStep != 0)
@@ -405,8 +447,18 @@ bool PacketWalker::Segment() {
     auto c = segmenter_.Next();
     if (!c) return false;
     ++summary_.found;
+    uint64_t number = frontNumber_ + queue_.size();
     queue_.push_back(*c);
-    if (c->streamOk) ++streams_.Find(c->stream)->ahead;
+    if (c->streamOk) {
+        StreamState& s = *streams_.Find(c->stream);
+        if (s.ahead > 0)
+            queue_[static_cast<size_t>(s.lastAhead - frontNumber_)].toNextOfStream =
+                static_cast<uint32_t>(number - s.lastAhead);
+        else
+            s.firstAhead = number;
+        s.lastAhead = number;
+        ++s.ahead;
+    }
     return true;
 }
 

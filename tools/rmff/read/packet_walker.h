@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/rmff/io/window.h"
+#include "tools/rmff/read/candidate_queue.h"
 #include "tools/rmff/read/copy_finder.h"
 #include "tools/rmff/read/packet_candidate.h"
 #include "tools/rmff/read/packet_info.h"
@@ -9,7 +10,6 @@
 #include "tools/rmff/read/walk_summary.h"
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,8 +50,9 @@ private:
     bool Decide(PacketCandidate c);
     std::optional<std::string> OfAnotherFile(const PacketCandidate& c);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
-    Ahead AheadOf(uint16_t stream);
+    void AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next = nullptr);
     const PacketCandidate* NextOf(uint16_t stream);
+    template <bool findCopies, typename Visit> void EachAhead(uint16_t stream, Visit visit);
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
@@ -65,7 +66,8 @@ private:
     StreamTable streams_;
     PacketSegmenter segmenter_;
     CopyFinder copies_;
-    std::deque<PacketCandidate> queue_;
+    CandidateQueue queue_;
+    uint64_t frontNumber_ = 0; // of queue_.front() in the walk's order
     PacketInfo current_;
     bool done_ = false;
     std::optional<std::pair<uint16_t, uint32_t>> lastForeign_; // stream, time

@@ -159,27 +159,18 @@ std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const A
     return found;
 }
 
-StreamTable::StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost) {
+StreamTable::StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost)
+    : slots_(size_t{UINT16_MAX} + 1, 0) {
     auto add = [this](uint16_t s, bool isLost) {
-        if (numbers_.test(s)) return;
-        numbers_.set(s);
+        if (slots_[s] != 0) return;
         list_.push_back(s);
+        slots_[s] = static_cast<uint32_t>(list_.size());
         states_.emplace_back().lost = isLost;
     };
     for (uint16_t s : streams)
         add(s, false);
     for (uint16_t s : lost)
         add(s, true);
-}
-
-const StreamState* StreamTable::Find(uint16_t stream) const {
-    if (!numbers_.test(stream)) return nullptr;
-    auto at = std::find(list_.begin(), list_.end(), stream);
-    return &states_[static_cast<size_t>(at - list_.begin())];
-}
-
-StreamState* StreamTable::Find(uint16_t stream) {
-    return const_cast<StreamState*>(std::as_const(*this).Find(stream));
 }
 
 } // namespace rmff

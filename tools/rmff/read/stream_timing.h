@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,7 +32,9 @@ struct StreamState {
     std::array<uint32_t, 8> steps{}; // last forward steps between timestamps
     uint32_t stepCount = 0;
     uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
-    bool lost = false;  // its stream header is lost: its packets are left out
+    // The first and last of them by their number in the walk's order (while `ahead` > 0).
+    uint64_t firstAhead = 0, lastAhead = 0;
+    bool lost = false; // its stream header is lost: its packets are left out
     // Where its first and last packets kept lie in the file: its time against its place.
     uint64_t firstOffset = 0, lastOffset = 0;
 };
@@ -90,10 +91,17 @@ public:
     // `lost` are numbers that packets use whose stream header is lost.
     StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost);
 
-    bool Has(uint16_t stream) const { return numbers_.test(stream); }
-    // nullptr for a number that names no stream.
-    StreamState* Find(uint16_t stream);
-    const StreamState* Find(uint16_t stream) const;
+    bool Has(uint16_t stream) const { return slots_[stream] != 0; }
+    // nullptr for a number that names no stream. Asked several times for every packet: one
+    // look in a table of every number.
+    StreamState* Find(uint16_t stream) {
+        uint32_t slot = slots_[stream];
+        return slot ? &states_[slot - 1] : nullptr;
+    }
+    const StreamState* Find(uint16_t stream) const {
+        uint32_t slot = slots_[stream];
+        return slot ? &states_[slot - 1] : nullptr;
+    }
 
     size_t Count() const { return list_.size(); }
     uint16_t Number(size_t i) const { return list_[i]; }
@@ -101,7 +109,7 @@ public:
     const StreamState& At(size_t i) const { return states_[i]; }
 
 private:
-    std::bitset<65536> numbers_;
+    std::vector<uint32_t> slots_; // by stream number: 1 + its place in list_, 0 for none
     std::vector<uint16_t> list_;
     std::vector<StreamState> states_; // in the order of list_
 };

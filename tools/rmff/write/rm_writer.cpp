@@ -54,11 +54,7 @@ void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
     } else if (stream == packet.stream) {
         Append(bytes, Kept::Yes);
     } else {
-        uint8_t number[2];
-        PutU16(number, stream);
-        Append(bytes.first(4), Kept::Yes);
-        Append(number);
-        Append(bytes.subspan(6), Kept::Yes);
+        Append(bytes, Kept::Yes, stream);
     }
     ++packets_;
     payload_ += PayloadSize(packet);
@@ -110,10 +106,12 @@ void RmWriter::Finish() {
     sink_.Flush();
 }
 
-void RmWriter::Append(std::span<const uint8_t> bytes, Kept kept) {
+void RmWriter::Append(std::span<const uint8_t> bytes, Kept kept, std::optional<uint16_t> stream) {
     if (size_ + bytes.size() > kMaxFileSize)
         throw OutputError("the output would pass 4 GiB, more than RealMedia can address");
-    if (kept == Kept::Yes)
+    if (stream)
+        sink_.AppendKeptWith(bytes, 4, *stream);
+    else if (kept == Kept::Yes)
         sink_.AppendKept(bytes);
     else
         sink_.Append(bytes);

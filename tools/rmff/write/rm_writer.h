@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 
 namespace rmff {
@@ -36,7 +37,9 @@ public:
 
 private:
     enum class Kept { No, Yes };
-    void Append(std::span<const uint8_t> bytes, Kept kept = Kept::No);
+    // A packet kept whose stream number is written as `stream`.
+    void Append(std::span<const uint8_t> bytes, Kept kept = Kept::No,
+                std::optional<uint16_t> stream = std::nullopt);
     void UpdateHeader();
 
     Sink& sink_;

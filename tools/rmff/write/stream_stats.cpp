@@ -16,9 +16,18 @@ void StreamStats::Add(const PacketInfo& packet, uint32_t offset, uint32_t packet
     ++packets_;
     payload_ += payload;
     maxPayload_ = std::max(maxPayload_, payload);
-    if (packet.keyframe &&
-        (index_.empty() || packet.timestamp >= uint64_t{index_.back().timestamp} + kIndexSpacingMs))
-        index_.push_back({packet.timestamp, offset, packetsBefore});
+    auto spaced = [&] {
+        return index_.empty() || packet.timestamp >= index_.back().timestamp + spacing_;
+    };
+    if (!packet.keyframe || !spaced()) return;
+    if (index_.size() == kMaxIndexRecords) {
+        size_t kept = 0;
+        for (size_t i = 0; i < index_.size(); i += 2)
+            index_[kept++] = index_[i];
+        index_.resize(kept);
+        spacing_ *= 2;
+    }
+    if (spaced()) index_.push_back({packet.timestamp, offset, packetsBefore});
 }
 
 uint32_t StreamStats::Duration(uint32_t startTime, uint32_t frameMs, uint32_t avgBitRate) const {

@@ -2,6 +2,7 @@
 
 #include "tools/rmff/read/packet_info.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,9 @@ class StreamStats {
 public:
     // At most one index record per this many ms keeps the index small for long files.
     static constexpr uint32_t kIndexSpacingMs = 1000;
+    // Past this many records every other one goes and the spacing doubles, so that memory stays
+    // flat whatever the duration (a stream of days).
+    static constexpr size_t kMaxIndexRecords = 16384;
 
     void Add(const PacketInfo& packet, uint32_t offset, uint32_t packetsBefore);
 
@@ -43,6 +47,7 @@ private:
     uint32_t lastTimestamp_ = 0;
     uint32_t frameStep_ = 0; // smallest forward step between consecutive packets
     std::vector<IndexRecord> index_;
+    uint64_t spacing_ = kIndexSpacingMs;
 };
 
 } // namespace rmff
