@@ -1,6 +1,7 @@
 #include "tools/conrun/job_control.h"
 
 #include "tools/conrun/end_signal.h"
+#include "tools/conrun/taken_signals_posix.h"
 
 #include <chrono>
 #include <csignal>
@@ -150,15 +151,18 @@ void WatchJobControl() {
     for (int signal : kStopSignals)
         if (!Ignored(signal)) sigaddset(&watched, signal);
     sigaddset(&watched, SIGCONT);
-    sigprocmask(SIG_BLOCK, &watched, nullptr);
+    // The child's stop (and end) wakes the main thread, which then looks at it.
+    sigaddset(&watched, SIGCHLD);
+    TakeSignals(watched);
     terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-void PassJobControl(DWORD childProcessId) {
+std::optional<std::chrono::steady_clock::time_point> PassJobControl(DWORD childProcessId) {
     const auto child = static_cast<pid_t>(childProcessId);
     if (lentTo != 0 && lentTo != child) TakeTerminalBack();
-    const timespec now{};
-    for (int signal; (signal = sigtimedwait(&watched, nullptr, &now)) > 0;) {
+    const timespec noWait{};
+    for (int signal; (signal = sigtimedwait(&watched, nullptr, &noWait)) > 0;) {
+        if (signal == SIGCHLD) continue;
         if (signal == SIGCONT) {
             SendToChild(child, SIGCONT);
             continue;
@@ -168,6 +172,10 @@ void PassJobControl(DWORD childProcessId) {
         StopSelf(signal);
     }
     LendTerminalIfAsked(child);
+    if (terminal < 0 || child == 0) return std::nullopt;
+    // Also in the terminal's background: the next pass may find conrun in the foreground.
+    const auto now = std::chrono::steady_clock::now();
+    return nextMemberLook > now ? nextMemberLook : now + kLookAtMembersEvery;
 }
 
 } // namespace conrun

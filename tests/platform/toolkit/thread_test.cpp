@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -97,6 +100,7 @@ TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
     auto* worker = new LambdaThread(
         [&](LambdaThread&) {
             began = true;
+            TMainThread::Instance().Wake();
             release.wait(false);
         },
         &freed);
@@ -107,6 +111,32 @@ TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
     release = true;
     release.notify_one();
     EXPECT_TRUE(Pump([&] { return freed.load(); }));
+}
+
+// An event loop (conrun's wait among them) learns of a thread's end through the wake handler alone.
+TEST(ThreadTest, ASelfFreeingThreadsEndWakesTheEventLoop) {
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable woken;
+        std::atomic<bool> freed{false};
+        bool wokenAfterFree = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    TMainThread::Instance().SetWakeHandler([seen] {
+        std::lock_guard guard(seen->lock);
+        if (seen->freed) seen->wokenAfterFree = true;
+        seen->woken.notify_all();
+    });
+    std::atomic<bool> release{false};
+    auto* worker = new LambdaThread([&](LambdaThread&) { release.wait(false); }, &seen->freed);
+    worker->SetFreeOnTerminate(true);
+    release = true;
+    release.notify_one();
+    {
+        std::unique_lock guard(seen->lock);
+        EXPECT_TRUE(seen->woken.wait_for(guard, 10s, [&] { return seen->wokenAfterFree; }));
+    }
+    TMainThread::Instance().SetWakeHandler(nullptr);
 }
 
 TEST(ThreadTest, DestroyingARunningThreadStopsAndWaitsForIt) {
