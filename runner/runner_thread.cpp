@@ -179,7 +179,7 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
         CloseProcessHandle(process.hProcess);
     });
 
-    FLink->WithComponent([this] { FWatchdog->StartCounting(); });
+    FLink->WithComponent([this] { FWatchdog->StartCounting(FSettings.TimeLimitUnitMs); });
     FExitCode = STILL_ACTIVE;
     SetRunState(rsRunning);
     FLines.Reset();

@@ -1,7 +1,7 @@
 #include "tools/conrun/end_requests.h"
 
 #include "tools/conrun/exit_status.h"
-#include "tools/conrun/taken_signals_posix.h"
+#include "tools/conrun/taken_signals.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "tools/conrun/job_control.h"
 
 #include "tools/conrun/end_signal.h"
-#include "tools/conrun/taken_signals_posix.h"
+#include "tools/conrun/taken_signals.h"
 
 #include <chrono>
 #include <csignal>

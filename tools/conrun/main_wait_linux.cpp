@@ -1,7 +1,7 @@
 #include "tools/conrun/main_wait.h"
 
 #include "platform/toolkit/core/main_thread.h"
-#include "tools/conrun/taken_signals_posix.h"
+#include "tools/conrun/taken_signals.h"
 
 #include <algorithm>
 #include <cerrno>

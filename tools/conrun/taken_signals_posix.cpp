@@ -1,4 +1,4 @@
-#include "tools/conrun/taken_signals_posix.h"
+#include "tools/conrun/taken_signals.h"
 
 namespace conrun {
 namespace {

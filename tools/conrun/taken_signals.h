@@ -1,6 +1,6 @@
 // The signals conrun's main thread takes itself on POSIX (end requests, limits from outside, job
 // control): blocked in every thread, they wait in the kernel until taken, and the main thread's
-// wait wakes while one of them waits.
+// wait wakes while one of them waits. POSIX only: the _posix and _linux files use it.
 #pragma once
 
 #include <csignal>
