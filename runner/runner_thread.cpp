@@ -302,13 +302,12 @@ DWORD TRunnerThread::MsUntilDue() {
 
 bool TRunnerThread::ReadChunk(std::size_t& got) {
     got = 0;
-    DWORD copied = 0;
     DWORD waiting = 0;
-    if (!PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
-                       &waiting, nullptr) &&
+    // Only how much waits: the read copies the bytes.
+    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr) &&
         GetLastError() == ERROR_BROKEN_PIPE)
         FOutputEnded = true;
-    if (copied == 0) return false;
+    if (waiting == 0) return false;
     if (waiting > FBuffer.size()) FBuffer.resize(waiting);
     std::fill(FBuffer.begin(), FBuffer.end(), 0);
     DWORD read = 0;

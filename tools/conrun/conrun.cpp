@@ -23,6 +23,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 using namespace conrun;
@@ -117,9 +118,16 @@ int Run(const Options& options) {
     };
     // A request to end or a failed output ends the run.
     auto mustEnd = [&] { return EndRequestStatus() != 0 || sink.Failed(); };
+    auto keepHoldLimit = [&] {
+        if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
+    };
     runner.OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
         printer.Print(line, type);
-        if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
+        keepHoldLimit();
+    };
+    runner.OnNewLines = [&](TObject*, std::string_view lines) {
+        printer.PrintLines(lines);
+        keepHoldLimit();
     };
     OutsideLimit outsideLimit(runner, options);
     InputForwarder forwarder(runner);
