@@ -124,7 +124,7 @@ void TRunnerThread::RunChild() {
         }
         FInput.Attach(inputWrite);
         ScopeExit pipes([&] {
-            CloseHandle(inputRead);
+            if (inputRead) CloseHandle(inputRead);
             if (outputWrite) CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
             FInput.Close();
@@ -148,7 +148,7 @@ void TRunnerThread::RunChild() {
     if (error && !IsToldToUser(error)) std::rethrow_exception(error);
 }
 
-void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
+void TRunnerThread::RunProcess(HANDLE& inputRead, HANDLE& outputWrite) {
     STARTUPINFOA startup{};
     GetStartupInfoA(&startup);
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -164,7 +164,11 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
         Fail(TCreateProcessError(FSettings.CommandLine + " doesn't exist."));
     FProcess = process.hProcess;
     FProcessId = process.dwProcessId;
-    // Held by the child now; with the parent's copy gone the pipe ends when its last writer does.
+    // Held by the child now: a descriptor less for the run, and a child that closes its input
+    // is seen as one.
+    CloseHandle(inputRead);
+    inputRead = nullptr;
+    // With the parent's copy gone the pipe ends when its last writer does.
     if (FSettings.DrainAfterExitMs > 0) {
         CloseHandle(outputWrite);
         outputWrite = nullptr;

@@ -79,7 +79,13 @@ Earliest(std::initializer_list<std::optional<MainWait::Clock::time_point>> times
 int Run(const Options& options) {
     WatchLimitRequests(options.endSignal);
     // Outlives the runner, so that the run's last wake-up finds it.
-    MainWait wait;
+    std::optional<MainWait> wait;
+    try {
+        wait.emplace();
+    } catch (const std::system_error& error) {
+        std::cerr << "conrun: cannot make its wake-up: " << error.code().message() << std::endl;
+        return kExitOwnFailure;
+    }
     TConsoleRunner runner(nullptr);
     OutputSink sink;
     LinePrinter printer(sink, options.trace);
@@ -154,9 +160,9 @@ int Run(const Options& options) {
         Application().ProcessMessages();
         sink.Flush();
         if (!runner.Running()) break;
-        wait.Wait({forwarder.WaitsForInput() && !stopRequested, sink.Held() > 0,
-                   Earliest({nextJobControlPass, outsideLimit.NextDue(),
-                             TMainThread::Instance().NextTimerDue()})});
+        wait->Wait({forwarder.WaitsForInput() && !stopRequested, sink.Held() > 0,
+                    Earliest({nextJobControlPass, outsideLimit.NextDue(),
+                              TMainThread::Instance().NextTimerDue()})});
     }
     Application().ProcessMessages();
     PassJobControl(0);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +38,13 @@ std::chrono::steady_clock::time_point nextMemberLook;
 bool Ignored(int signal) {
     struct sigaction current {};
     return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A standard descriptor that is it, else one opened: a descriptor less for a run in a terminal.
+int ControllingTerminal() {
+    for (int fd = 0; fd < 3; ++fd)
+        if (isatty(fd) == 1 && tcgetsid(fd) == getsid(0)) return fd;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 void SendToChild(pid_t child, int signal) {
@@ -154,7 +162,7 @@ void WatchJobControl() {
     // The child's stop (and end) wakes the main thread, which then looks at it.
     sigaddset(&watched, SIGCHLD);
     TakeSignals(watched);
-    terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    terminal = ControllingTerminal();
 }
 
 std::optional<std::chrono::steady_clock::time_point> PassJobControl(DWORD childProcessId) {
