@@ -81,11 +81,12 @@ void TLineAssembler::AssembleLines(std::string_view chunk, std::string& lines,
     // Most output ends its lines with LF alone and holds no NUL: its complete lines are then its
     // bytes up to the last LF, taken at once.
     PrevChunkEndedCR = false;
-    const std::size_t lastLF = rest.rfind(LF);
-    if (lastLF == std::string_view::npos) {
+    // Looked for forwards first: a long line without an end is then scanned at memchr's speed.
+    if (rest.find(LF) == std::string_view::npos) {
         PartialLine.append(rest);
         return;
     }
+    const std::size_t lastLF = rest.rfind(LF);
     lines += PartialLine;
     lines.append(rest.substr(0, lastLF + 1));
     PartialLine.assign(rest.substr(lastLF + 1));
