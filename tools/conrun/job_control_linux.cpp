@@ -1,5 +1,6 @@
 #include "tools/conrun/job_control.h"
 
+#include "platform/support/retry_on_eintr.h"
 #include "tools/conrun/end_signal.h"
 #include "tools/conrun/taken_signals.h"
 
@@ -9,8 +10,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <pthread.h>
 #include <sstream>
 #include <string>
@@ -70,12 +69,23 @@ int ChildStoppedBy(pid_t child) {
     return info.si_pid == child && info.si_code == CLD_STOPPED ? info.si_status : 0;
 }
 
+// What a file of /proc holds; empty when it cannot be read, as when its process has just ended
+// (a file stream would throw then).
+std::string ProcFile(const std::string& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = RetryOnEintr([&] { return read(fd, buffer, sizeof buffer); })) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
 // The stop signal of a process in the group, from its /proc stat (the exit code field holds it);
 // 0 when it runs, is in another group, or may not be looked into (a set-user-ID program).
 int StoppedInGroupBy(pid_t pid, pid_t group) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    const std::string stat = ProcFile("/proc/" + std::to_string(pid) + "/stat");
     const auto nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos) return 0;
     // The fields after the name: state, parent, group, ... and the exit code 50th.
@@ -91,8 +101,10 @@ int StoppedInGroupBy(pid_t pid, pid_t group) {
 void AddChildrenOf(pid_t pid, std::vector<pid_t>& pids) {
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream children(task.path() / "children");
+    // Stepped without exceptions: a process that ends while it is looked at is simply no more.
+    for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end;
+         task.increment(error)) {
+        std::istringstream children(ProcFile(task->path() / "children"));
         for (pid_t child; children >> child;)
             pids.push_back(child);
     }
