@@ -21,6 +21,28 @@ bool Pump(const std::function<bool()>& done) {
     return Application().RunUntil(done, 10s);
 }
 
+// Where a thread's body waits until the test lets it end. Not an atomic's wait: with GCC 12's
+// library for Windows a notify that comes as the waiter goes to sleep is lost.
+class Gate {
+public:
+    void Open() {
+        {
+            std::lock_guard guard(FLock);
+            FOpen = true;
+        }
+        FOpened.notify_all();
+    }
+    void Pass() {
+        std::unique_lock guard(FLock);
+        FOpened.wait(guard, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FOpened;
+    bool FOpen = false;
+};
+
 class LambdaThread : public TThread {
 public:
     explicit LambdaThread(std::function<void(LambdaThread&)> body,
@@ -96,20 +118,19 @@ TEST(ThreadTest, WaitForOnTheMainThreadKeepsServingHandOvers) {
 TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
     std::atomic<bool> freed{false};
     std::atomic<bool> began{false};
-    std::atomic<bool> release{false};
+    Gate release;
     auto* worker = new LambdaThread(
         [&](LambdaThread&) {
             began = true;
             TMainThread::Instance().Wake();
-            release.wait(false);
+            release.Pass();
         },
         &freed);
     worker->SetFreeOnTerminate(true);
     // The body is under way and cannot end before release: the object must still be there.
     EXPECT_TRUE(Pump([&] { return began.load(); }));
     EXPECT_FALSE(freed);
-    release = true;
-    release.notify_one();
+    release.Open();
     EXPECT_TRUE(Pump([&] { return freed.load(); }));
 }
 
@@ -127,11 +148,10 @@ TEST(ThreadTest, ASelfFreeingThreadsEndWakesTheEventLoop) {
         if (seen->freed) seen->wokenAfterFree = true;
         seen->woken.notify_all();
     });
-    std::atomic<bool> release{false};
-    auto* worker = new LambdaThread([&](LambdaThread&) { release.wait(false); }, &seen->freed);
+    Gate release;
+    auto* worker = new LambdaThread([&](LambdaThread&) { release.Pass(); }, &seen->freed);
     worker->SetFreeOnTerminate(true);
-    release = true;
-    release.notify_one();
+    release.Open();
     {
         std::unique_lock guard(seen->lock);
         EXPECT_TRUE(seen->woken.wait_for(guard, 10s, [&] { return seen->wokenAfterFree; }));
