@@ -63,3 +63,32 @@ void TLineAssembler::AssembleChunk(std::string_view chunk, const TStopRequested&
     PrevChunkEndedCR = lastWasCR;
     if (!line.empty()) deliver(line, otBeginningOfLine);
 }
+
+void TLineAssembler::AssembleLines(std::string_view chunk, std::string& lines,
+                                   const TEndOfLine& endOfLine) {
+    const std::size_t start = PrevChunkEndedCR && !chunk.empty() && chunk[0] == LF ? 1 : 0;
+    const std::string_view rest = chunk.substr(start);
+    if (rest.find(CR) != std::string_view::npos || rest.find(NUL) != std::string_view::npos) {
+        AssembleChunk(
+            chunk, [] { return false; }, endOfLine,
+            [&lines](const std::string& text, TOutputType type) {
+                if (type != otEntireLine) return;
+                lines += text;
+                lines += LF;
+            });
+        return;
+    }
+    // Most output ends its lines with LF alone and holds no NUL: its complete lines are then its
+    // bytes up to the last LF, taken at once.
+    PrevChunkEndedCR = false;
+    // Looked for forwards first: a long line without an end is then scanned at memchr's speed.
+    if (rest.find(LF) == std::string_view::npos) {
+        PartialLine.append(rest);
+        return;
+    }
+    const std::size_t lastLF = rest.rfind(LF);
+    lines += PartialLine;
+    lines.append(rest.substr(0, lastLF + 1));
+    PartialLine.assign(rest.substr(lastLF + 1));
+    endOfLine(rcLF);
+}

@@ -26,4 +26,7 @@ public:
     // (a delivery is where a stop can come from); once it holds, the rest of the chunk is dropped.
     void AssembleChunk(std::string_view chunk, const TStopRequested& stopRequested,
                        const TEndOfLine& endOfLine, const TDeliver& deliver);
+    // As AssembleChunk, the whole chunk at once: the lines it completes are appended to lines,
+    // each ended by LF, and endOfLine is told how the last of them ended.
+    void AssembleLines(std::string_view chunk, std::string& lines, const TEndOfLine& endOfLine);
 };

@@ -10,10 +10,10 @@
 
 TLineDelivery::TLineDelivery(TRunLink& link, const TRunSettings& settings, THandOver handOver,
                              TStopRequested stopRequested)
-    : FLink(link), FOnNewLine(settings.OnNewLine), FCollectLines(settings.CollectLines),
-      FByChunk(settings.HandOverByChunk), FInPieces(settings.OpenLineInPieces),
-      FWatchdog(link.Component.Watchdog), FHandOver(std::move(handOver)),
-      FStopRequested(std::move(stopRequested)) {}
+    : FLink(link), FOnNewLine(settings.OnNewLine), FOnNewLines(settings.OnNewLines),
+      FCollectLines(settings.CollectLines), FByChunk(settings.HandOverByChunk),
+      FInPieces(settings.OpenLineInPieces), FWatchdog(link.Component.Watchdog),
+      FHandOver(std::move(handOver)), FStopRequested(std::move(stopRequested)) {}
 
 void TLineDelivery::Reset() {
     FAssembler.Reset();
@@ -21,14 +21,17 @@ void TLineDelivery::Reset() {
 }
 
 void TLineDelivery::AssembleChunk(std::string_view chunk) {
-    FInChunk = FByChunk;
-    ScopeExit chunkDone([this] { FInChunk = false; });
-    FAssembler.AssembleChunk(
-        chunk, FStopRequested,
-        // Stored with the line it ends, in the same lock of the run link.
-        [this](TReturnCode code) { FReturnCode = code; },
-        [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
-    if (FInChunk) HandOverChunk();
+    // Stored with the line it ends, in the same lock of the run link.
+    const auto endOfLine = [this](TReturnCode code) { FReturnCode = code; };
+    if (!FByChunk) {
+        FAssembler.AssembleChunk(
+            chunk, FStopRequested, endOfLine,
+            [this](const std::string& text, TOutputType type) { DeliverLine(text, type); });
+    } else if (!FStopRequested()) {
+        FAssembler.AssembleLines(chunk, FChunkLines, endOfLine);
+        FChunkLeftOpenLine = !FAssembler.PartialLine.empty();
+        HandOverChunk();
+    }
     if (FInPieces) FAssembler.PartialLine.clear();
 }
 
@@ -73,16 +76,6 @@ void TLineDelivery::StoreReturnCode(TReturnCode code) {
 }
 
 void TLineDelivery::DeliverLine(const std::string& text, TOutputType type) {
-    if (FInChunk) {
-        // Recorded with the rest of the chunk, in one lock of the run link.
-        if (type == otEntireLine) {
-            FChunkLines += text;
-            FChunkLineEnds.push_back(FChunkLines.size());
-        } else {
-            FChunkLeftOpenLine = true;
-        }
-        return;
-    }
     try {
         // A run that lost the component to a newer run or to its destruction shows nothing more.
         if (!Record(text)) return;
@@ -102,10 +95,10 @@ bool TLineDelivery::RecordChunk() {
         if (FReturnCode) StoreReturnCode(*FReturnCode);
         if (FCollectLines) {
             TStringList& collected = *FLink.Component.CollectedLines;
-            std::size_t start = 0;
-            for (std::size_t end : FChunkLineEnds) {
+            for (std::size_t start = 0; start < FChunkLines.size();) {
+                const std::size_t end = FChunkLines.find('\n', start);
                 collected.Add(FChunkLines.substr(start, end - start));
-                start = end;
+                start = end + 1;
             }
             if (FChunkLeftOpenLine) collected.Add(FAssembler.PartialLine);
         }
@@ -116,24 +109,13 @@ bool TLineDelivery::RecordChunk() {
 void TLineDelivery::HandOverChunk() {
     ScopeExit emptied([this] {
         FChunkLines.clear();
-        FChunkLineEnds.clear();
         FChunkLeftOpenLine = false;
         FReturnCode.reset();
     });
-    if (FChunkLineEnds.empty() && !FChunkLeftOpenLine) return;
+    if (FChunkLines.empty() && !FChunkLeftOpenLine) return;
     try {
         if (!RecordChunk()) return;
-        FHandOver([this] {
-            if (!FLink.OwnsComponent()) return;
-            std::string line;
-            std::size_t start = 0;
-            for (std::size_t end : FChunkLineEnds) {
-                line.assign(FChunkLines, start, end - start);
-                start = end;
-                UpdateTarget(line, otEntireLine);
-            }
-            if (FChunkLeftOpenLine) UpdateTarget(FAssembler.PartialLine, otBeginningOfLine);
-        });
+        FHandOver([this] { UpdateTargetByChunk(); });
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
@@ -148,7 +130,34 @@ void TLineDelivery::UpdateTarget() {
     UpdateTarget(*FSlotText, FSlotType);
 }
 
+void TLineDelivery::UpdateTargetByChunk() {
+    if (!FLink.OwnsComponent()) return;
+    const bool lineByLine = !FOnNewLines;
+    if (lineByLine || *FLink.Component.TargetLines) {
+        std::string line;
+        for (std::size_t start = 0; start < FChunkLines.size();) {
+            const std::size_t end = FChunkLines.find('\n', start);
+            line.assign(FChunkLines, start, end - start);
+            start = end + 1;
+            if (lineByLine)
+                UpdateTarget(line, otEntireLine);
+            else
+                UpdateList(line, otEntireLine);
+        }
+    }
+    if (!lineByLine && !FChunkLines.empty()) {
+        FLastWasPartial = false;
+        FOnNewLines(FLink.Component.Sender, FChunkLines);
+    }
+    if (FChunkLeftOpenLine) UpdateTarget(FAssembler.PartialLine, otBeginningOfLine);
+}
+
 void TLineDelivery::UpdateTarget(const std::string& text, TOutputType type) {
+    UpdateList(text, type);
+    if (FOnNewLine) FOnNewLine(FLink.Component.Sender, text, type);
+}
+
+void TLineDelivery::UpdateList(const std::string& text, TOutputType type) {
     if (TStrings* target = *FLink.Component.TargetLines) {
         if (FInPieces && FLastWasPartial && target->Count() > 0)
             ApplyLineToTarget(*target, target->Get(target->Count() - 1) + text, type, true);
@@ -156,5 +165,4 @@ void TLineDelivery::UpdateTarget(const std::string& text, TOutputType type) {
             ApplyLineToTarget(*target, text, type, FLastWasPartial);
     }
     FLastWasPartial = type == otBeginningOfLine;
-    if (FOnNewLine) FOnNewLine(FLink.Component.Sender, text, type);
 }

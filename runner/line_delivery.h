@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TLineDelivery {
 public:
@@ -21,7 +20,7 @@ public:
     using THandOver = std::function<void(const std::function<void()>& call)>;
     using TStopRequested = std::function<bool()>;
 
-    // Follows the run's OnNewLine, CollectLines, HandOverByChunk and OpenLineInPieces.
+    // Follows the run's OnNewLine, OnNewLines, CollectLines, HandOverByChunk and OpenLineInPieces.
     TLineDelivery(TRunLink& link, const TRunSettings& settings, THandOver handOver,
                   TStopRequested stopRequested);
 
@@ -48,9 +47,12 @@ private:
     // Main thread, during the hand-over.
     void UpdateTarget();
     void UpdateTarget(const std::string& text, TOutputType type);
+    void UpdateList(const std::string& text, TOutputType type);
+    void UpdateTargetByChunk();
 
     TRunLink& FLink;
     const TNewLineEvent& FOnNewLine;
+    const TNewLinesEvent& FOnNewLines;
     const bool FCollectLines;
     const bool FByChunk;
     const bool FInPieces;
@@ -65,11 +67,9 @@ private:
     // The worker's own text, read by the main thread while the worker waits for it.
     const std::string* FSlotText = nullptr;
     TOutputType FSlotType = otEntireLine;
-    // By chunk: the chunk's complete lines end to end with where each ends, and whether the
-    // chunk left the open line (the assembler's own) to show.
-    bool FInChunk = false;
+    // By chunk: the chunk's complete lines, each ended by LF, and whether the chunk left the open
+    // line (the assembler's own) to show.
     std::string FChunkLines;
-    std::vector<std::size_t> FChunkLineEnds;
     bool FChunkLeftOpenLine = false;
     // How the latest complete line ended, until it is recorded.
     std::optional<TReturnCode> FReturnCode;

@@ -17,6 +17,11 @@ struct TRunSettings {
     // each (each still recorded, shown and raised in order): for callers that need speed more
     // than a line-by-line view.
     bool HandOverByChunk = false;
+    // With HandOverByChunk, when set: the complete lines of a chunk are raised in one call instead
+    // of one OnNewLine each, their texts end to end, each ended by LF whatever its own line break;
+    // the open line and echoes still come through OnNewLine, the caller's list and CollectedLines
+    // still get each line. For callers that pass the output on: a line costs no call of its own.
+    TNewLinesEvent OnNewLines;
     // A line still open is handed over in the pieces that arrive and not kept: each piece is
     // raised as otBeginningOfLine with its new bytes alone, the line's end as otEntireLine with
     // the bytes since the last piece, and the caller's list still shows the whole line. For

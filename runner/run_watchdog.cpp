@@ -28,7 +28,7 @@ void TRunWatchdog::Tick(TObject*) {
     ++FTicksSinceOutput;
 }
 
-void TRunWatchdog::StartCounting() {
+void TRunWatchdog::StartCounting(std::int32_t unitMs) {
     SetInterval(TickMs);
     const std::int64_t now = NowNs();
     FStoppedAt = 0;
@@ -36,7 +36,7 @@ void TRunWatchdog::StartCounting() {
     FLastOutputAt = now;
     FTicksSinceStart = 0;
     FTicksSinceOutput = 0;
-    SetEnabled(true);
+    SetEnabled(unitMs >= static_cast<std::int32_t>(TickMs));
 }
 
 void TRunWatchdog::ResetIdle() {

@@ -13,7 +13,9 @@ public:
     explicit TRunWatchdog(TComponent* AOwner);
 
     void Tick(TObject* Sender);
-    void StartCounting();
+    // The timer ticks only for limits in units of TickMs or more: finer units follow the clock
+    // alone, and an idle run then wakes nobody every second.
+    void StartCounting(std::int32_t unitMs = 1000);
     void ResetIdle();
     // Moves the last output later by this span (never past now): time that was not the child's
     // silence, though no line came.

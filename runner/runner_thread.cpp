@@ -124,7 +124,7 @@ void TRunnerThread::RunChild() {
         }
         FInput.Attach(inputWrite);
         ScopeExit pipes([&] {
-            CloseHandle(inputRead);
+            if (inputRead) CloseHandle(inputRead);
             if (outputWrite) CloseHandle(outputWrite);
             CloseHandle(FOutputRead);
             FInput.Close();
@@ -148,7 +148,7 @@ void TRunnerThread::RunChild() {
     if (error && !IsToldToUser(error)) std::rethrow_exception(error);
 }
 
-void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
+void TRunnerThread::RunProcess(HANDLE& inputRead, HANDLE& outputWrite) {
     STARTUPINFOA startup{};
     GetStartupInfoA(&startup);
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -164,7 +164,11 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
         Fail(TCreateProcessError(FSettings.CommandLine + " doesn't exist."));
     FProcess = process.hProcess;
     FProcessId = process.dwProcessId;
-    // Held by the child now; with the parent's copy gone the pipe ends when its last writer does.
+    // Held by the child now: a descriptor less for the run, and a child that closes its input
+    // is seen as one.
+    CloseHandle(inputRead);
+    inputRead = nullptr;
+    // With the parent's copy gone the pipe ends when its last writer does.
     if (FSettings.DrainAfterExitMs > 0) {
         CloseHandle(outputWrite);
         outputWrite = nullptr;
@@ -179,7 +183,7 @@ void TRunnerThread::RunProcess(HANDLE inputRead, HANDLE& outputWrite) {
         CloseProcessHandle(process.hProcess);
     });
 
-    FLink->WithComponent([this] { FWatchdog->StartCounting(); });
+    FLink->WithComponent([this] { FWatchdog->StartCounting(FSettings.TimeLimitUnitMs); });
     FExitCode = STILL_ACTIVE;
     SetRunState(rsRunning);
     FLines.Reset();
@@ -302,13 +306,12 @@ DWORD TRunnerThread::MsUntilDue() {
 
 bool TRunnerThread::ReadChunk(std::size_t& got) {
     got = 0;
-    DWORD copied = 0;
     DWORD waiting = 0;
-    if (!PeekNamedPipe(FOutputRead, FBuffer.data(), static_cast<DWORD>(FBuffer.size()), &copied,
-                       &waiting, nullptr) &&
+    // Only how much waits: the read copies the bytes.
+    if (!PeekNamedPipe(FOutputRead, nullptr, 0, nullptr, &waiting, nullptr) &&
         GetLastError() == ERROR_BROKEN_PIPE)
         FOutputEnded = true;
-    if (copied == 0) return false;
+    if (waiting == 0) return false;
     if (waiting > FBuffer.size()) FBuffer.resize(waiting);
     std::fill(FBuffer.begin(), FBuffer.end(), 0);
     DWORD read = 0;

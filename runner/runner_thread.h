@@ -32,9 +32,10 @@ protected:
 
 private:
     void RunChild();
-    // The process stage: the child on the given pipe ends, polled until the run ends. Where the
-    // output is drained after the child's end, closes outputWrite once the child has it.
-    void RunProcess(HANDLE inputRead, HANDLE& outputWrite);
+    // The process stage: the child on the given pipe ends, polled until the run ends. Closes
+    // inputRead once the child has it, and outputWrite too where the output is drained after the
+    // child's end.
+    void RunProcess(HANDLE& inputRead, HANDLE& outputWrite);
     void PollLoop();
     // One chunk while the child runs; once it has ended, all it left in the pipe. True if
     // anything was read.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum TOutputType : std::uint8_t { otEntireLine, otBeginningOfLine };
 
@@ -60,6 +61,8 @@ const char* RunStateName(TRunState state);
 
 using TNewLineEvent =
     std::function<void(TObject* Sender, const std::string& NewLine, TOutputType OutputType)>;
+// Lines: complete lines end to end, each ended by LF.
+using TNewLinesEvent = std::function<void(TObject* Sender, std::string_view Lines)>;
 using TTerminateEvent = std::function<void(TObject* Sender, DWORD ExitCode)>;
 using TTimeLimitEvent = std::function<void(TObject* Sender, DWORD ProcessId)>;
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -45,6 +46,8 @@ struct Streams {
     // session of its own, whose terminal its inputPath then becomes.
     bool ownProcessGroup = false;
     bool ownSession = false;
+    // conrun's limit of descriptors, when given; it then inherits none but 0, 1 and 2.
+    std::optional<rlim_t> descriptorLimit;
 };
 
 inline Streams InputText(std::string text) {
@@ -142,8 +145,16 @@ inline pid_t SpawnConrun(std::vector<std::string> args, const Streams& streams,
     } else if (streams.ownSession) {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     }
+    rlimit saved{};
+    if (streams.descriptorLimit) {
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        getrlimit(RLIMIT_NOFILE, &saved);
+        const rlimit tight{*streams.descriptorLimit, saved.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &tight);
+    }
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+    if (streams.descriptorLimit) setrlimit(RLIMIT_NOFILE, &saved);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;

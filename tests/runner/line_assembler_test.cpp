@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ const std::vector<ChunkCase>& ChunkCases() {
         {"bare cr", "abc\rdef\r", {E("abc"), E("def")}, {rcLF, rcLF}, {"abc", "def"}},
         {"partial", "ab", {B("ab")}, {}, {"ab"}},
         {"line then partial", "x\nab", {E("x"), B("ab")}, {rcLF}, {"x", "ab"}},
+        {"lf lines",
+         "one\n\ntwo\nopen",
+         {E("one"), E(""), E("two"), B("open")},
+         {rcLF, rcLF, rcLF},
+         {"one", "", "two", "open"}},
         {"two empty lines", "\r\n\r\n", {E(""), E("")}, {rcCRLF, rcCRLF}, {"", ""}},
         {"cr cr lf", "a\r\r\nb", {E("a"), E(""), B("b")}, {rcLF, rcCRLF}, {"a", "", "b"}},
         {"lf cr", "a\n\rb", {E("a"), E(""), B("b")}, {rcLF, rcLF}, {"a", "", "b"}},
@@ -127,6 +133,37 @@ TEST_P(LineAssemblyTest, EverySplitPointGivesTheSameLines) {
                 << "split at " << at << ", " << second;
             EXPECT_EQ(split.Target, c.Target) << "split at " << at << ", " << second;
             EXPECT_EQ(split.PartialLine, whole.PartialLine) << "split at " << at << ", " << second;
+        }
+    }
+}
+
+// Taken a chunk at a time, the lines are those taken one by one, each ended by LF, wherever the
+// reads split the output; so are the open line and how the last line ended.
+TEST_P(LineAssemblyTest, AChunksLinesAtOnceAreItsLinesOneByOne) {
+    const ChunkCase& c = GetParam();
+    for (std::size_t at = 0; at <= c.Bytes.size(); ++at) {
+        for (std::size_t second = at; second <= c.Bytes.size(); ++second) {
+            const std::vector<std::string> chunks{
+                c.Bytes.substr(0, at), c.Bytes.substr(at, second - at), c.Bytes.substr(second)};
+            const auto oneByOne = Assemble(chunks);
+            std::string expected;
+            for (const auto& line : oneByOne.EntireLines())
+                expected += line + "\n";
+            TLineAssembler assembler;
+            std::string lines;
+            std::vector<TReturnCode> lastCodes;
+            for (const auto& chunk : chunks) {
+                if (chunk.empty()) continue;
+                assembler.AssembleLines(chunk, lines,
+                                        [&](TReturnCode code) { lastCodes.push_back(code); });
+            }
+            EXPECT_EQ(lines, expected) << "split at " << at << ", " << second;
+            EXPECT_EQ(assembler.PartialLine, oneByOne.PartialLine)
+                << "split at " << at << ", " << second;
+            EXPECT_EQ(lastCodes.empty() ? std::nullopt : std::optional(lastCodes.back()),
+                      oneByOne.ReturnCodes.empty() ? std::nullopt
+                                                   : std::optional(oneByOne.ReturnCodes.back()))
+                << "split at " << at << ", " << second;
         }
     }
 }

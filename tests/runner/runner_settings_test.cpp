@@ -1,9 +1,11 @@
 // The component's settings that callers other than the window turn on: lines handed over by
-// chunk, an open line in pieces, passes without a pause while data flows, larger pipes, and time
-// limits in units finer than a second. Their defaults keep the window's rules.
+// chunk (and raised a chunk at a time), an open line in pieces, passes without a pause while data
+// flows, larger pipes, and time limits in units finer than a second. Their defaults keep the
+// window's rules.
 #include "tests/runner/runner_fixture.h"
 #include "tests/support/param_name.h"
 
+#include <string_view>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -20,6 +22,8 @@ struct HandOver {
     // conrun's settings for speed besides the hand-over by chunk.
     bool streaming = false;
     bool inPieces = false;
+    // A chunk's complete lines raised in one call, as conrun takes them.
+    bool inBlocks = false;
 };
 
 void PrintTo(const HandOver& row, std::ostream* os) {
@@ -35,6 +39,18 @@ void ApplySettings(TConsoleRunner& runner, const HandOver& row) {
     runner.OpenLineInPieces = row.inPieces;
 }
 
+// Raises each line of a block as OnNewLine would have.
+TNewLinesEvent LineByLine(const TNewLineEvent& onNewLine) {
+    return [onNewLine](TObject* sender, std::string_view lines) {
+        EXPECT_TRUE(lines.ends_with('\n')) << lines;
+        for (std::size_t start = 0; start < lines.size();) {
+            const std::size_t end = lines.find('\n', start);
+            onNewLine(sender, std::string(lines.substr(start, end - start)), otEntireLine);
+            start = end + 1;
+        }
+    };
+}
+
 TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
     ApplySettings(*Runner, GetParam());
     std::vector<std::pair<std::string, TOutputType>> raised;
@@ -43,6 +59,7 @@ TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
         if (recordedAtFirstLine < 0) recordedAtFirstLine = Runner->CollectedLines()->Count();
         raised.emplace_back(line, type);
     };
+    if (GetParam().inBlocks) Runner->OnNewLines = LineByLine(Runner->OnNewLine);
     Start(Helper(
         R"(out "a\nb\r\nc\n" sleep 100 out "d\ne" sleep 100 out "f" sleep 100 out "g\n" exit 0)"));
     ASSERT_TRUE(WaitForEnd());
@@ -70,6 +87,14 @@ TEST_P(RunnerHandOverTest, EveryLineIsRecordedShownAndRaisedInOrder) {
 // back, in order, and the return code of the last line end is the one recorded.
 TEST_P(RunnerHandOverTest, AFloodOfInputComesBackWhole) {
     ApplySettings(*Runner, GetParam());
+    // In pieces, a line that a chunk leaves open comes in pieces before its block completes it.
+    std::string raised;
+    if (GetParam().inBlocks) {
+        Runner->OnNewLines = [&](TObject*, std::string_view lines) { raised += lines; };
+        Runner->OnNewLine = [&](TObject*, const std::string& piece, TOutputType) {
+            if (GetParam().inPieces) raised += piece;
+        };
+    }
     const std::string padding(90, '.');
     std::string sent;
     for (int i = 0; sent.size() < 2 * 1024 * 1024; ++i)
@@ -87,6 +112,9 @@ TEST_P(RunnerHandOverTest, AFloodOfInputComesBackWhole) {
     std::string expected = sent;
     std::erase(expected, '\r');
     EXPECT_EQ(shown, expected);
+    if (GetParam().inBlocks) {
+        EXPECT_EQ(raised, expected);
+    }
     EXPECT_EQ(Runner->OutputReturnCode(), rcLF);
 }
 
@@ -95,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HandOver{"LineByLineByDefault", false, 1}, HandOver{"ByChunk", true, 3},
                       HandOver{"ByChunkStreaming", true, 3, true},
                       HandOver{"ByChunkStreamingInPieces", true, 3, true, true},
+                      HandOver{"ByChunkInBlocks", true, 3, false, false, true},
+                      HandOver{"ByChunkStreamingInPiecesInBlocks", true, 3, true, true, true},
                       HandOver{"LineByLineInPieces", false, 1, false, true}),
     testsupport::RowName());
 

@@ -2,6 +2,7 @@
 // pump, without a window.
 #include "platform/support/standard_descriptors.h"
 #include "platform/toolkit/core/application_core.h"
+#include "platform/toolkit/core/main_thread.h"
 #include "runner/console_runner.h"
 #include "tools/conrun/conrun_options.h"
 #include "tools/conrun/end_requests.h"
@@ -10,6 +11,7 @@
 #include "tools/conrun/input_forwarder.h"
 #include "tools/conrun/job_control.h"
 #include "tools/conrun/line_printer.h"
+#include "tools/conrun/main_wait.h"
 #include "tools/conrun/output_sink.h"
 #include "tools/conrun/outside_limit.h"
 
@@ -17,8 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 using namespace conrun;
@@ -32,13 +37,6 @@ constexpr std::size_t kHoldLimit = 1024 * 1024;
 constexpr std::int32_t kDrainAfterExitMs = 500;
 // The child's pipes: a fast writer or reader goes on while the worker pauses or prints.
 constexpr DWORD kChildPipeBytes = 1024 * 1024;
-// End requests and limits from outside wake nobody, so the main thread looks at them (and at the
-// end of -k's time after one), and at standard input, this often; while input flows or fills the
-// queue, sooner: a pipe holds little, and its writer waits for each look; a fast child empties a
-// full queue well within a look.
-constexpr auto kLookEvery = std::chrono::milliseconds(10);
-constexpr auto kLookWhileInputFlows = std::chrono::milliseconds(1);
-
 // What conrun tells of a run that failed, from its record: the stage, the command line and the
 // system's reason.
 void ReportFailure(const TRunFailure& failure, const std::string& commandLine) {
@@ -69,8 +67,25 @@ int PrintText(const std::string& text) {
     return kExitWriteError;
 }
 
+// The earliest of the times given.
+std::optional<MainWait::Clock::time_point>
+Earliest(std::initializer_list<std::optional<MainWait::Clock::time_point>> times) {
+    std::optional<MainWait::Clock::time_point> earliest;
+    for (const auto& time : times)
+        if (time && (!earliest || *time < *earliest)) earliest = time;
+    return earliest;
+}
+
 int Run(const Options& options) {
     WatchLimitRequests(options.endSignal);
+    // Outlives the runner, so that the run's last wake-up finds it.
+    std::optional<MainWait> wait;
+    try {
+        wait.emplace();
+    } catch (const std::system_error& error) {
+        std::cerr << "conrun: cannot make its wake-up: " << error.code().message() << std::endl;
+        return kExitOwnFailure;
+    }
     TConsoleRunner runner(nullptr);
     OutputSink sink;
     LinePrinter printer(sink, options.trace);
@@ -109,9 +124,16 @@ int Run(const Options& options) {
     };
     // A request to end or a failed output ends the run.
     auto mustEnd = [&] { return EndRequestStatus() != 0 || sink.Failed(); };
+    auto keepHoldLimit = [&] {
+        if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
+    };
     runner.OnNewLine = [&](TObject*, const std::string& line, TOutputType type) {
         printer.Print(line, type);
-        if (sink.Held() > kHoldLimit && !sink.WaitBelow(kHoldLimit / 2, mustEnd)) stopOnce();
+        keepHoldLimit();
+    };
+    runner.OnNewLines = [&](TObject*, std::string_view lines) {
+        printer.PrintLines(lines);
+        keepHoldLimit();
     };
     OutsideLimit outsideLimit(runner, options);
     InputForwarder forwarder(runner);
@@ -126,18 +148,21 @@ int Run(const Options& options) {
     for (const auto& input : options.inputs)
         runner.PendingInput()->Add(input);
 
+    // Every pass follows something that happened, or a time that came.
     while (runner.Running()) {
-        PassJobControl(runner.ProcessId());
-        bool inputFlows = false;
+        const auto nextJobControlPass = PassJobControl(runner.ProcessId());
         if (mustEnd()) {
             stopOnce();
         } else {
             outsideLimit.Pass();
-            inputFlows = forwarder.Pump() || forwarder.Full();
+            forwarder.Pump();
         }
-        Application().RunUntil([&] { return !runner.Running(); },
-                               inputFlows ? kLookWhileInputFlows : kLookEvery);
+        Application().ProcessMessages();
         sink.Flush();
+        if (!runner.Running()) break;
+        wait->Wait({forwarder.WaitsForInput() && !stopRequested, sink.Held() > 0,
+                    Earliest({nextJobControlPass, outsideLimit.NextDue(),
+                              TMainThread::Instance().NextTimerDue()})});
     }
     Application().ProcessMessages();
     PassJobControl(0);

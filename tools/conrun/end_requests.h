@@ -14,8 +14,8 @@ namespace conrun {
 // has its default, whatever conrun inherited.
 void WatchEndRequests();
 
-// The exit status the first request calls for (128 + its signal on POSIX), or 0 while none came.
-// Main thread.
+// The exit status the first request calls for (128 + its signal on POSIX), or 0 while none came;
+// takes every request that came. Main thread.
 int EndRequestStatus();
 
 // From now on SIGALRM, and endSignal where it is not a request to end or one conrun needs for
@@ -23,7 +23,8 @@ int EndRequestStatus();
 // before any thread starts. Nothing on Windows.
 void WatchLimitRequests(std::optional<int> endSignal);
 
-// True once a limit came from outside. Main thread.
+// True once a limit came from outside; takes every one that came, so call it in every pass. Main
+// thread.
 bool LimitRequested();
 
 // Tells a request that must not return before the run has ended that it has (Windows' close

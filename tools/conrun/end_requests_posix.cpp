@@ -1,6 +1,7 @@
 #include "tools/conrun/end_requests.h"
 
 #include "tools/conrun/exit_status.h"
+#include "tools/conrun/taken_signals.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +37,7 @@ void WatchEndRequests() {
     // Blocked before any thread exists, so every thread keeps them blocked and they wait in the
     // kernel until taken: a handler runs on whichever thread a signal lands on, and under
     // ThreadSanitizer one that landed while the worker forked the child was lost.
-    const sigset_t ending = EndingSignals();
-    sigprocmask(SIG_BLOCK, &ending, nullptr);
+    TakeSignals(EndingSignals());
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -50,11 +50,11 @@ void WatchEndRequests() {
 }
 
 int EndRequestStatus() {
-    if (taken.load() == 0) {
-        const sigset_t ending = EndingSignals();
-        const timespec now{};
-        if (const int signal = sigtimedwait(&ending, nullptr, &now); signal > 0) taken = signal;
-    }
+    // Later requests are taken too: one left waiting would keep waking the main thread.
+    const sigset_t ending = EndingSignals();
+    const timespec now{};
+    for (int signal; (signal = sigtimedwait(&ending, nullptr, &now)) > 0;)
+        if (taken.load() == 0) taken = signal;
     const int signal = taken.load();
     return signal == 0 ? 0 : kExitSignalled + signal;
 }
@@ -67,7 +67,7 @@ void WatchLimitRequests(std::optional<int> endSignal) {
         std::find(std::begin(kNeverALimit), std::end(kNeverALimit), *endSignal) ==
             std::end(kNeverALimit))
         sigaddset(&limitSignals, *endSignal);
-    sigprocmask(SIG_BLOCK, &limitSignals, nullptr);
+    TakeSignals(limitSignals);
     // Inherited as ignored, they would be dropped before they could be taken; timeout catches them
     // whatever it inherited, too.
     struct sigaction standard {};
@@ -79,7 +79,8 @@ void WatchLimitRequests(std::optional<int> endSignal) {
 
 bool LimitRequested() {
     const timespec now{};
-    if (!limitTaken) limitTaken = sigtimedwait(&limitSignals, nullptr, &now) > 0;
+    while (sigtimedwait(&limitSignals, nullptr, &now) > 0)
+        limitTaken = true;
     return limitTaken;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/conrun/end_requests.h"
 
+#include "platform/toolkit/core/main_thread.h"
 #include "tools/conrun/exit_status.h"
 
 #include <windows.h>
@@ -17,6 +18,7 @@ HANDLE runEnded = nullptr;
 // the run and the child's tree to end.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     requested = true;
+    TMainThread::Instance().Wake();
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         WaitForSingleObject(runEnded, 4000);
     return TRUE;

@@ -1,5 +1,7 @@
 #include "tools/conrun/input_forwarder.h"
 
+#include "platform/toolkit/core/main_thread.h"
+
 namespace conrun {
 namespace {
 
@@ -8,7 +10,14 @@ constexpr int kQueueLimit = 64;
 
 } // namespace
 
-InputForwarder::InputForwarder(TConsoleRunner& runner) : runner_(runner) {}
+InputForwarder::InputForwarder(TConsoleRunner& runner) : runner_(runner) {
+    // A full queue gets room again on the worker, which then tells the main thread.
+    auto& onChange = runner_.PendingInput()->OnChange;
+    onChange = [previous = onChange](TObject* sender) {
+        if (previous) previous(sender);
+        TMainThread::Instance().Wake();
+    };
+}
 
 bool InputForwarder::Pump() {
     std::string data;
@@ -31,6 +40,10 @@ bool InputForwarder::Pump() {
 
 bool InputForwarder::Full() const {
     return open_ && runner_.PendingInput()->Count() >= kQueueLimit;
+}
+
+bool InputForwarder::WaitsForInput() const {
+    return open_ && !Full() && input_.MayRead();
 }
 
 void InputForwarder::End() {

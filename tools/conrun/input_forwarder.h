@@ -24,6 +24,9 @@ public:
 
     // Data: up to kReadBytes bytes are in data.
     Ready Read(std::string& data);
+    // False while Read would leave what is ready unread: a terminal conrun is in the background
+    // of.
+    bool MayRead() const;
 
 private:
     struct State;
@@ -32,6 +35,7 @@ private:
 
 class InputForwarder {
 public:
+    // From now on a change of the runner's queue (an item taken) wakes the main thread.
     explicit InputForwarder(TConsoleRunner& runner);
 
     // Main thread, often: queues what standard input has ready, as long as the queue is short, so
@@ -41,6 +45,8 @@ public:
     // True while the queue is full and standard input still open: input waits for the child, and
     // the queue has room again as soon as the child has taken an item.
     bool Full() const;
+    // True while standard input having something ready is what the next Pump waits for.
+    bool WaitsForInput() const;
 
 private:
     void End();

@@ -31,10 +31,14 @@ StandardInput::StandardInput() : state_(std::make_shared<State>()) {
 
 StandardInput::~StandardInput() = default;
 
-StandardInput::Ready StandardInput::Read(std::string& data) {
+bool StandardInput::MayRead() const {
     // A terminal is read only while conrun is in its foreground, as a shell's background job
     // reading it would be stopped.
-    if (state_->terminal && tcgetpgrp(kStdin) != getpgrp()) return Ready::Nothing;
+    return !state_->terminal || tcgetpgrp(kStdin) == getpgrp();
+}
+
+StandardInput::Ready StandardInput::Read(std::string& data) {
+    if (!MayRead()) return Ready::Nothing;
     pollfd ready{kStdin, POLLIN, 0};
     if (RetryOnEintr([&] { return poll(&ready, 1, 0); }) <= 0) return Ready::Nothing;
     data.resize(kReadBytes);

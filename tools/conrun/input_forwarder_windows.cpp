@@ -1,5 +1,7 @@
 #include "tools/conrun/input_forwarder.h"
 
+#include "platform/toolkit/core/main_thread.h"
+
 #include <windows.h>
 
 #include <condition_variable>
@@ -35,6 +37,8 @@ struct StandardInput::State {
                 got > 0;
             piece.resize(got);
             std::unique_lock guard(lock);
+            // What it read, or the end, is the main thread's to take.
+            TMainThread::Instance().Wake();
             if (!read) {
                 ended = true;
                 return;
@@ -55,6 +59,10 @@ StandardInput::~StandardInput() {
     std::lock_guard guard(state_->lock);
     state_->closing = true;
     state_->taken.notify_all();
+}
+
+bool StandardInput::MayRead() const {
+    return true;
 }
 
 StandardInput::Ready StandardInput::Read(std::string& data) {

@@ -1,6 +1,8 @@
 #include "tools/conrun/job_control.h"
 
+#include "platform/support/retry_on_eintr.h"
 #include "tools/conrun/end_signal.h"
+#include "tools/conrun/taken_signals.h"
 
 #include <chrono>
 #include <csignal>
@@ -8,12 +10,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +37,13 @@ std::chrono::steady_clock::time_point nextMemberLook;
 bool Ignored(int signal) {
     struct sigaction current {};
     return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A standard descriptor that is it, else one opened: a descriptor less for a run in a terminal.
+int ControllingTerminal() {
+    for (int fd = 0; fd < 3; ++fd)
+        if (isatty(fd) == 1 && tcgetsid(fd) == getsid(0)) return fd;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 void SendToChild(pid_t child, int signal) {
@@ -61,12 +69,23 @@ int ChildStoppedBy(pid_t child) {
     return info.si_pid == child && info.si_code == CLD_STOPPED ? info.si_status : 0;
 }
 
+// What a file of /proc holds; empty when it cannot be read, as when its process has just ended
+// (a file stream would throw then).
+std::string ProcFile(const std::string& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = RetryOnEintr([&] { return read(fd, buffer, sizeof buffer); })) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
 // The stop signal of a process in the group, from its /proc stat (the exit code field holds it);
 // 0 when it runs, is in another group, or may not be looked into (a set-user-ID program).
 int StoppedInGroupBy(pid_t pid, pid_t group) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    const std::string stat = ProcFile("/proc/" + std::to_string(pid) + "/stat");
     const auto nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos) return 0;
     // The fields after the name: state, parent, group, ... and the exit code 50th.
@@ -82,8 +101,10 @@ int StoppedInGroupBy(pid_t pid, pid_t group) {
 void AddChildrenOf(pid_t pid, std::vector<pid_t>& pids) {
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream children(task.path() / "children");
+    // Stepped without exceptions: a process that ends while it is looked at is simply no more.
+    for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end;
+         task.increment(error)) {
+        std::istringstream children(ProcFile(task->path() / "children"));
         for (pid_t child; children >> child;)
             pids.push_back(child);
     }
@@ -150,15 +171,18 @@ void WatchJobControl() {
     for (int signal : kStopSignals)
         if (!Ignored(signal)) sigaddset(&watched, signal);
     sigaddset(&watched, SIGCONT);
-    sigprocmask(SIG_BLOCK, &watched, nullptr);
-    terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // The child's stop (and end) wakes the main thread, which then looks at it.
+    sigaddset(&watched, SIGCHLD);
+    TakeSignals(watched);
+    terminal = ControllingTerminal();
 }
 
-void PassJobControl(DWORD childProcessId) {
+std::optional<std::chrono::steady_clock::time_point> PassJobControl(DWORD childProcessId) {
     const auto child = static_cast<pid_t>(childProcessId);
     if (lentTo != 0 && lentTo != child) TakeTerminalBack();
-    const timespec now{};
-    for (int signal; (signal = sigtimedwait(&watched, nullptr, &now)) > 0;) {
+    const timespec noWait{};
+    for (int signal; (signal = sigtimedwait(&watched, nullptr, &noWait)) > 0;) {
+        if (signal == SIGCHLD) continue;
         if (signal == SIGCONT) {
             SendToChild(child, SIGCONT);
             continue;
@@ -168,6 +192,10 @@ void PassJobControl(DWORD childProcessId) {
         StopSelf(signal);
     }
     LendTerminalIfAsked(child);
+    if (terminal < 0 || child == 0) return std::nullopt;
+    // Also in the terminal's background: the next pass may find conrun in the foreground.
+    const auto now = std::chrono::steady_clock::now();
+    return nextMemberLook > now ? nextMemberLook : now + kLookAtMembersEvery;
 }
 
 } // namespace conrun

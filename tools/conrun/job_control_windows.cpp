@@ -4,6 +4,8 @@ namespace conrun {
 
 void WatchJobControl() {}
 
-void PassJobControl(DWORD) {}
+std::optional<std::chrono::steady_clock::time_point> PassJobControl(DWORD) {
+    return std::nullopt;
+}
 
 } // namespace conrun

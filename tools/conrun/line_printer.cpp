@@ -2,12 +2,10 @@
 
 #include "platform/support/line_breaks.h"
 
-#include <string_view>
-
 namespace conrun {
 namespace {
 
-std::string EscapeForTrace(const std::string& text) {
+std::string EscapeForTrace(std::string_view text) {
     std::string escaped;
     for (char c : text) {
         if (c == '\\')
@@ -36,6 +34,20 @@ void LinePrinter::Print(const std::string& line, TOutputType type) {
     } else if (!line.empty()) {
         sink_.Write(line);
         lineOpen_ = true;
+    }
+}
+
+void LinePrinter::PrintLines(std::string_view lines) {
+    if (lines.empty()) return;
+    lineOpen_ = false;
+    if (!trace_) {
+        sink_.Write(lines);
+        return;
+    }
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = lines.find('\n', start);
+        sink_.Write("E|" + EscapeForTrace(lines.substr(start, end - start)) + "\n");
+        start = end + 1;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tools/conrun/output_sink.h"
 
 #include <string>
+#include <string_view>
 
 namespace conrun {
 
@@ -17,6 +18,8 @@ public:
     // line break becomes that LF). Trace: "B|piece" for each piece, "E|text" for a line's end,
     // \\, \r and \n escaped.
     void Print(const std::string& line, TOutputType type);
+    // Complete lines end to end, each ended by LF: plain, as they are; traced, one "E|text" each.
+    void PrintLines(std::string_view lines);
     // Plain: a line left open by a run that did not end by itself is ended, so that what comes
     // after is not taken for a part of it. Trace: "state=<run state> result=<result code>".
     void PrintEnd(TRunState state, DWORD resultCode);

@@ -13,6 +13,14 @@ constexpr std::size_t kGatherBytes = 64 * 1024;
 
 void OutputSink::Write(std::string_view text) {
     if (Failed()) return;
+    // A large text with nothing held before it is given to the output as it is: only what the
+    // output does not take at once is copied.
+    if (text.size() >= kGatherBytes && Held() == 0) {
+        for (std::size_t taken = 1; taken > 0 && !text.empty();) {
+            taken = port_.Take(text, std::chrono::milliseconds(0));
+            text.remove_prefix(taken);
+        }
+    }
     held_.append(text);
     if (Held() >= kGatherBytes) Flush();
 }

@@ -1,5 +1,6 @@
 #include "tools/conrun/output_sink.h"
 
+#include "platform/toolkit/core/main_thread.h"
 #include "runner/system_message.h"
 
 #include <windows.h>
@@ -46,6 +47,8 @@ struct OutputPort::State {
             error = failure;
             piece.clear();
             changed.notify_all();
+            // The main thread may hand the next piece over.
+            TMainThread::Instance().Wake();
             if (error != ERROR_SUCCESS) return;
         }
     }

@@ -15,8 +15,9 @@ void OutsideLimit::Pass() {
         runner_.Stop();
     }
     const DWORD processId = runner_.ProcessId();
-    // One that comes before the program runs waits for it.
-    if (reached_ || processId == 0 || !LimitRequested()) return;
+    // Taken in every pass; one that comes before the program runs waits for it.
+    const bool requested = LimitRequested();
+    if (reached_ || processId == 0 || !requested) return;
     reached_ = true;
     if (!endSignal_) {
         runner_.Stop();

@@ -19,6 +19,9 @@ public:
     // ends the program when -k's time after it is up.
     void Pass();
 
+    // When -k's time after a limit from outside is up, while it runs.
+    std::optional<std::chrono::steady_clock::time_point> NextDue() const { return killAt_; }
+
     // A limit from outside ended the run.
     bool Reached() const { return reached_; }
     // It had to end the program at once after asking it by -s's signal.

@@ -183,8 +183,13 @@ bool TMainThread::RunUntil(const std::function<bool()>& done, Clock::duration ti
 }
 
 void TMainThread::Wake() {
-    std::lock_guard guard(FLock);
-    NotifyLocked();
+    std::function<void()> wake;
+    {
+        std::lock_guard guard(FLock);
+        NotifyLocked();
+        wake = FWakeHandler;
+    }
+    if (wake) wake();
 }
 
 void TMainThread::SetWakeHandler(std::function<void()> handler) {

@@ -39,12 +39,13 @@ public:
     // Main thread: keep running calls (and timers when asked) until done() holds or timeout passes.
     bool RunUntil(const std::function<bool()>& done, Clock::duration timeout,
                   bool runTimers = true);
-    // Any thread: a condition a RunUntil waits for may have changed.
+    // Any thread: a condition a RunUntil or an event loop waits for may have changed.
     void Wake();
     // Any thread: true while a posted or sent call waits for the main thread.
     bool HasWaitingCalls() const;
 
-    // Called from any thread whenever new work arrives, so that an event loop can schedule a pass.
+    // Called from any thread whenever new work arrives or Wake is called, so that an event loop can
+    // schedule a pass.
     void SetWakeHandler(std::function<void()> handler);
     std::optional<Clock::time_point> NextTimerDue() const;
 

@@ -79,11 +79,13 @@ bool CloseAllExcept(int keep) {
     // A thread that blocked signals must not hand that on to the child.
     sigprocmask(SIG_SETMASK, &plan.emptyMask, nullptr);
     if (setpgid(0, 0) != 0) ReportAndExit(errorFd, Stage::Setup);
-    // Lifted above 2 first, so that moving one onto 0, 1 or 2 cannot clobber another.
-    std::array<int, 3> lifted{};
-    for (std::size_t i = 0; i < lifted.size(); ++i) {
-        lifted[i] = fcntl(plan.stdFds[i], F_DUPFD, 3);
-        if (lifted[i] < 0) ReportAndExit(errorFd, Stage::Setup);
+    // One that is 0, 1 or 2 itself is lifted above 2 first, so that moving one onto 0, 1 or 2
+    // cannot clobber another, and none is left close-on-exec by a dup2 onto itself. Only those: a
+    // parent near its limit of descriptors has no room for copies.
+    std::array<int, 3> lifted = plan.stdFds;
+    for (int& fd : lifted) {
+        if (fd < 3) fd = fcntl(fd, F_DUPFD, 3);
+        if (fd < 0) ReportAndExit(errorFd, Stage::Setup);
     }
     for (std::size_t i = 0; i < lifted.size(); ++i) {
         if (dup2(lifted[i], static_cast<int>(i)) < 0) ReportAndExit(errorFd, Stage::Setup);

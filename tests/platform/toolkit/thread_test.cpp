@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +20,28 @@ namespace {
 bool Pump(const std::function<bool()>& done) {
     return Application().RunUntil(done, 10s);
 }
+
+// Where a thread's body waits until the test lets it end. Not an atomic's wait: with GCC 12's
+// library for Windows a notify that comes as the waiter goes to sleep is lost.
+class Gate {
+public:
+    void Open() {
+        {
+            std::lock_guard guard(FLock);
+            FOpen = true;
+        }
+        FOpened.notify_all();
+    }
+    void Pass() {
+        std::unique_lock guard(FLock);
+        FOpened.wait(guard, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FOpened;
+    bool FOpen = false;
+};
 
 class LambdaThread : public TThread {
 public:
@@ -93,20 +118,45 @@ TEST(ThreadTest, WaitForOnTheMainThreadKeepsServingHandOvers) {
 TEST(ThreadTest, ASelfFreeingThreadFreesItselfWhenItsBodyEnds) {
     std::atomic<bool> freed{false};
     std::atomic<bool> began{false};
-    std::atomic<bool> release{false};
+    Gate release;
     auto* worker = new LambdaThread(
         [&](LambdaThread&) {
             began = true;
-            release.wait(false);
+            TMainThread::Instance().Wake();
+            release.Pass();
         },
         &freed);
     worker->SetFreeOnTerminate(true);
     // The body is under way and cannot end before release: the object must still be there.
     EXPECT_TRUE(Pump([&] { return began.load(); }));
     EXPECT_FALSE(freed);
-    release = true;
-    release.notify_one();
+    release.Open();
     EXPECT_TRUE(Pump([&] { return freed.load(); }));
+}
+
+// An event loop (conrun's wait among them) learns of a thread's end through the wake handler alone.
+TEST(ThreadTest, ASelfFreeingThreadsEndWakesTheEventLoop) {
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable woken;
+        std::atomic<bool> freed{false};
+        bool wokenAfterFree = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    TMainThread::Instance().SetWakeHandler([seen] {
+        std::lock_guard guard(seen->lock);
+        if (seen->freed) seen->wokenAfterFree = true;
+        seen->woken.notify_all();
+    });
+    Gate release;
+    auto* worker = new LambdaThread([&](LambdaThread&) { release.Pass(); }, &seen->freed);
+    worker->SetFreeOnTerminate(true);
+    release.Open();
+    {
+        std::unique_lock guard(seen->lock);
+        EXPECT_TRUE(seen->woken.wait_for(guard, 10s, [&] { return seen->wokenAfterFree; }));
+    }
+    TMainThread::Instance().SetWakeHandler(nullptr);
 }
 
 TEST(ThreadTest, DestroyingARunningThreadStopsAndWaitsForIt) {
