@@ -184,7 +184,7 @@ TEST_P(JobTitleTest, TheTitleShowsTheJobItsProgressAndHowItEnded) {
     ClickGo();
     if (!c.RunningTitle.empty()) {
         ASSERT_TRUE(PumpUntil([&] { return Form->Caption() == c.RunningTitle; }))
-            << Form->Caption();
+            << Form->Caption() << " (" << RunFailureText() << ")";
     }
     if (!c.GoOnFile.empty()) std::ofstream(Dir / c.GoOnFile).put('\n');
     if (c.StopIt) Click(*Form->Button3);

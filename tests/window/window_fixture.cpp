@@ -85,3 +85,10 @@ std::vector<std::string> WindowTest::Boxes() const {
     std::lock_guard guard(FBoxLock);
     return FBoxes;
 }
+
+std::string WindowTest::RunFailureText() const {
+    const auto failure = Form->ConsoleRunner1->Failure();
+    if (!failure) return "no failure recorded";
+    return failure->Message + ": " + std::to_string(failure->SystemError) + " " +
+           failure->SystemText;
+}

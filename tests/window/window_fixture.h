@@ -46,6 +46,8 @@ protected:
     // The view shows its lines, once it has caught up with them.
     bool ViewCaughtUp() const;
     std::vector<std::string> Boxes() const;
+    // How the last run failed, for a test's message: its record's message and system text.
+    std::string RunFailureText() const;
 
     TTestFolder Dir;
     std::unique_ptr<TForm1> Form;
