@@ -3,7 +3,6 @@
 // silence.
 #include "tests/runner/runner_fixture.h"
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -141,12 +140,12 @@ TEST_P(DrainingRunTest, AQuietHolderOfThePipeEndsTheDrainAfterTheGrace) {
     Start(Helper("grandchild 60000 exit 0"));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsFinished);
-    pid_t grandchild = 0;
+    long grandchild = 0;
     for (const auto& line : Runner->CollectedLines()->ToVector())
         if (line.rfind("grandchild ", 0) == 0) grandchild = std::stoi(line.substr(11));
     ASSERT_GT(grandchild, 0);
     EXPECT_FALSE(ProcessEnded(grandchild));
-    kill(grandchild, SIGKILL);
+    testsupport::EndProcess(grandchild);
     EXPECT_TRUE(PumpUntil([&] { return ProcessEnded(grandchild); }));
 }
 
@@ -154,13 +153,13 @@ TEST_P(DrainingRunTest, AStopEndsTheDrain) {
     Runner->DrainAfterExitMs = 600000;
     Start(Helper(R"(grandchild 60000 exit 0)"));
     ASSERT_TRUE(PumpUntil([&] { return TargetShows("grandchild "); }));
-    const pid_t grandchild = std::stoi(Target.Get(0).substr(11));
+    const long grandchild = std::stoi(Target.Get(0).substr(11));
     // The child's end is seen within a pass; then the run drains until stopped.
     ASSERT_TRUE(PumpUntil([&] { return Runner->ProcessId() == 0; }));
     Runner->Stop();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Runner->RunState(), rsFinished);
-    kill(grandchild, SIGKILL);
+    testsupport::EndProcess(grandchild);
     EXPECT_TRUE(PumpUntil([&] { return ProcessEnded(grandchild); }));
 }
 

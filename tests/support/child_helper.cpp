@@ -30,7 +30,7 @@
 //   fds                    print the open descriptors, e.g. "0 1 2\n"
 //   nice                   print "nice <value>\n"
 //   kill-self SIG          raise signal SIG
-//   late-grandchild MS TEXT  fork a process that keeps stdout, sleeps MS, writes TEXT and ends
+//   late-grandchild MS TEXT  start a process that keeps stdout, sleeps MS, writes TEXT and ends
 //   hold-terminal MS       take the controlling terminal's foreground for this process's group,
 //                          print "terminal\n", wait until a line was typed, keep the foreground
 //                          MS more (unread), then give it back to the parent's group

@@ -8,10 +8,11 @@
 namespace testsupport::child {
 namespace {
 
-void StartGrandchild(long ms) {
+// Starts this program again with STEPS, holding this one's standard handles; returns its id.
+DWORD StartHolder(const std::string& steps) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string commandLine = std::string("\"") + self + "\" sleep " + std::to_string(ms);
+    std::string commandLine = std::string("\"") + self + "\" " + steps;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -22,9 +23,9 @@ void StartGrandchild(long ms) {
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process))
         std::exit(3);
-    Write(1, "grandchild " + std::to_string(process.dwProcessId) + "\n");
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return process.dwProcessId;
 }
 
 void ReportStart() {
@@ -86,7 +87,12 @@ std::size_t InputCapacity() {
 
 bool SystemStep(std::string_view op, const Arguments& args) {
     if (op == "grandchild") {
-        StartGrandchild(args.TakeNumber());
+        const DWORD id = StartHolder("sleep " + std::to_string(args.TakeNumber()));
+        Write(1, "grandchild " + std::to_string(id) + "\n");
+    } else if (op == "late-grandchild") {
+        // The text as it was given, escapes and all: the new process decodes it.
+        const long ms = args.TakeNumber();
+        StartHolder("sleep " + std::to_string(ms) + " out \"" + std::string(args.Take()) + "\"");
     } else if (op == "pid") {
         Write(1, "pid " + std::to_string(GetCurrentProcessId()) + "\n");
     } else if (op == "start-info") {
