@@ -217,8 +217,27 @@ std::vector<uint8_t> OneVideoFrameAmong14_4() {
     return out;
 }
 
+// RV10 video up to the last packet whose length has bit 3 clear, or that packet alone: a length
+// 8 bytes longer differs from its own in one bit.
+std::vector<uint8_t> VideoEndingInBit3Clear(bool alone) {
+    Layout a = ReadLayout(ReadFile(Fixture("rv10_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    std::vector<FileRecipe::Packet> packets = PacketsOf(a, 0, 0);
+    size_t last = 0;
+    for (size_t i = 0; i < a.packets.size(); ++i)
+        if ((a.packets[i].length & 8) == 0) last = i;
+    packets.resize(last + 1);
+    if (alone) packets = {packets[last]};
+    recipe.packets = packets;
+    recipe.packets[0].timestamp = 0;
+    return BuildRm(recipe);
+}
+
 std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    if (fixture == "video ending in bit 3 clear") return VideoEndingInBit3Clear(false);
+    if (fixture == "one video packet of bit 3 clear") return VideoEndingInBit3Clear(true);
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     return ReadFile(Fixture(fixture));
@@ -438,6 +457,12 @@ const Row kRows[] = {
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
     TailAfter("Ac3ThenFfBytes", "ac3_only.rm", std::string(21, '\xFF'), true),
     TailAfter("Ra144ThenATag", "ra144_only.rm", "TAG" + std::string(125, 'x'), false),
+    // ffmpeg's 8 zero bytes and a tag after a last packet that a length one bit longer would
+    // reach them with: the writer's padding, the packet whole.
+    TailAfter("VideoThenPaddingAndATag", "video ending in bit 3 clear",
+              std::string(8, '\0') + "TAG" + std::string(125, 'x'), false),
+    TailAfter("OneVideoPacketThenPaddingAndATag", "one video packet of bit 3 clear",
+              std::string(8, '\0') + "TAG" + std::string(125, 'x'), false),
     TextBefore("HttpHeadersBefore", "HTTP/1.1 200 OK\r\nContent-Type: application/"
                                     "vnd.rn-realmedia\r\nContent-Length: 113421\r\n\r\n"),
     TextBefore("RedirectPageAndHeadersBefore",

@@ -218,10 +218,20 @@ bool PacketSegmenter::Links(uint64_t pos, int depth) {
     if (pos >= zeroStart_ || EndsAt(pos, false)) return true;
     PacketCandidate c = Parse(pos);
     if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
-    if (c.fit != Fit::Good) return false;
+    if (c.fit != Fit::Good) return PaddingBeforeEnd(pos);
     // A header with one damaged field counts where a plausible one follows it.
     if (depth <= 1) return c.Strict() || (Near(c) && Links(pos + c.length, 1));
     return (c.Strict() || Near(c)) && Links(pos + c.length, depth - 1);
+}
+
+// Fewer zero bytes than make padding, then an object that ends the data: the writer's padding
+// (ffmpeg ends its data with 8 zero bytes, before a tag appended to the file too).
+bool PacketSegmenter::PaddingBeforeEnd(uint64_t pos) {
+    auto b = window_.At(pos, kPadding);
+    size_t zeros = 0;
+    while (zeros < b.size() && b[zeros] == 0)
+        ++zeros;
+    return zeros > 0 && zeros < b.size() && EndsAt(pos + zeros, true);
 }
 
 // A header with one damaged field: a version a flipped bit away from 0 or 1, a stream number

@@ -40,6 +40,7 @@ private:
     bool Links(uint64_t pos, int depth = 2);
     bool Near(const PacketCandidate& c) const;
     bool EndsAt(uint64_t pos, bool deep);
+    bool PaddingBeforeEnd(uint64_t pos);
     bool DataObjectAt(uint64_t pos);
     bool IndexObjectAt(uint64_t pos);
     bool IndexEndsAt(uint64_t pos, uint64_t size);
