@@ -521,10 +521,41 @@ const Row kRows[] = {
                     "dropped: 3 damaged bytes " + At(second + 20)};
          return b;
      }},
+    // Bytes inserted after a video packet, as many as a flipped bit of its length would add: its
+    // payload tells its length, the packet is whole.
+    {"BytesInsertedAfterAVideoPacketOneBitFromItsLength", "rv10_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = l.packets.size() / 2;
+         while ((l.packets[k].length & 4) != 0)
+             ++k;
+         uint64_t at = l.packets[k + 1].offset;
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 4 damaged bytes " + At(at)};
+         e.absent = {"damaged packet length"};
+         return Insert(b, at, std::string(4, '\xAA'));
+     }},
+    // A flipped bit of a video packet's length: its payload tells the length, which is mended.
+    {"VideoLengthBitTheFrameSizeTells", "rv10_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = l.packets.size() / 2;
+         while ((l.packets[k].length & 4) == 0)
+             ++k;
+         FlipBit(b, l.packets[k].offset + 3, 2);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(l.packets[k].length) + " bytes " +
+                    At(l.packets[k].offset) + ": length " +
+                    std::to_string(l.packets[k].length - 4) + ", set to " +
+                    std::to_string(l.packets[k].length)};
+         return b;
+     }},
     TailOfAnotherFile("Ra144ThenVideoAndAc3OfAnotherFile", "ra144_only.rm", 120, "rv10_ac3.rm", 60,
                       "of another file: its size"),
     TailOfAnotherFile("VideoAndAc3ThenRa144OfAnotherFile", "rv10_ac3.rm", 60, "ra144_only.rm", 100,
-                      "of another file: its time"),
+                      "of another file: its payload lacks"),
+    // AC-3 of another file where video packets of one number stop: their times run on, sizes
+    // vary in both, and only their payloads tell them apart.
+    TailOfAnotherFile("VideoThenAc3OfAnotherFile", "rv10_only.rm", 20, "ac3_only.rm", 30,
+                      "of another file: its payload lacks"),
     TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
                       "of another file: its size"),
     Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),

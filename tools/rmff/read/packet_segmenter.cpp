@@ -24,6 +24,10 @@ constexpr uint64_t kTrailingZeros = 8;
 constexpr int64_t kResyncBackMs = 2'000;
 // Packets of a stream kept before its one size rules out a header of another size.
 constexpr uint32_t kSizeKnown = 16;
+// Packets of a stream kept, each with its own size in its payload, before a payload's own size
+// is taken for proof of its packet's length: one is enough, as a chance match of the two copies
+// and the size is about 1 in 2^30.
+constexpr uint32_t kOwnSizeKnown = 1;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
@@ -69,6 +73,7 @@ bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
 std::optional<PacketCandidate> PacketSegmenter::Next() {
     std::optional<PacketCandidate> c = Find();
     FlushDropped();
+    if (c) Learn(*c);
     return c;
 }
 
@@ -582,9 +587,38 @@ bool PacketSegmenter::SwallowsPackets(PacketCandidate& c) {
     return true;
 }
 
-// Takes `c` with the size its stream's packets have where that is where the next ones follow.
+// The packet length that its payload gives, where every payload of its stream gave its own.
+std::optional<uint64_t> PacketSegmenter::OwnLength(const PacketCandidate& c) {
+    PayloadMarks* m = c.streamOk && c.versionOk ? MarksOf(c.stream) : nullptr;
+    if (!m) return std::nullopt;
+    uint64_t header = PacketHeaderSize(c.version);
+    auto own = OwnPayloadSize(*m, window_.At(c.offset + header, kMarkBytes), kOwnSizeKnown);
+    if (!own) return std::nullopt;
+    return header + *own;
+}
+
+PayloadMarks* PacketSegmenter::MarksOf(uint16_t stream) {
+    for (auto& [number, marks] : marks_)
+        if (number == stream) return &marks;
+    return &marks_.emplace_back(stream, PayloadMarks{}).second;
+}
+
+// Learns from a packet found whole: plausible, its length as read, no damage where it leads.
+void PacketSegmenter::Learn(const PacketCandidate& c) {
+    if (!c.Strict() || c.readLength != 0 || c.damageFollows) return;
+    uint64_t header = PacketHeaderSize(c.version);
+    LearnMarks(*MarksOf(c.stream),
+               window_.At(c.offset + header, std::min<uint64_t>(kMarkBytes, c.length - header)),
+               static_cast<uint32_t>(c.length - header));
+}
+
+// Takes `c` with the size its stream's packets have, or the one its payload gives, where that is
+// where the next ones follow.
 bool PacketSegmenter::MendLength(PacketCandidate& c, uint64_t resume) {
-    auto size = ConstantSize(c, resume);
+    std::optional<uint16_t> size = ConstantSize(c, resume);
+    uint64_t real = resume - c.offset;
+    if (!size && real <= UINT16_MAX && real != c.length && !LeadsToEndId(c) && OwnLength(c) == real)
+        size = static_cast<uint16_t>(real);
     if (!size) return false;
     c.readLength = c.length;
     c.length = *size;
@@ -600,6 +634,8 @@ bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
     uint64_t real = resume - c.offset;
     if (real > UINT16_MAX || real < PacketHeaderSize(c.version) || LeadsToEndId(c)) return false;
     if (const StreamState* s = streams_.Find(c.stream); s && s->constant) return false;
+    // Where the payload gives the packet's length, the length read is no damage.
+    if (OwnLength(c) == c.length) return false;
     // One flipped bit, or one byte of the length zeroed.
     uint64_t changed = real ^ c.length;
     if (std::popcount(changed) == 1) return true;

@@ -168,15 +168,20 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 }
 
 // A whole packet that no stream takes for one of its own with a damaged number, and that does
-// not fit its own: of a size far from the one size all its packets have, or far behind the
+// not fit its own: of a size far from the one size all its packets have, with a payload unlike
+// every one of its stream's (what they all share, learnt from the file), or far behind the
 // time of its stream, which never stepped back so far, and of every other stream whose time
 // advances. It is another file's (joined on, or a download resumed from another file).
-std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c) {
+std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c, bool inSequence) {
     const StreamState* s = streams_.Find(c.stream);
     if (!s || s->lost || !s->seen || s->packets < kModelLearnt || !c.Strict() || c.readLength != 0)
         return std::nullopt;
     if (s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
+    // Where its time or damage after it already says it is damaged, its payload is no proof of
+    // another file.
+    if (inSequence && !c.damageFollows && Unlike(c, *s, c.version))
+        return std::string("its payload lacks what the payload of every packet of its stream has");
     if (!BehindOf(c, *s)) return std::nullopt;
     auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
     // The last packets of a run of another file's have few or none ahead.
@@ -263,7 +268,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
     } else if (!c.streamOk) {
         DropPacket(c, "stream number " + Number(stream) + " names no stream");
         return false;
-    } else if (auto why = OfAnotherFile(c)) {
+    } else if (auto why = OfAnotherFile(c, inSequence)) {
         DropPacket(c, "of another file: " + *why, Share::Foreign);
         return false;
     }
@@ -356,7 +361,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
                              FitsBetween(st.lastTs + st.typicalStep, st, following->timestamp) &&
                              following->timestamp - st.lastTs < 3 * st.typicalStep;
             if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign && !firstAgain &&
-                !missedOne && Near(ts, st, ahead)) {
+                !missedOne && Near(ts, st, ahead) && !Unlike(c, st, version)) {
                 Accept(c, stream, version, ts, group, flags, mends);
                 return true;
             }
@@ -366,6 +371,13 @@ bool PacketWalker::Decide(PacketCandidate c) {
         note("timestamp " + Number(ts) + " out of its stream's sequence, set to " +
              Number(*mended));
         ts = *mended;
+    }
+    // Its payload is damaged too: a later repair, where nothing damaged follows it, would take it
+    // for another file's.
+    if (c.damageFollows && Unlike(c, st, version)) {
+        DropPacket(c, "damage after it, and its payload lacks what the payload of every packet of "
+                      "its stream has");
+        return false;
     }
     if (InsideBlock(c, ts, st, following)) {
         note("timestamp " + Number(ts) + ", set to " + Number(st.lastTs) +
@@ -400,8 +412,11 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
     } else {
         summary_.account.Add(c.offset, c.length, Share::Kept);
     }
+    StreamState& kept = *streams_.Find(stream);
+    if (c.length >= PacketHeaderSize(version))
+        LearnMarks(kept.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
     if (!Displaced(stream, ts, c.offset)) {
-        StreamState& s = *streams_.Find(stream);
+        StreamState& s = kept;
         Observe(s, ts, c.timestamp, version, group, c.length);
         Place(s, c.offset);
     }
@@ -430,6 +445,19 @@ bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
             return true;
     }
     return false;
+}
+
+// Unlike the payload of every packet of its stream kept (once enough are), as read.
+bool PacketWalker::Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version) {
+    uint64_t header = PacketHeaderSize(version);
+    return c.Strict() && c.readLength == 0 && c.length >= header &&
+           LacksMark(s.marks, PayloadStart(c, version), static_cast<uint32_t>(c.length - header),
+                     kModelLearnt);
+}
+
+std::span<const uint8_t> PacketWalker::PayloadStart(const PacketCandidate& c, uint16_t version) {
+    uint64_t header = PacketHeaderSize(version);
+    return window_.At(c.offset + header, std::min<uint64_t>(kMarkBytes, c.length - header));
 }
 
 void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason, Share share) {

@@ -48,7 +48,7 @@ private:
     bool Segment();
     void FillLookAhead();
     bool Decide(PacketCandidate c);
-    std::optional<std::string> OfAnotherFile(const PacketCandidate& c);
+    std::optional<std::string> OfAnotherFile(const PacketCandidate& c, bool inSequence);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
     void AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next = nullptr);
     const PacketCandidate* NextOf(uint16_t stream);
@@ -56,6 +56,8 @@ private:
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
+    bool Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version);
+    std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
     void DropPacket(const PacketCandidate& c, const std::string& reason,
                     Share share = Share::Dropped);
     // Names what the account has no range for before `upTo`, where nothing can claim it any more.
