@@ -492,6 +492,39 @@ const Row kRows[] = {
          e.absent = {"of another file", "copy of"};
          return b;
      }},
+    // The same early in a short file, where the stream has shown too little of its pace: the
+    // file's own packets after the block, back in the time its jump skipped, are its own.
+    {"BlockFromNearTheEndOverOneEarlyInAShortFile", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         // Packets whole from near the end, about 12 KiB of them.
+         size_t first = 0, end = 0;
+         while (l.packets[first].offset < b.size() - (14 << 10))
+             ++first;
+         for (end = first; l.packets[end].offset < l.packets[first].offset + (12 << 10);)
+             ++end;
+         const uint64_t from = l.packets[first].offset, n = l.packets[end].offset - from,
+                        to = l.packets[5].offset;
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), n,
+                     b.begin() + static_cast<std::ptrdiff_t>(to));
+         // The packets the block holds whole are kept where it lies, their originals are copies.
+         auto inside = [&](const LPacket& p, uint64_t at) {
+             return p.offset >= at && p.offset + p.length <= at + n;
+         };
+         std::vector<size_t> moved;
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (inside(l.packets[i], from)) moved.push_back(i);
+         for (size_t i = 0; i < l.packets.size(); ++i) {
+             const LPacket& p = l.packets[i];
+             if (p.offset + p.length <= to) e.kept.push_back(i);
+             if (i + 1 < l.packets.size() && l.packets[i + 1].offset >= to &&
+                 p.offset + p.length <= to)
+                 e.kept.insert(e.kept.end(), moved.begin(), moved.end());
+             if (p.offset >= to + n && !inside(p, from)) e.kept.push_back(i);
+         }
+         e.lines = {"copy of the packet at offset"};
+         e.absent = {"of another file"};
+         return b;
+     }},
     // Noise over a packet boundary that holds a header of 95 minutes whose length leads to a
     // real header past two whole packets: not re-synchronised on, the two kept.
     {"NoiseWithAHeaderFarAheadOfItsStream", "rv10_ac3.rm",

@@ -354,6 +354,11 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
     if (!s || !s->seen) return true;
     // Far ahead of its place in the file by its stream's pace: a header inside a payload.
     if (c.timestamp > s->lastTs && FarFromPlace(*s, c.offset, c.timestamp)) return false;
+    // Back in the time its last far jump ahead skipped: the jump may be data written over this
+    // part from later in the file.
+    if (s->jumpedFrom && c.timestamp < s->lastTs &&
+        int64_t{c.timestamp} + kResyncBackMs >= int64_t{*s->jumpedFrom})
+        return true;
     return int64_t{c.timestamp} + kResyncBackMs >= int64_t{s->lastTs};
 }
 

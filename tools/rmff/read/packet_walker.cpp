@@ -18,6 +18,9 @@ constexpr uint64_t kLookAheadBytes = 48 * 1024;
 constexpr int kAheadPackets = 4;
 // Packets of a stream kept before its one size and its time are taken for proof.
 constexpr uint32_t kModelLearnt = 16;
+// How far in the file past a stream's far jump ahead a packet back in the time it skipped shows
+// the jump was data from later in the file written over this part.
+constexpr uint64_t kJumpBackBytes = 1 << 20;
 // How far behind its stream's time, past the furthest it stepped back, a packet is not its.
 constexpr uint64_t kForeignBehindMs = 1'000;
 
@@ -209,6 +212,7 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
 }
 
 bool PacketWalker::Decide(PacketCandidate c) {
+    BackFromJump(c);
     std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
     // The next of its stream, as NextOf gives it: only another stream's copies are marked on
@@ -417,10 +421,46 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
         LearnMarks(kept.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
     if (!Displaced(stream, ts, c.offset)) {
         StreamState& s = kept;
+        if (s.seen && ts > uint64_t{s.lastTs} + kForeignBehindMs) {
+            auto it = std::find_if(jumps_.begin(), jumps_.end(),
+                                   [&](const Jump& j) { return j.stream == stream; });
+            if (it == jumps_.end()) it = jumps_.insert(jumps_.end(), Jump{stream, 0, {}});
+            *it = Jump{stream, c.offset, s};
+            s.jumpedFrom = s.lastTs;
+        }
         Observe(s, ts, c.timestamp, version, group, c.length);
         Place(s, c.offset);
     }
     copies_.Remember(c, p);
+}
+
+// A packet of a stream back in the time its last far jump ahead skipped, not far past it in the
+// file: the jump's packets were data from later in the file written over this part (too early
+// in the stream for Displaced to see), and the stream's time is again what it was before them.
+void PacketWalker::BackFromJump(const PacketCandidate& c) {
+    auto it = std::find_if(jumps_.begin(), jumps_.end(),
+                           [&](const Jump& j) { return c.streamOk && j.stream == c.stream; });
+    if (it == jumps_.end()) return;
+    StreamState& s = *streams_.Find(c.stream);
+    if (c.offset > it->offset + kJumpBackBytes) {
+        s.jumpedFrom.reset();
+        jumps_.erase(it);
+        return;
+    }
+    const StreamState& before = it->before;
+    if (!c.Strict() || uint64_t{c.timestamp} + kForeignBehindMs > s.lastTs ||
+        uint64_t{c.timestamp} + kForeignBehindMs + before.maxBack < before.lastTs)
+        return;
+    StreamState back = before;
+    back.ahead = s.ahead;
+    back.firstAhead = s.firstAhead;
+    back.lastAhead = s.lastAhead;
+    back.marks = s.marks;
+    back.lost = s.lost;
+    back.maxTs = s.maxTs; // of the packets kept, the jump's too: their copies later are copies
+    back.jumpedFrom.reset();
+    s = back;
+    jumps_.erase(it);
 }
 
 // Far ahead of its stream's time and of the file's (the furthest of the streams whose time

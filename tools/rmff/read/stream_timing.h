@@ -40,6 +40,9 @@ struct StreamState {
     // Where its first and last packets kept lie in the file: its time against its place.
     uint64_t firstOffset = 0, lastOffset = 0;
     PayloadMarks marks;
+    // Its time before its last far jump ahead, while packets back in the time it skipped may
+    // still show the jump was data from later in the file.
+    std::optional<uint32_t> jumpedFrom;
 };
 
 // The lowest and highest of the next timestamps of a stream ahead.
