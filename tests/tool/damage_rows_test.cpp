@@ -416,6 +416,18 @@ Row TailAfter(const char* name, const char* fixture, std::string tail, bool drop
             }};
 }
 
+// The times of two neighbouring packets of a single stream each one bit off, far from the
+// sequence: one repair mends both, and its repair changes nothing.
+Row TimesOfTwoNeighbours(const char* name, const char* fixture, size_t first, int bitA, int bitB) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                for (auto [k, bit] : {std::pair{first, bitA}, std::pair{first + 1, bitB}})
+                    FlipBit(b, l.packets[k].offset + 6 + 3 - bit / 8, bit % 8);
+                e.kept = AllBut(l, {});
+                e.lines = {" 2 mended"};
+                return b;
+            }};
+}
+
 // A stream header's name length set to 255: its size and its other lengths prove the value.
 Row NameLength255(const char* name, const char* fixture, size_t stream) {
     return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
@@ -452,6 +464,7 @@ const Row kRows[] = {
          e.lines = {"repaired: 132 packets kept, 2 mended"};
          return b;
      }},
+    TimesOfTwoNeighbours("Ac3TimesOfTwoNeighboursFarOff", "ac3_only.rm", 30, 23, 20),
     NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
     NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),

@@ -97,6 +97,13 @@ void PacketWalker::FillLookAhead() {
     }
 }
 
+// Fills the look ahead as far as it may go past `offset`.
+void PacketWalker::LookFurther(uint64_t offset) {
+    while (queue_.size() < kLookAheadPackets &&
+           (queue_.empty() || queue_.back().offset - offset < kLookAheadBytes) && Segment()) {
+    }
+}
+
 // Each packet of `stream` ahead, in order, until `visit` returns false: along the links from one
 // to the next, as a stream's packets may lie far apart among another's. `visit` is given whether
 // the packet is known for a copy of one kept; with `findCopies`, the copy finder is asked first
@@ -218,7 +225,18 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // The next of its stream, as NextOf gives it: only another stream's copies are marked on
     // the way to where it is asked for.
     const PacketCandidate* claimedNext = nullptr;
-    if (claimedState && claimedState->seen) AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
+    if (claimedState && claimedState->seen) {
+        AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
+        // The next packets ahead far from the last kept: one of them may be damaged too (two
+        // neighbours' times), and only more of them show where the sequence is.
+        if (claimedAhead->low && claimedState->ahead < kAheadPackets &&
+            std::max(claimedState->lastTs, *claimedAhead->low) -
+                    std::min(claimedState->lastTs, *claimedAhead->low) >
+                kMaxBackStepMs) {
+            LookFurther(c.offset);
+            AheadOf(c.stream, *claimedAhead, &claimedNext);
+        }
+    }
     bool inSequence = claimedAhead && !OutOfSequence(c.timestamp, *claimedState, *claimedAhead);
     // Byte for byte, damaged headers included: a copy of a mended packet is a copy too, unless
     // this one is in its place and the mended one was not.
@@ -333,9 +351,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
         claimedAhead && stream == c.stream ? !inSequence : OutOfSequence(ts, st, ahead);
     if (pastLast || outOfSequence) {
         // Its original may be further ahead than the look for the next of every stream went.
-        while (queue_.size() < kLookAheadPackets &&
-               (queue_.empty() || queue_.back().offset - c.offset < kLookAheadBytes) && Segment()) {
-        }
+        LookFurther(c.offset);
         if (auto later = copies_.SameAhead(c, queue_)) {
             ++summary_.duplicates;
             DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place",

@@ -48,6 +48,7 @@ public:
 private:
     bool Segment();
     void FillLookAhead();
+    void LookFurther(uint64_t offset);
     bool Decide(PacketCandidate c);
     std::optional<std::string> OfAnotherFile(const PacketCandidate& c, bool inSequence);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
