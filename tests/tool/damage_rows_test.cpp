@@ -604,6 +604,16 @@ const Row kRows[] = {
                       "of another file: its payload lacks"),
     TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
                       "of another file: its size"),
+    // The first packet's length one bit too long, swallowing the next two whole, before the
+    // stream has shown its one size: the chain they make ends where it ends, the length is mended.
+    {"Ra144FirstLengthSwallowingTwo", "ra144_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& first = l.packets[0];
+         FlipBit(b, first.offset + 3, 6); // 32 bytes read as 96
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of 32 bytes " + At(first.offset) + ": length 96, set to 32"};
+         return b;
+     }},
     Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),
     Ra144LengthSwallowing("Ra144LengthSwallowingSixteen", 9),
     {"Ra144JunkAtABoundary", "ra144_only.rm",

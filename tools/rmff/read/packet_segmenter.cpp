@@ -119,7 +119,7 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
         bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
-            if (c.Strict() && confirmed_ && SwallowsPackets(c)) {
+            if (c.Strict() && confirmed_ && (SwallowsPackets(c) || SwallowsChain(c))) {
                 if (CopiedBefore(c)) continue;
                 return c;
             }
@@ -600,6 +600,37 @@ std::optional<uint64_t> PacketSegmenter::OwnLength(const PacketCandidate& c) {
     auto own = OwnPayloadSize(*m, window_.At(c.offset + header, kMarkBytes), kOwnSizeKnown);
     if (!own) return std::nullopt;
     return header + *own;
+}
+
+// A length one flipped bit too long early in its stream, before its sizes are known: it would
+// swallow whole packets of its stream, a chain of them that ends where it ends. Takes `c` at the
+// length that bit gives; of several, the shortest (whose chain holds the others').
+bool PacketSegmenter::SwallowsChain(PacketCandidate& c) {
+    const StreamState* s = streams_.Find(c.stream);
+    if (!s || s->packets >= kSizeKnown) return false;
+    uint64_t end = c.offset + c.length;
+    std::optional<uint16_t> found;
+    for (unsigned bit = 0; bit < 16; ++bit) {
+        auto real = static_cast<uint16_t>(c.length ^ (1u << bit));
+        if (real >= c.length || real < PacketHeaderSize(c.version)) continue;
+        uint64_t pos = c.offset + real;
+        uint32_t previous = c.timestamp;
+        while (pos < end) {
+            PacketCandidate h = Parse(pos);
+            if (!h.Strict() || h.stream != c.stream || h.fit != Fit::Good || pos + h.length > end ||
+                !ResyncPlausible(h, previous))
+                break;
+            previous = h.timestamp;
+            pos += h.length;
+        }
+        if (pos == end && (!found || real < *found)) found = real;
+    }
+    if (!found) return false;
+    c.readLength = c.length;
+    c.length = *found;
+    pos_ = c.offset + *found;
+    confirmed_ = true;
+    return true;
 }
 
 PayloadMarks* PacketSegmenter::MarksOf(uint16_t stream) {

@@ -65,6 +65,7 @@ private:
     void Learn(const PacketCandidate& c);
     bool MendLength(PacketCandidate& c, uint64_t resume);
     bool SwallowsPackets(PacketCandidate& c);
+    bool SwallowsChain(PacketCandidate& c);
     bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
     bool AllZero(uint64_t from, uint64_t to);
     void Drop(uint64_t from, uint64_t to, std::string reason = {});
