@@ -733,6 +733,20 @@ const Row kRows[] = {
                     std::to_string(l.packets.size() - e.kept.size()) + " packets"};
          return b;
      }},
+    // The same in a file of five packets: the video's header, whose packets are few, keeps its
+    // number, and the audio's packets are not written under it.
+    {"StreamHeaderLostInAFileOfFivePackets", "rv10_ac3_tiny.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LStream& audio = l.streams[1];
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(audio.offset),
+                     46 + audio.name.size() + audio.mime.size() + audio.typeSpecific.size(), 0);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 0) e.kept.push_back(i);
+         e.lines = {"dropped: stream 1 (its stream header is lost): " +
+                    std::to_string(l.packets.size() - e.kept.size()) + " packets"};
+         e.absent = {"set to 1"};
+         return b;
+     }},
     // A lost stream of the size of the other one's packets: its packets are not taken for the
     // other's with a damaged number.
     {"SecondCookStreamHeaderLost", "two cook streams",
