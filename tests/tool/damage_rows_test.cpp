@@ -217,8 +217,27 @@ std::vector<uint8_t> OneVideoFrameAmong14_4() {
     return out;
 }
 
+// RV10 video up to the last packet whose length has bit 3 clear, or that packet alone: a length
+// 8 bytes longer differs from its own in one bit.
+std::vector<uint8_t> VideoEndingInBit3Clear(bool alone) {
+    Layout a = ReadLayout(ReadFile(Fixture("rv10_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    std::vector<FileRecipe::Packet> packets = PacketsOf(a, 0, 0);
+    size_t last = 0;
+    for (size_t i = 0; i < a.packets.size(); ++i)
+        if ((a.packets[i].length & 8) == 0) last = i;
+    packets.resize(last + 1);
+    if (alone) packets = {packets[last]};
+    recipe.packets = packets;
+    recipe.packets[0].timestamp = 0;
+    return BuildRm(recipe);
+}
+
 std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "zero-heavy audio") return ZeroHeavyAudio();
+    if (fixture == "video ending in bit 3 clear") return VideoEndingInBit3Clear(false);
+    if (fixture == "one video packet of bit 3 clear") return VideoEndingInBit3Clear(true);
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     return ReadFile(Fixture(fixture));
@@ -397,6 +416,18 @@ Row TailAfter(const char* name, const char* fixture, std::string tail, bool drop
             }};
 }
 
+// The times of two neighbouring packets of a single stream each one bit off, far from the
+// sequence: one repair mends both, and its repair changes nothing.
+Row TimesOfTwoNeighbours(const char* name, const char* fixture, size_t first, int bitA, int bitB) {
+    return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
+                for (auto [k, bit] : {std::pair{first, bitA}, std::pair{first + 1, bitB}})
+                    FlipBit(b, l.packets[k].offset + 6 + 3 - bit / 8, bit % 8);
+                e.kept = AllBut(l, {});
+                e.lines = {" 2 mended"};
+                return b;
+            }};
+}
+
 // A stream header's name length set to 255: its size and its other lengths prove the value.
 Row NameLength255(const char* name, const char* fixture, size_t stream) {
     return {name, fixture, [=](auto b, const Layout& l, Expected& e) {
@@ -433,11 +464,18 @@ const Row kRows[] = {
          e.lines = {"repaired: 132 packets kept, 2 mended"};
          return b;
      }},
+    TimesOfTwoNeighbours("Ac3TimesOfTwoNeighboursFarOff", "ac3_only.rm", 30, 23, 20),
     NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
     NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
     TailAfter("Ac3ThenFfBytes", "ac3_only.rm", std::string(21, '\xFF'), true),
     TailAfter("Ra144ThenATag", "ra144_only.rm", "TAG" + std::string(125, 'x'), false),
+    // ffmpeg's 8 zero bytes and a tag after a last packet that a length one bit longer would
+    // reach them with: the writer's padding, the packet whole.
+    TailAfter("VideoThenPaddingAndATag", "video ending in bit 3 clear",
+              std::string(8, '\0') + "TAG" + std::string(125, 'x'), false),
+    TailAfter("OneVideoPacketThenPaddingAndATag", "one video packet of bit 3 clear",
+              std::string(8, '\0') + "TAG" + std::string(125, 'x'), false),
     TextBefore("HttpHeadersBefore", "HTTP/1.1 200 OK\r\nContent-Type: application/"
                                     "vnd.rn-realmedia\r\nContent-Length: 113421\r\n\r\n"),
     TextBefore("RedirectPageAndHeadersBefore",
@@ -465,6 +503,39 @@ const Row kRows[] = {
                  hit.push_back(i);
          e.kept = AllBut(l, hit);
          e.absent = {"of another file", "copy of"};
+         return b;
+     }},
+    // The same early in a short file, where the stream has shown too little of its pace: the
+    // file's own packets after the block, back in the time its jump skipped, are its own.
+    {"BlockFromNearTheEndOverOneEarlyInAShortFile", "rv10_ac3.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         // Packets whole from near the end, about 12 KiB of them.
+         size_t first = 0, end = 0;
+         while (l.packets[first].offset < b.size() - (14 << 10))
+             ++first;
+         for (end = first; l.packets[end].offset < l.packets[first].offset + (12 << 10);)
+             ++end;
+         const uint64_t from = l.packets[first].offset, n = l.packets[end].offset - from,
+                        to = l.packets[5].offset;
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), n,
+                     b.begin() + static_cast<std::ptrdiff_t>(to));
+         // The packets the block holds whole are kept where it lies, their originals are copies.
+         auto inside = [&](const LPacket& p, uint64_t at) {
+             return p.offset >= at && p.offset + p.length <= at + n;
+         };
+         std::vector<size_t> moved;
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (inside(l.packets[i], from)) moved.push_back(i);
+         for (size_t i = 0; i < l.packets.size(); ++i) {
+             const LPacket& p = l.packets[i];
+             if (p.offset + p.length <= to) e.kept.push_back(i);
+             if (i + 1 < l.packets.size() && l.packets[i + 1].offset >= to &&
+                 p.offset + p.length <= to)
+                 e.kept.insert(e.kept.end(), moved.begin(), moved.end());
+             if (p.offset >= to + n && !inside(p, from)) e.kept.push_back(i);
+         }
+         e.lines = {"copy of the packet at offset"};
+         e.absent = {"of another file"};
          return b;
      }},
     // Noise over a packet boundary that holds a header of 95 minutes whose length leads to a
@@ -496,12 +567,53 @@ const Row kRows[] = {
                     "dropped: 3 damaged bytes " + At(second + 20)};
          return b;
      }},
+    // Bytes inserted after a video packet, as many as a flipped bit of its length would add: its
+    // payload tells its length, the packet is whole.
+    {"BytesInsertedAfterAVideoPacketOneBitFromItsLength", "rv10_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = l.packets.size() / 2;
+         while ((l.packets[k].length & 4) != 0)
+             ++k;
+         uint64_t at = l.packets[k + 1].offset;
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 4 damaged bytes " + At(at)};
+         e.absent = {"damaged packet length"};
+         return Insert(b, at, std::string(4, '\xAA'));
+     }},
+    // A flipped bit of a video packet's length: its payload tells the length, which is mended.
+    {"VideoLengthBitTheFrameSizeTells", "rv10_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = l.packets.size() / 2;
+         while ((l.packets[k].length & 4) == 0)
+             ++k;
+         FlipBit(b, l.packets[k].offset + 3, 2);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(l.packets[k].length) + " bytes " +
+                    At(l.packets[k].offset) + ": length " +
+                    std::to_string(l.packets[k].length - 4) + ", set to " +
+                    std::to_string(l.packets[k].length)};
+         return b;
+     }},
     TailOfAnotherFile("Ra144ThenVideoAndAc3OfAnotherFile", "ra144_only.rm", 120, "rv10_ac3.rm", 60,
                       "of another file: its size"),
     TailOfAnotherFile("VideoAndAc3ThenRa144OfAnotherFile", "rv10_ac3.rm", 60, "ra144_only.rm", 100,
-                      "of another file: its time"),
+                      "of another file: its payload lacks"),
+    // AC-3 of another file where video packets of one number stop: their times run on, sizes
+    // vary in both, and only their payloads tell them apart.
+    TailOfAnotherFile("VideoThenAc3OfAnotherFile", "rv10_only.rm", 20, "ac3_only.rm", 30,
+                      "of another file: its payload lacks"),
     TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
                       "of another file: its size"),
+    // The first packet's length one bit too long, swallowing the next two whole, before the
+    // stream has shown its one size: the chain they make ends where it ends, the length is mended.
+    {"Ra144FirstLengthSwallowingTwo", "ra144_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& first = l.packets[0];
+         FlipBit(b, first.offset + 3, 6); // 32 bytes read as 96
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of 32 bytes " + At(first.offset) + ": length 96, set to 32"};
+         return b;
+     }},
     Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),
     Ra144LengthSwallowing("Ra144LengthSwallowingSixteen", 9),
     {"Ra144JunkAtABoundary", "ra144_only.rm",
@@ -619,6 +731,20 @@ const Row kRows[] = {
              if (l.packets[i].stream == 0) e.kept.push_back(i);
          e.lines = {"dropped: stream 1 (its stream header is lost): " +
                     std::to_string(l.packets.size() - e.kept.size()) + " packets"};
+         return b;
+     }},
+    // The same in a file of five packets: the video's header, whose packets are few, keeps its
+    // number, and the audio's packets are not written under it.
+    {"StreamHeaderLostInAFileOfFivePackets", "rv10_ac3_tiny.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LStream& audio = l.streams[1];
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(audio.offset),
+                     46 + audio.name.size() + audio.mime.size() + audio.typeSpecific.size(), 0);
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].stream == 0) e.kept.push_back(i);
+         e.lines = {"dropped: stream 1 (its stream header is lost): " +
+                    std::to_string(l.packets.size() - e.kept.size()) + " packets"};
+         e.absent = {"set to 1"};
          return b;
      }},
     // A lost stream of the size of the other one's packets: its packets are not taken for the

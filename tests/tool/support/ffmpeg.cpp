@@ -25,6 +25,10 @@ const std::map<std::string, std::vector<std::string>>& Recipes() {
         {"rv10_only.rm",
          {"-f", "lavfi", "-i", "testsrc=size=176x144:rate=15", "-t", "2", "-c:v", "rv10"}},
         {"ac3_only.rm", {"-f", "lavfi", "-i", "sine=frequency=660", "-t", "2", "-c:a", "ac3"}},
+        // Five packets: two video frames and three AC-3 packets.
+        {"rv10_ac3_tiny.rm",
+         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15", "-f", "lavfi", "-i",
+          "sine=frequency=530", "-t", "0.1", "-c:v", "rv10", "-c:a", "ac3"}},
         {"rv10_one_frame.rm",
          {"-f", "lavfi", "-i", "testsrc=size=176x144:rate=15", "-frames:v", "1", "-c:v", "rv10"}},
         // RealAudio 14.4: packets of 32 bytes, every timestamp 0.

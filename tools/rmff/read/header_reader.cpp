@@ -28,6 +28,11 @@ constexpr uint64_t kSurveyGap = 64 * 1024;
 // A number that names no stream is one damage gave a stream's packets, not a lost stream, when
 // its packets are this many times fewer than that stream's, and of the one size all of them have.
 constexpr uint64_t kDamagedNumberRarity = 16;
+
+// How near the average payload of a number's packets is to a header's: 1 the same, 0 far off.
+double Closeness(double average, double header) {
+    return 1.0 - std::min(1.0, std::abs(average - header) / std::max(average, header));
+}
 constexpr uint64_t kOneSizePackets = 8;
 
 std::string AtOffset(uint64_t offset) {
@@ -584,6 +589,13 @@ private:
             double bestScore = 0;
             for (size_t i : open) {
                 const MediaProperties& m = Stream(i);
+                // A header whose own number packets use stays, unless the other number's packets
+                // fit its packet size better: few of a stream's own packets may be seen.
+                if (used.count(m.streamNumber) && byNumber[m.streamNumber].size() == 1 &&
+                    m.avgPacketSize > 0 &&
+                    Closeness(average(m.streamNumber), m.avgPacketSize) >=
+                        Closeness(average(number), m.avgPacketSize))
+                    continue;
                 double score = std::popcount(unsigned{m.streamNumber} ^ number) == 1 ? 1.0 : 0.0;
                 if (m.avgPacketSize > 0) {
                     double a = average(number), b = m.avgPacketSize;

@@ -24,6 +24,10 @@ constexpr uint64_t kTrailingZeros = 8;
 constexpr int64_t kResyncBackMs = 2'000;
 // Packets of a stream kept before its one size rules out a header of another size.
 constexpr uint32_t kSizeKnown = 16;
+// Packets of a stream kept, each with its own size in its payload, before a payload's own size
+// is taken for proof of its packet's length: one is enough, as a chance match of the two copies
+// and the size is about 1 in 2^30.
+constexpr uint32_t kOwnSizeKnown = 1;
 // Consecutive plausible headers needed to trust a position after damage.
 constexpr int kChainLength = 3;
 constexpr size_t kScanChunk = 64 * 1024;
@@ -69,6 +73,7 @@ bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
 std::optional<PacketCandidate> PacketSegmenter::Next() {
     std::optional<PacketCandidate> c = Find();
     FlushDropped();
+    if (c) Learn(*c);
     return c;
 }
 
@@ -114,7 +119,7 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
         bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
-            if (c.Strict() && confirmed_ && SwallowsPackets(c)) {
+            if (c.Strict() && confirmed_ && (SwallowsPackets(c) || SwallowsChain(c))) {
                 if (CopiedBefore(c)) continue;
                 return c;
             }
@@ -218,10 +223,20 @@ bool PacketSegmenter::Links(uint64_t pos, int depth) {
     if (pos >= zeroStart_ || EndsAt(pos, false)) return true;
     PacketCandidate c = Parse(pos);
     if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
-    if (c.fit != Fit::Good) return false;
+    if (c.fit != Fit::Good) return PaddingBeforeEnd(pos);
     // A header with one damaged field counts where a plausible one follows it.
     if (depth <= 1) return c.Strict() || (Near(c) && Links(pos + c.length, 1));
     return (c.Strict() || Near(c)) && Links(pos + c.length, depth - 1);
+}
+
+// Fewer zero bytes than make padding, then an object that ends the data: the writer's padding
+// (ffmpeg ends its data with 8 zero bytes, before a tag appended to the file too).
+bool PacketSegmenter::PaddingBeforeEnd(uint64_t pos) {
+    auto b = window_.At(pos, kPadding);
+    size_t zeros = 0;
+    while (zeros < b.size() && b[zeros] == 0)
+        ++zeros;
+    return zeros > 0 && zeros < b.size() && EndsAt(pos + zeros, true);
 }
 
 // A header with one damaged field: a version a flipped bit away from 0 or 1, a stream number
@@ -339,6 +354,11 @@ bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
     if (!s || !s->seen) return true;
     // Far ahead of its place in the file by its stream's pace: a header inside a payload.
     if (c.timestamp > s->lastTs && FarFromPlace(*s, c.offset, c.timestamp)) return false;
+    // Back in the time its last far jump ahead skipped: the jump may be data written over this
+    // part from later in the file.
+    if (s->jumpedFrom && c.timestamp < s->lastTs &&
+        int64_t{c.timestamp} + kResyncBackMs >= int64_t{*s->jumpedFrom})
+        return true;
     return int64_t{c.timestamp} + kResyncBackMs >= int64_t{s->lastTs};
 }
 
@@ -572,9 +592,69 @@ bool PacketSegmenter::SwallowsPackets(PacketCandidate& c) {
     return true;
 }
 
-// Takes `c` with the size its stream's packets have where that is where the next ones follow.
+// The packet length that its payload gives, where every payload of its stream gave its own.
+std::optional<uint64_t> PacketSegmenter::OwnLength(const PacketCandidate& c) {
+    PayloadMarks* m = c.streamOk && c.versionOk ? MarksOf(c.stream) : nullptr;
+    if (!m) return std::nullopt;
+    uint64_t header = PacketHeaderSize(c.version);
+    auto own = OwnPayloadSize(*m, window_.At(c.offset + header, kMarkBytes), kOwnSizeKnown);
+    if (!own) return std::nullopt;
+    return header + *own;
+}
+
+// A length one flipped bit too long early in its stream, before its sizes are known: it would
+// swallow whole packets of its stream, a chain of them that ends where it ends. Takes `c` at the
+// length that bit gives; of several, the shortest (whose chain holds the others').
+bool PacketSegmenter::SwallowsChain(PacketCandidate& c) {
+    const StreamState* s = streams_.Find(c.stream);
+    if (!s || s->packets >= kSizeKnown) return false;
+    uint64_t end = c.offset + c.length;
+    std::optional<uint16_t> found;
+    for (unsigned bit = 0; bit < 16; ++bit) {
+        auto real = static_cast<uint16_t>(c.length ^ (1u << bit));
+        if (real >= c.length || real < PacketHeaderSize(c.version)) continue;
+        uint64_t pos = c.offset + real;
+        uint32_t previous = c.timestamp;
+        while (pos < end) {
+            PacketCandidate h = Parse(pos);
+            if (!h.Strict() || h.stream != c.stream || h.fit != Fit::Good || pos + h.length > end ||
+                !ResyncPlausible(h, previous))
+                break;
+            previous = h.timestamp;
+            pos += h.length;
+        }
+        if (pos == end && (!found || real < *found)) found = real;
+    }
+    if (!found) return false;
+    c.readLength = c.length;
+    c.length = *found;
+    pos_ = c.offset + *found;
+    confirmed_ = true;
+    return true;
+}
+
+PayloadMarks* PacketSegmenter::MarksOf(uint16_t stream) {
+    for (auto& [number, marks] : marks_)
+        if (number == stream) return &marks;
+    return &marks_.emplace_back(stream, PayloadMarks{}).second;
+}
+
+// Learns from a packet found whole: plausible, its length as read, no damage where it leads.
+void PacketSegmenter::Learn(const PacketCandidate& c) {
+    if (!c.Strict() || c.readLength != 0 || c.damageFollows) return;
+    uint64_t header = PacketHeaderSize(c.version);
+    LearnMarks(*MarksOf(c.stream),
+               window_.At(c.offset + header, std::min<uint64_t>(kMarkBytes, c.length - header)),
+               static_cast<uint32_t>(c.length - header));
+}
+
+// Takes `c` with the size its stream's packets have, or the one its payload gives, where that is
+// where the next ones follow.
 bool PacketSegmenter::MendLength(PacketCandidate& c, uint64_t resume) {
-    auto size = ConstantSize(c, resume);
+    std::optional<uint16_t> size = ConstantSize(c, resume);
+    uint64_t real = resume - c.offset;
+    if (!size && real <= UINT16_MAX && real != c.length && !LeadsToEndId(c) && OwnLength(c) == real)
+        size = static_cast<uint16_t>(real);
     if (!size) return false;
     c.readLength = c.length;
     c.length = *size;
@@ -590,6 +670,8 @@ bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
     uint64_t real = resume - c.offset;
     if (real > UINT16_MAX || real < PacketHeaderSize(c.version) || LeadsToEndId(c)) return false;
     if (const StreamState* s = streams_.Find(c.stream); s && s->constant) return false;
+    // Where the payload gives the packet's length, the length read is no damage.
+    if (OwnLength(c) == c.length) return false;
     // One flipped bit, or one byte of the length zeroed.
     uint64_t changed = real ^ c.length;
     if (std::popcount(changed) == 1) return true;

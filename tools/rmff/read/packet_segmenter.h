@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rmff {
@@ -40,6 +41,7 @@ private:
     bool Links(uint64_t pos, int depth = 2);
     bool Near(const PacketCandidate& c) const;
     bool EndsAt(uint64_t pos, bool deep);
+    bool PaddingBeforeEnd(uint64_t pos);
     bool DataObjectAt(uint64_t pos);
     bool IndexObjectAt(uint64_t pos);
     bool IndexEndsAt(uint64_t pos, uint64_t size);
@@ -58,8 +60,12 @@ private:
     std::optional<uint64_t> Resync(uint64_t from);
     bool LeadsToEndId(const PacketCandidate& c);
     std::optional<uint16_t> ConstantSize(const PacketCandidate& c, uint64_t resume);
+    std::optional<uint64_t> OwnLength(const PacketCandidate& c);
+    PayloadMarks* MarksOf(uint16_t stream);
+    void Learn(const PacketCandidate& c);
     bool MendLength(PacketCandidate& c, uint64_t resume);
     bool SwallowsPackets(PacketCandidate& c);
+    bool SwallowsChain(PacketCandidate& c);
     bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
     bool AllZero(uint64_t from, uint64_t to);
     void Drop(uint64_t from, uint64_t to, std::string reason = {});
@@ -84,6 +90,9 @@ private:
     // Packets of a copy whose bytes could not be matched as one run, matched one by one.
     uint64_t copiedFrom_ = 0, copiedTo_ = 0, copiedDelta_ = 0;
     std::vector<uint8_t> compare_;
+    // What the payloads of each stream's packets found share (the walk keeps its own of those
+    // it keeps, behind the look ahead): by stream number.
+    std::vector<std::pair<uint16_t, PayloadMarks>> marks_;
 };
 
 } // namespace rmff

@@ -18,6 +18,9 @@ constexpr uint64_t kLookAheadBytes = 48 * 1024;
 constexpr int kAheadPackets = 4;
 // Packets of a stream kept before its one size and its time are taken for proof.
 constexpr uint32_t kModelLearnt = 16;
+// How far in the file past a stream's far jump ahead a packet back in the time it skipped shows
+// the jump was data from later in the file written over this part.
+constexpr uint64_t kJumpBackBytes = 1 << 20;
 // How far behind its stream's time, past the furthest it stepped back, a packet is not its.
 constexpr uint64_t kForeignBehindMs = 1'000;
 
@@ -91,6 +94,13 @@ void PacketWalker::FillLookAhead() {
             if (all) break;
         }
         if (!Segment()) break;
+    }
+}
+
+// Fills the look ahead as far as it may go past `offset`.
+void PacketWalker::LookFurther(uint64_t offset) {
+    while (queue_.size() < kLookAheadPackets &&
+           (queue_.empty() || queue_.back().offset - offset < kLookAheadBytes) && Segment()) {
     }
 }
 
@@ -168,15 +178,20 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 }
 
 // A whole packet that no stream takes for one of its own with a damaged number, and that does
-// not fit its own: of a size far from the one size all its packets have, or far behind the
+// not fit its own: of a size far from the one size all its packets have, with a payload unlike
+// every one of its stream's (what they all share, learnt from the file), or far behind the
 // time of its stream, which never stepped back so far, and of every other stream whose time
 // advances. It is another file's (joined on, or a download resumed from another file).
-std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c) {
+std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c, bool inSequence) {
     const StreamState* s = streams_.Find(c.stream);
     if (!s || s->lost || !s->seen || s->packets < kModelLearnt || !c.Strict() || c.readLength != 0)
         return std::nullopt;
     if (s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
+    // Where its time or damage after it already says it is damaged, its payload is no proof of
+    // another file.
+    if (inSequence && !c.damageFollows && Unlike(c, *s, c.version))
+        return std::string("its payload lacks what the payload of every packet of its stream has");
     if (!BehindOf(c, *s)) return std::nullopt;
     auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
     // The last packets of a run of another file's have few or none ahead.
@@ -204,12 +219,24 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c)
 }
 
 bool PacketWalker::Decide(PacketCandidate c) {
+    BackFromJump(c);
     std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
     // The next of its stream, as NextOf gives it: only another stream's copies are marked on
     // the way to where it is asked for.
     const PacketCandidate* claimedNext = nullptr;
-    if (claimedState && claimedState->seen) AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
+    if (claimedState && claimedState->seen) {
+        AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
+        // The next packets ahead far from the last kept: one of them may be damaged too (two
+        // neighbours' times), and only more of them show where the sequence is.
+        if (claimedAhead->low && claimedState->ahead < kAheadPackets &&
+            std::max(claimedState->lastTs, *claimedAhead->low) -
+                    std::min(claimedState->lastTs, *claimedAhead->low) >
+                kMaxBackStepMs) {
+            LookFurther(c.offset);
+            AheadOf(c.stream, *claimedAhead, &claimedNext);
+        }
+    }
     bool inSequence = claimedAhead && !OutOfSequence(c.timestamp, *claimedState, *claimedAhead);
     // Byte for byte, damaged headers included: a copy of a mended packet is a copy too, unless
     // this one is in its place and the mended one was not.
@@ -263,7 +290,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
     } else if (!c.streamOk) {
         DropPacket(c, "stream number " + Number(stream) + " names no stream");
         return false;
-    } else if (auto why = OfAnotherFile(c)) {
+    } else if (auto why = OfAnotherFile(c, inSequence)) {
         DropPacket(c, "of another file: " + *why, Share::Foreign);
         return false;
     }
@@ -324,9 +351,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
         claimedAhead && stream == c.stream ? !inSequence : OutOfSequence(ts, st, ahead);
     if (pastLast || outOfSequence) {
         // Its original may be further ahead than the look for the next of every stream went.
-        while (queue_.size() < kLookAheadPackets &&
-               (queue_.empty() || queue_.back().offset - c.offset < kLookAheadBytes) && Segment()) {
-        }
+        LookFurther(c.offset);
         if (auto later = copies_.SameAhead(c, queue_)) {
             ++summary_.duplicates;
             DropPacket(c, "copy of the packet at offset " + Number(*later) + ", out of place",
@@ -356,7 +381,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
                              FitsBetween(st.lastTs + st.typicalStep, st, following->timestamp) &&
                              following->timestamp - st.lastTs < 3 * st.typicalStep;
             if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign && !firstAgain &&
-                !missedOne && Near(ts, st, ahead)) {
+                !missedOne && Near(ts, st, ahead) && !Unlike(c, st, version)) {
                 Accept(c, stream, version, ts, group, flags, mends);
                 return true;
             }
@@ -366,6 +391,13 @@ bool PacketWalker::Decide(PacketCandidate c) {
         note("timestamp " + Number(ts) + " out of its stream's sequence, set to " +
              Number(*mended));
         ts = *mended;
+    }
+    // Its payload is damaged too: a later repair, where nothing damaged follows it, would take it
+    // for another file's.
+    if (c.damageFollows && Unlike(c, st, version)) {
+        DropPacket(c, "damage after it, and its payload lacks what the payload of every packet of "
+                      "its stream has");
+        return false;
     }
     if (InsideBlock(c, ts, st, following)) {
         note("timestamp " + Number(ts) + ", set to " + Number(st.lastTs) +
@@ -400,12 +432,51 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
     } else {
         summary_.account.Add(c.offset, c.length, Share::Kept);
     }
+    StreamState& kept = *streams_.Find(stream);
+    if (c.length >= PacketHeaderSize(version))
+        LearnMarks(kept.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
     if (!Displaced(stream, ts, c.offset)) {
-        StreamState& s = *streams_.Find(stream);
+        StreamState& s = kept;
+        if (s.seen && ts > uint64_t{s.lastTs} + kForeignBehindMs) {
+            auto it = std::find_if(jumps_.begin(), jumps_.end(),
+                                   [&](const Jump& j) { return j.stream == stream; });
+            if (it == jumps_.end()) it = jumps_.insert(jumps_.end(), Jump{stream, 0, {}});
+            *it = Jump{stream, c.offset, s};
+            s.jumpedFrom = s.lastTs;
+        }
         Observe(s, ts, c.timestamp, version, group, c.length);
         Place(s, c.offset);
     }
     copies_.Remember(c, p);
+}
+
+// A packet of a stream back in the time its last far jump ahead skipped, not far past it in the
+// file: the jump's packets were data from later in the file written over this part (too early
+// in the stream for Displaced to see), and the stream's time is again what it was before them.
+void PacketWalker::BackFromJump(const PacketCandidate& c) {
+    auto it = std::find_if(jumps_.begin(), jumps_.end(),
+                           [&](const Jump& j) { return c.streamOk && j.stream == c.stream; });
+    if (it == jumps_.end()) return;
+    StreamState& s = *streams_.Find(c.stream);
+    if (c.offset > it->offset + kJumpBackBytes) {
+        s.jumpedFrom.reset();
+        jumps_.erase(it);
+        return;
+    }
+    const StreamState& before = it->before;
+    if (!c.Strict() || uint64_t{c.timestamp} + kForeignBehindMs > s.lastTs ||
+        uint64_t{c.timestamp} + kForeignBehindMs + before.maxBack < before.lastTs)
+        return;
+    StreamState back = before;
+    back.ahead = s.ahead;
+    back.firstAhead = s.firstAhead;
+    back.lastAhead = s.lastAhead;
+    back.marks = s.marks;
+    back.lost = s.lost;
+    back.maxTs = s.maxTs; // of the packets kept, the jump's too: their copies later are copies
+    back.jumpedFrom.reset();
+    s = back;
+    jumps_.erase(it);
 }
 
 // Far ahead of its stream's time and of the file's (the furthest of the streams whose time
@@ -430,6 +501,19 @@ bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
             return true;
     }
     return false;
+}
+
+// Unlike the payload of every packet of its stream kept (once enough are), as read.
+bool PacketWalker::Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version) {
+    uint64_t header = PacketHeaderSize(version);
+    return c.Strict() && c.readLength == 0 && c.length >= header &&
+           LacksMark(s.marks, PayloadStart(c, version), static_cast<uint32_t>(c.length - header),
+                     kModelLearnt);
+}
+
+std::span<const uint8_t> PacketWalker::PayloadStart(const PacketCandidate& c, uint16_t version) {
+    uint64_t header = PacketHeaderSize(version);
+    return window_.At(c.offset + header, std::min<uint64_t>(kMarkBytes, c.length - header));
 }
 
 void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reason, Share share) {

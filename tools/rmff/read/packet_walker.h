@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace rmff {
 
@@ -47,8 +48,9 @@ public:
 private:
     bool Segment();
     void FillLookAhead();
+    void LookFurther(uint64_t offset);
     bool Decide(PacketCandidate c);
-    std::optional<std::string> OfAnotherFile(const PacketCandidate& c);
+    std::optional<std::string> OfAnotherFile(const PacketCandidate& c, bool inSequence);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
     void AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next = nullptr);
     const PacketCandidate* NextOf(uint16_t stream);
@@ -56,6 +58,9 @@ private:
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
+    bool Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version);
+    std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
+    void BackFromJump(const PacketCandidate& c);
     void DropPacket(const PacketCandidate& c, const std::string& reason,
                     Share share = Share::Dropped);
     // Names what the account has no range for before `upTo`, where nothing can claim it any more.
@@ -71,6 +76,13 @@ private:
     PacketInfo current_;
     bool done_ = false;
     std::optional<std::pair<uint16_t, uint32_t>> lastForeign_; // stream, time
+    // Each stream's last far jump ahead in time: where, and what was learnt of it before.
+    struct Jump {
+        uint16_t stream;
+        uint64_t offset;
+        StreamState before;
+    };
+    std::vector<Jump> jumps_;
 };
 
 } // namespace rmff

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/rmff/read/payload_marks.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -37,6 +39,10 @@ struct StreamState {
     bool lost = false; // its stream header is lost: its packets are left out
     // Where its first and last packets kept lie in the file: its time against its place.
     uint64_t firstOffset = 0, lastOffset = 0;
+    PayloadMarks marks;
+    // Its time before its last far jump ahead, while packets back in the time it skipped may
+    // still show the jump was data from later in the file.
+    std::optional<uint32_t> jumpedFrom;
 };
 
 // The lowest and highest of the next timestamps of a stream ahead.
