@@ -1,16 +1,19 @@
-# Row 1: lines per second through the runner, headless, against its three peers.
+# Row 1: lines per second through the runner, headless, against its three peers. All four run on
+# one CPU, the same for each: spread over a virtual machine's CPUs, a round trip's speed is that of
+# the CPUs its two threads happen to land on (0.6 to 1.8 million calls/s here), not the program's.
 
 section_lines() {
-    local lines=1000000 pipe=() qprocess=() handover=() runner=() r
+    local lines=1000000 pipe=() qprocess=() handover=() runner=() r cpu
+    cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
     for r in $(seq "$ROUNDS"); do
-        pipe+=("$("$BIN/bench_pipe_lines" "$lines")")
-        qprocess+=("$("$BIN/bench_qprocess_lines" "$lines")")
-        handover+=("$("$BIN/bench_handover" "$lines")")
-        runner+=("$("$BIN/bench_runner_lines" "$lines")")
+        pipe+=("$(taskset -c "$cpu" "$BIN/bench_pipe_lines" "$lines")")
+        qprocess+=("$(taskset -c "$cpu" "$BIN/bench_qprocess_lines" "$lines")")
+        handover+=("$(taskset -c "$cpu" "$BIN/bench_handover" "$lines")")
+        runner+=("$(taskset -c "$cpu" "$BIN/bench_runner_lines" "$lines")")
     done
     local headless
     headless=$(median "${runner[@]}")
-    local measure="Runner → TStringList, headless, $(grouped $lines) lines"
+    local measure="Runner → TStringList, headless, one CPU, $(grouped $lines) lines"
     local result="$(grouped "$headless") lines/s"
     local toC
     toC=$(median_ratio "${runner[*]}" "${handover[*]}")

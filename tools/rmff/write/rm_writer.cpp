@@ -75,6 +75,8 @@ void RmWriter::WriteIndex() {
         uint64_t size = kIndexHeaderSize + records.size() * kIndexRecordSize;
         bool last = i + 1 == indexed.size();
         std::vector<uint8_t> bytes;
+        // Grown by doubling, a long stream's index would take up to twice its size at the end.
+        bytes.reserve(size);
         ByteWriter w(bytes);
         w.Bytes(std::span(reinterpret_cast<const uint8_t*>(kIndexId), 4));
         w.U32(static_cast<uint32_t>(size));
