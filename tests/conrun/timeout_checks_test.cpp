@@ -1,6 +1,7 @@
 // The checks coreutils makes of its own timeout, made of conrun and timeout alike where conrun has
 // the behaviour: each program runs the same command from the same surroundings, gives the status
 // the check wants, and leaves no process of the command behind.
+#include "tests/conrun/beside_timeout.h"
 #include "tests/conrun/conrun_fixture.h"
 #include "tests/support/param_name.h"
 #include "tests/support/process.h"
@@ -17,20 +18,9 @@ namespace {
 
 using namespace conrun_test;
 
-constexpr const char* kTimeout = "/usr/bin/timeout";
 // Every process of a case carries this variable, set to the case's folder, so that what the
 // command left running can be found however it was started.
 constexpr const char* kMark = "QUORPEL_TIMEOUT_CHECK";
-
-int StatusOf(const testsupport::ProcessResult& result) {
-    return result.exitCode >= 0 ? result.exitCode : 128 + result.signal;
-}
-
-std::vector<std::string> Joined(std::vector<std::string> first,
-                                const std::vector<std::string>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
 
 // The start of a command line whose processes carry the mark.
 std::vector<std::string> Marked(const std::string& mark) {
@@ -296,13 +286,6 @@ TEST_F(ConrunTest, AGoneReaderIsConrunsToReportWhereTimeoutsProgramMeetsIt) {
     const auto [conrunStatus, conrunErr] = run({QUORPEL_CONRUN_PATH, "-t", "10", "--", "yes"});
     EXPECT_EQ(conrunStatus, 141);
     EXPECT_EQ(conrunErr, "");
-}
-
-// The state letter of /proc/PID/stat: 'S' for a process asleep in a wait.
-char StateOf(pid_t pid) {
-    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
 
 TEST_F(ConrunTest, AnAlarmToTheOuterRunReachesTheInnerRunsChildAsTimeouts) {

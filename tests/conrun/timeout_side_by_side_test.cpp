@@ -1,6 +1,7 @@
 // conrun and coreutils' timeout run on the same operands, each through its own command line: the
 // durations, signals and option forms timeout takes, the statuses of its limits and its own
 // failures, and what the child inherits.
+#include "tests/conrun/beside_timeout.h"
 #include "tests/conrun/conrun_fixture.h"
 #include "tests/support/param_name.h"
 #include "tests/support/process.h"
@@ -15,19 +16,6 @@ namespace {
 
 using namespace conrun_test;
 using testsupport::ProcessEnded;
-
-// The peer; the helpers start programs by their paths.
-constexpr const char* kTimeout = "/usr/bin/timeout";
-
-int StatusOf(const testsupport::ProcessResult& result) {
-    return result.exitCode >= 0 ? result.exitCode : 128 + result.signal;
-}
-
-std::vector<std::string> Joined(std::vector<std::string> first,
-                                const std::vector<std::string>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
 
 struct SideBySide {
     std::string name;
@@ -201,13 +189,6 @@ struct SignalFromOutside {
 
 void PrintTo(const SignalFromOutside& row, std::ostream* os) {
     *os << row.name;
-}
-
-// The state letter of /proc/PID/stat: 'S' for a process asleep in a wait.
-char StateOf(pid_t pid) {
-    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
 }
 
 class ConrunSignalFromOutside : public ConrunTest,

@@ -585,10 +585,7 @@ bool PacketSegmenter::SwallowsPackets(PacketCandidate& c) {
         found = size;
     }
     if (!found) return false;
-    c.readLength = c.length;
-    c.length = *found;
-    pos_ = c.offset + *found;
-    confirmed_ = true;
+    TakeAtLength(c, *found);
     return true;
 }
 
@@ -626,10 +623,7 @@ bool PacketSegmenter::SwallowsChain(PacketCandidate& c) {
         if (pos == end && (!found || real < *found)) found = real;
     }
     if (!found) return false;
-    c.readLength = c.length;
-    c.length = *found;
-    pos_ = c.offset + *found;
-    confirmed_ = true;
+    TakeAtLength(c, *found);
     return true;
 }
 
@@ -656,12 +650,17 @@ bool PacketSegmenter::MendLength(PacketCandidate& c, uint64_t resume) {
     if (!size && real <= UINT16_MAX && real != c.length && !LeadsToEndId(c) && OwnLength(c) == real)
         size = static_cast<uint16_t>(real);
     if (!size) return false;
-    c.readLength = c.length;
-    c.length = *size;
-    c.fit = Fit::Good;
-    pos_ = resume;
-    confirmed_ = true;
+    TakeAtLength(c, *size);
     return true;
+}
+
+// Takes `c` at a mended length, the next packet where it then leads.
+void PacketSegmenter::TakeAtLength(PacketCandidate& c, uint16_t length) {
+    c.readLength = c.length;
+    c.length = length;
+    c.fit = Fit::Good;
+    pos_ = c.offset + length;
+    confirmed_ = true;
 }
 
 // The header's length is what damage changed: the next packets start where a single flipped

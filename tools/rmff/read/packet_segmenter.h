@@ -66,6 +66,7 @@ private:
     bool MendLength(PacketCandidate& c, uint64_t resume);
     bool SwallowsPackets(PacketCandidate& c);
     bool SwallowsChain(PacketCandidate& c);
+    void TakeAtLength(PacketCandidate& c, uint16_t length);
     bool LengthDamaged(const PacketCandidate& c, uint64_t resume);
     bool AllZero(uint64_t from, uint64_t to);
     void Drop(uint64_t from, uint64_t to, std::string reason = {});

@@ -432,16 +432,16 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
     } else {
         summary_.account.Add(c.offset, c.length, Share::Kept);
     }
-    StreamState& kept = *streams_.Find(stream);
+    StreamState& s = *streams_.Find(stream);
     if (c.length >= PacketHeaderSize(version))
-        LearnMarks(kept.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
+        LearnMarks(s.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
     if (!Displaced(stream, ts, c.offset)) {
-        StreamState& s = kept;
         if (s.seen && ts > uint64_t{s.lastTs} + kForeignBehindMs) {
-            auto it = std::find_if(jumps_.begin(), jumps_.end(),
-                                   [&](const Jump& j) { return j.stream == stream; });
-            if (it == jumps_.end()) it = jumps_.insert(jumps_.end(), Jump{stream, 0, {}});
-            *it = Jump{stream, c.offset, s};
+            Jump jump{stream, c.offset, s};
+            if (auto it = JumpOf(stream); it != jumps_.end())
+                *it = jump;
+            else
+                jumps_.push_back(jump);
             s.jumpedFrom = s.lastTs;
         }
         Observe(s, ts, c.timestamp, version, group, c.length);
@@ -454,8 +454,8 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
 // file: the jump's packets were data from later in the file written over this part (too early
 // in the stream for Displaced to see), and the stream's time is again what it was before them.
 void PacketWalker::BackFromJump(const PacketCandidate& c) {
-    auto it = std::find_if(jumps_.begin(), jumps_.end(),
-                           [&](const Jump& j) { return c.streamOk && j.stream == c.stream; });
+    if (!c.streamOk) return;
+    auto it = JumpOf(c.stream);
     if (it == jumps_.end()) return;
     StreamState& s = *streams_.Find(c.stream);
     if (c.offset > it->offset + kJumpBackBytes) {
@@ -477,6 +477,11 @@ void PacketWalker::BackFromJump(const PacketCandidate& c) {
     back.jumpedFrom.reset();
     s = back;
     jumps_.erase(it);
+}
+
+std::vector<PacketWalker::Jump>::iterator PacketWalker::JumpOf(uint16_t stream) {
+    return std::find_if(jumps_.begin(), jumps_.end(),
+                        [&](const Jump& j) { return j.stream == stream; });
 }
 
 // Far ahead of its stream's time and of the file's (the furthest of the streams whose time

@@ -83,6 +83,7 @@ private:
         StreamState before;
     };
     std::vector<Jump> jumps_;
+    std::vector<Jump>::iterator JumpOf(uint16_t stream);
 };
 
 } // namespace rmff
