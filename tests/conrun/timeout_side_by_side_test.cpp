@@ -161,13 +161,21 @@ TEST_F(ConrunTest, NoThreadToBeHadIsAMessageAnd125BesideTimeout) {
     // One process for the user: conrun gets no thread, timeout no child. Root is not held to it,
     // so the test drops to nobody.
     std::vector<std::string> limited = {"/usr/bin/prlimit", "--nproc=1"};
-    if (geteuid() == 0)
+    std::string program = QUORPEL_CONRUN_PATH;
+    if (geteuid() == 0) {
         limited.insert(limited.begin(),
                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        // The build folder may be closed to other users: a copy runs from an open folder.
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+        program = folder_ / "conrun";
+        fs::copy_file(QUORPEL_CONRUN_PATH, program);
+    }
     // LeakSanitizer would need a thread of its own at the exit.
     const std::vector<std::string> env = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0"};
     const auto conrun =
-        testsupport::RunProcess(Joined(Joined(env, limited), {QUORPEL_CONRUN_PATH, "--", "true"}));
+        testsupport::RunProcess(Joined(Joined(env, limited), {program, "--", "true"}));
     EXPECT_EQ(StatusOf(conrun), 125);
     EXPECT_EQ(conrun.err, "conrun: cannot start a thread: Resource temporarily unavailable\n");
     const auto timeout = testsupport::RunProcess(Joined(limited, {kTimeout, "5", "true"}));
