@@ -1,6 +1,7 @@
 # Row 6: conrun's time and peak memory for 16 MB as one line without a line end, against the same
-# 16 MB as 160,000 lines of 100 bytes; its peak memory for 10 million short lines. The children are
-# the shell commands of the rows; conrun's output is thrown away.
+# 16 MB as 160,000 lines of 100 bytes; its peak memory for 10 million short lines. Both 16 MB are
+# files that `cat` prints, so that the two runs differ only in their lines (two different shell
+# producers had set the figure); conrun's output is thrown away.
 
 # "seconds kilobytes" of one conrun run of a shell command: wall time, peak resident memory.
 conrun_once() {
@@ -14,10 +15,14 @@ section_conrun() {
     section_conrun_pipes
     local bytes=16000000 width=100
     local lines=$((bytes / width)) many=10000000
-    local longLine="head -c $bytes /dev/zero | tr '\\0' x"
-    local shortLines="yes $(printf 'x%.0s' $(seq $((width - 1)))) | head -n $lines"
+    local longFile=$OUT_DIR/one-line-16mb shortFile=$OUT_DIR/short-lines-16mb
+    [ -s "$longFile" ] || head -c "$bytes" /dev/zero | tr '\0' x >"$longFile"
+    # yes ends by SIGPIPE once head has enough.
+    [ -s "$shortFile" ] || { yes "$(printf 'x%.0s' $(seq $((width - 1))))" || true; } | head -n "$lines" >"$shortFile"
+    local longLine="cat $longFile" shortLines="cat $shortFile"
     local longS=() longKb=() linesS=() linesKb=() r s kb
-    for r in $(seq "$ROUNDS"); do
+    # A run takes about 15 ms: four pairs a round, so that a stray wake-up on the host sets no figure.
+    for r in $(seq $((ROUNDS * 4))); do
         read -r s kb < <(conrun_once "$longLine")
         longS+=("$s") longKb+=("$kb")
         read -r s kb < <(conrun_once "$shortLines")
@@ -26,9 +31,9 @@ section_conrun() {
     local toLines peakKb peakLimitKb=$((3 * bytes / 1024))
     toLines=$(median_ratio "${longS[*]}" "${linesS[*]}")
     peakKb=$(median "${longKb[@]}")
-    row 6 "conrun, 16 MB as one line without line end (shell: head -c \| tr)" \
+    row 6 "conrun, 16 MB as one line without line end (cat of a file)" \
         "$(fixed "$(median "${longS[@]}")" 2) s, peak $(fixed "$(ratio "$peakKb" 1024)" 1) MB" \
-        "$(grouped $lines) lines of $width bytes (shell: yes \| head): $(fixed "$(median "${linesS[@]}")" 2) s, peak $(fixed "$(ratio "$(median "${linesKb[@]}")" 1024)" 1) MB" \
+        "$(grouped $lines) lines of $width bytes (cat of a file): $(fixed "$(median "${linesS[@]}")" 2) s, peak $(fixed "$(ratio "$(median "${linesKb[@]}")" 1024)" 1) MB" \
         "$(fixed "$toLines" 2)" "≤ 1.0; peak < 3 × 16 MB" \
         "$(awk -v t="$toLines" -v p="$peakKb" -v l="$peakLimitKb" 'BEGIN {print (t <= 1.0 && p < l) ? "yes" : "NO"}')"
     # One run: its peak varies by a few pages, its minute of time is not a figure of this row.
