@@ -136,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalReader{"AGrandchild", "head -n1 </dev/tty; echo done", "secret\ndone\n"},
         TerminalReader{"AGrandchildOfAChildThatCatchesTheStop",
                        "trap : TTIN TTOU; head -n1 </dev/tty; echo done", "secret\ndone\n"},
+        // Alone for a while (a loop of the shell's own), so looked at less often, then a reader.
+        TerminalReader{"AGrandchildStartedLateByAChildThatCatchesTheStop",
+                       "trap : TTIN TTOU; i=0; while [ $i -lt 300000 ]; do i=$((i + 1)); done; "
+                       "head -n1 </dev/tty; echo done",
+                       "secret\ndone\n"},
         TerminalReader{"APasswordPromptOfAGrandchild",
                        "trap : TTIN TTOU; stty -echo </dev/tty; head -n1 </dev/tty; "
                        "stty echo </dev/tty; echo done",

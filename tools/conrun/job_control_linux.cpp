@@ -4,15 +4,18 @@
 #include "tools/conrun/end_signal.h"
 #include "tools/conrun/taken_signals.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <pthread.h>
-#include <sstream>
-#include <string>
+#include <span>
+#include <string_view>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +27,9 @@ namespace {
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The other members of the child's group are looked at this often: a person waits for a prompt.
 constexpr auto kLookAtMembersEvery = std::chrono::milliseconds(100);
+// A child found alone is looked at less and less often, up to this: until it starts a process,
+// only its own stop can hold the run, and that stop wakes conrun (SIGCHLD).
+constexpr auto kLookAtLoneChildAtMost = std::chrono::milliseconds(800);
 // Enough for any job; a bound, as processes come and go while they are listed.
 constexpr std::size_t kMaxMembersLooked = 4096;
 
@@ -33,6 +39,7 @@ int terminal = -1;
 // The child's group while conrun has lent it the terminal's foreground, else 0.
 pid_t lentTo = 0;
 std::chrono::steady_clock::time_point nextMemberLook;
+std::chrono::milliseconds memberLookEvery = kLookAtMembersEvery;
 
 bool Ignored(int signal) {
     struct sigaction current {};
@@ -69,57 +76,96 @@ int ChildStoppedBy(pid_t child) {
     return info.si_pid == child && info.si_code == CLD_STOPPED ? info.si_status : 0;
 }
 
-// What a file of /proc holds; empty when it cannot be read, as when its process has just ended
-// (a file stream would throw then).
-std::string ProcFile(const std::string& path) {
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[4096];
-    for (ssize_t n; (n = RetryOnEintr([&] { return read(fd, buffer, sizeof buffer); })) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
+// What a file of /proc holds, up to the buffer's size; empty when it cannot be read, as when its
+// process has just ended. Looked at ten times a second: no stream, no allocation.
+std::string_view ProcFile(const char* path, std::span<char> buffer) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::size_t size = 0;
+    // A file of /proc this small comes in one read; a short one ends it.
+    for (ssize_t n = 1; n > 0 && size < buffer.size();) {
+        const std::size_t room = buffer.size() - size;
+        n = RetryOnEintr([&] { return read(fd, buffer.data() + size, room); });
+        if (n > 0) size += static_cast<std::size_t>(n);
+        if (n < static_cast<ssize_t>(room)) break;
+    }
     close(fd);
-    return text;
+    return {buffer.data(), size};
+}
+
+// The number at the front of text, which then starts after it and the spaces that follow.
+long long TakeNumber(std::string_view& text) {
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0)
+        text.remove_prefix(1);
+    return error == std::errc{} ? number : 0;
 }
 
 // The stop signal of a process in the group, from its /proc stat (the exit code field holds it);
 // 0 when it runs, is in another group, or may not be looked into (a set-user-ID program).
 int StoppedInGroupBy(pid_t pid, pid_t group) {
-    const std::string stat = ProcFile("/proc/" + std::to_string(pid) + "/stat");
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    char buffer[1024];
+    std::string_view stat = ProcFile(path, buffer);
     const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) return 0;
+    if (nameEnd == std::string_view::npos) return 0;
     // The fields after the name: state, parent, group, ... and the exit code 50th.
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    std::vector<std::string> after;
-    while (fields >> field)
-        after.push_back(field);
-    if (after.size() < 50 || after[0] != "T" || after[2] != std::to_string(group)) return 0;
-    return std::atoi(after[49].c_str());
+    stat.remove_prefix(nameEnd + 1);
+    std::string_view fields[50];
+    std::size_t count = 0;
+    for (std::size_t start; count < std::size(fields) &&
+                            (start = stat.find_first_not_of(' ')) != std::string_view::npos;) {
+        stat.remove_prefix(start);
+        const std::size_t end = std::min(stat.find(' '), stat.size());
+        fields[count++] = stat.substr(0, end);
+        stat.remove_prefix(end);
+    }
+    if (count < std::size(fields) || fields[0] != "T") return 0;
+    if (TakeNumber(fields[2]) != group) return 0;
+    return static_cast<int>(TakeNumber(fields[49]));
 }
 
 void AddChildrenOf(pid_t pid, std::vector<pid_t>& pids) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    // Stepped without exceptions: a process that ends while it is looked at is simply no more.
-    for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end;
-         task.increment(error)) {
-        std::istringstream children(ProcFile(task->path() / "children"));
-        for (pid_t child; children >> child;)
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+    DIR* tasks = opendir(path);
+    // A process that ends while it is looked at is simply no more.
+    if (tasks == nullptr) return;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char childrenPath[sizeof path + sizeof task->d_name + 16];
+        std::snprintf(childrenPath, sizeof childrenPath, "%s/%s/children", path, task->d_name);
+        char buffer[4096];
+        for (std::string_view children = ProcFile(childrenPath, buffer); !children.empty();) {
+            const auto child = static_cast<pid_t>(TakeNumber(children));
+            if (child <= 0) break;
             pids.push_back(child);
+        }
     }
+    closedir(tasks);
 }
 
 // The kernel stops the whole group of a reader in the terminal's background, but a member that
 // catches the signal runs on: a shell with a trap as the child, or a password prompt that stops
 // itself later, when the child may already have been continued. So the child's descendants are
 // looked at too: the stop signal of one in its group, else 0.
+// With the child found alone, the next look comes later (twice the wait, up to a bound).
 int MemberStoppedBy(pid_t group) {
     std::vector<pid_t> pids{group};
     for (std::size_t next = 0; next < pids.size() && next < kMaxMembersLooked; ++next) {
-        if (const int signal = StoppedInGroupBy(pids[next], group); signal != 0) return signal;
+        // The child itself, the group's leader, was looked at by waitid.
+        if (next > 0)
+            if (const int signal = StoppedInGroupBy(pids[next], group); signal != 0) {
+                memberLookEvery = kLookAtMembersEvery;
+                return signal;
+            }
         AddChildrenOf(pids[next], pids);
     }
+    memberLookEvery = pids.size() > 1 ? kLookAtMembersEvery
+                                      : std::min(2 * memberLookEvery, kLookAtLoneChildAtMost);
     return 0;
 }
 
@@ -127,8 +173,9 @@ int GroupStoppedBy(pid_t child) {
     if (const int signal = ChildStoppedBy(child); signal != 0) return signal;
     const auto now = std::chrono::steady_clock::now();
     if (now < nextMemberLook) return 0;
-    nextMemberLook = now + kLookAtMembersEvery;
-    return MemberStoppedBy(child);
+    const int signal = MemberStoppedBy(child);
+    nextMemberLook = now + memberLookEvery;
+    return signal;
 }
 
 // SIGTTOU is blocked, so conrun may set the foreground from the background.
@@ -195,7 +242,7 @@ std::optional<std::chrono::steady_clock::time_point> PassJobControl(DWORD childP
     if (terminal < 0 || child == 0) return std::nullopt;
     // Also in the terminal's background: the next pass may find conrun in the foreground.
     const auto now = std::chrono::steady_clock::now();
-    return nextMemberLook > now ? nextMemberLook : now + kLookAtMembersEvery;
+    return nextMemberLook > now ? nextMemberLook : now + memberLookEvery;
 }
 
 } // namespace conrun
