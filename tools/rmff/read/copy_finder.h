@@ -23,12 +23,15 @@ public:
     // written, and as read unless this one is `inSequence`: in its stream's sequence as read;
     // this one's mended length as mended).
     std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false) {
-        // A packet later than any kept of its stream copies none of them: the common answer,
-        // asked several times for every packet.
-        if (const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
-            s && (!s->seen || c.timestamp > s->maxTs))
-            return std::nullopt;
+        if (!MayCopyKept(c)) return std::nullopt;
         return AmongKept(c, inSequence);
+    }
+    // False where DuplicateOf is sure to find nothing: a packet later than any kept of its
+    // stream copies none of them. The common answer, asked several times for every packet, and
+    // without an optional (whose return costs a stall).
+    bool MayCopyKept(const PacketCandidate& c) const {
+        const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
+        return !s || (s->seen && c.timestamp <= s->maxTs);
     }
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.

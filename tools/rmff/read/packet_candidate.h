@@ -22,6 +22,7 @@ struct PacketCandidate {
     // In the walk's look ahead: how many places on the next packet of its stream is, 0 while
     // there is none.
     uint32_t toNextOfStream = 0;
+    bool nextNotLater = false; // that next packet's time is not later than this one's
     Fit fit = Fit::Bad;
     int BadFields() const { return !versionOk + !streamOk + !flagsOk; }
     bool Strict() const { return lengthOk && BadFields() == 0; }

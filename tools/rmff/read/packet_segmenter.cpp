@@ -62,6 +62,22 @@ PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
     return c;
 }
 
+// The header at `pos` as Links read it (one whose length fits), where EndsAt found no object
+// there; nullptr where it has not. Each header of a run is read once, where the length before
+// leads: the next two packets' links and Find ask for it again. Both answers depend on the
+// bytes alone.
+const PacketCandidate* PacketSegmenter::KnownAt(uint64_t pos) const {
+    for (const PacketCandidate& k : known_)
+        if (k.offset == pos && k.fit == Fit::Good) return &k;
+    return nullptr;
+}
+
+// In place of the one read earlier of the two.
+void PacketSegmenter::Know(const PacketCandidate& c) {
+    PacketCandidate& older = known_[0].offset <= known_[1].offset ? known_[0] : known_[1];
+    older = c;
+}
+
 bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
     uint64_t end = pos + length;
     if (end <= zeroStart_) return true;
@@ -83,39 +99,44 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
             Finish(DataEnd::EndOfFile);
             break;
         }
-        // A copy: the checks below may refill the window.
-        std::array<uint8_t, 4> idBytes{};
-        auto shown = window_.At(pos_, 4);
-        std::copy(shown.begin(), shown.end(), idBytes.begin());
-        std::span<const uint8_t> id(idBytes.data(), shown.size());
-        if (uint64_t start = 0; FileHeaderAfterPadding(pos_, start)) {
-            if (StartsAgain(start)) continue;
-            break;
-        }
-        if (HasId(id, kDataId) && DataObjectAt(pos_)) {
-            summary_.account.Add(pos_, kDataHeaderSize, Share::Kept);
-            pos_ += kDataHeaderSize;
-            ++summary_.dataChunks;
-            summary_.announced += lastAnnounced_;
-            confirmed_ = true;
-            continue;
-        }
-        if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
-            // Writers may put an index between DATA objects: the data goes on after it.
-            if (auto data = DataAfterIndex(pos_)) {
-                summary_.account.Add(pos_, *data - pos_, Share::Kept); // rebuilt
-                pos_ = *data;
+        // Where the length before led, the header is read and no object starts: EndsAt found
+        // none of those the checks below look for.
+        const PacketCandidate* known = KnownAt(pos_);
+        if (!known) {
+            // A copy: the checks below may refill the window.
+            std::array<uint8_t, 4> idBytes{};
+            auto shown = window_.At(pos_, 4);
+            std::copy(shown.begin(), shown.end(), idBytes.begin());
+            std::span<const uint8_t> id(idBytes.data(), shown.size());
+            if (uint64_t start = 0; FileHeaderAfterPadding(pos_, start)) {
+                if (StartsAgain(start)) continue;
+                break;
+            }
+            if (HasId(id, kDataId) && DataObjectAt(pos_)) {
+                summary_.account.Add(pos_, kDataHeaderSize, Share::Kept);
+                pos_ += kDataHeaderSize;
+                ++summary_.dataChunks;
+                summary_.announced += lastAnnounced_;
+                confirmed_ = true;
                 continue;
             }
-            Finish(DataEnd::Index);
-            break;
+            if (HasId(id, kIndexId) && IndexObjectAt(pos_)) {
+                // Writers may put an index between DATA objects: the data goes on after it.
+                if (auto data = DataAfterIndex(pos_)) {
+                    summary_.account.Add(pos_, *data - pos_, Share::Kept); // rebuilt
+                    pos_ = *data;
+                    continue;
+                }
+                Finish(DataEnd::Index);
+                break;
+            }
+            if ((HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id)) &&
+                TailObjectAt(pos_)) {
+                Finish(DataEnd::Metadata);
+                break;
+            }
         }
-        if ((HasId(id, kMetadataId) || HasId(id, kMetadataEndId) || HasId(id, kId3Id)) &&
-            TailObjectAt(pos_)) {
-            Finish(DataEnd::Metadata);
-            break;
-        }
-        PacketCandidate c = Parse(pos_);
+        PacketCandidate c = known ? *known : Parse(pos_);
         bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
@@ -220,8 +241,15 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
 // own length leads on to a plausible one. One plausible header alone is not enough: a payload
 // that ends in zeros makes one a few bytes before the real next header.
 bool PacketSegmenter::Links(uint64_t pos, int depth) {
-    if (pos >= zeroStart_ || EndsAt(pos, false)) return true;
-    PacketCandidate c = Parse(pos);
+    if (pos >= zeroStart_) return true;
+    PacketCandidate c;
+    if (const PacketCandidate* known = KnownAt(pos)) {
+        c = *known;
+    } else {
+        if (EndsAt(pos, false)) return true;
+        c = Parse(pos);
+        if (c.fit == Fit::Good) Know(c);
+    }
     if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
     if (c.fit != Fit::Good) return PaddingBeforeEnd(pos);
     // A header with one damaged field counts where a plausible one follows it.

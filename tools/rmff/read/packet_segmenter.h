@@ -5,6 +5,7 @@
 #include "tools/rmff/read/stream_timing.h"
 #include "tools/rmff/read/walk_summary.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ public:
 private:
     std::optional<PacketCandidate> Find();
     PacketCandidate Parse(uint64_t pos);
+    const PacketCandidate* KnownAt(uint64_t pos) const;
+    void Know(const PacketCandidate& c);
     bool Fits(uint64_t pos, uint64_t length) const;
     bool Links(uint64_t pos, int depth = 2);
     bool Near(const PacketCandidate& c) const;
@@ -91,6 +94,7 @@ private:
     // Packets of a copy whose bytes could not be matched as one run, matched one by one.
     uint64_t copiedFrom_ = 0, copiedTo_ = 0, copiedDelta_ = 0;
     std::vector<uint8_t> compare_;
+    std::array<PacketCandidate, 2> known_{}; // the last headers Links read, no object there
     // What the payloads of each stream's packets found share (the walk keeps its own of those
     // it keeps, behind the look ahead): by stream number.
     std::vector<std::pair<uint16_t, PayloadMarks>> marks_;

@@ -37,6 +37,29 @@ bool InsideBlock(const PacketCandidate& c, uint32_t ts, const StreamState& s,
            following->timestamp == s.lastTs && std::popcount(ts ^ s.lastTs) == 1;
 }
 
+// Flags of a version 0 header that no packet has.
+bool FlagsBeyondPackets(uint8_t flags) {
+    return (flags & ~kPacketFlags) != 0;
+}
+
+// A packet group in a stream whose packets, before and after, have none.
+bool GroupUnlikeStream(uint8_t group, const StreamState& s, const PacketCandidate* following) {
+    return group != 0 && s.seen && s.groupsZero && following && following->version == 0 &&
+           following->byte10 == 0;
+}
+
+// A version that is none, or not its stream's.
+bool VersionDoubtful(const PacketCandidate& c, const StreamState& s) {
+    return !c.versionOk || (s.seen && c.version != s.version);
+}
+
+// The next packets ahead, few, far from the last kept: one of them may be damaged too (two
+// neighbours' times), and only more of them show where the sequence is.
+bool LooksFurther(const StreamState& s, uint32_t lowAhead) {
+    return s.ahead < kAheadPackets &&
+           std::max(s.lastTs, lowAhead) - std::min(s.lastTs, lowAhead) > kMaxBackStepMs;
+}
+
 // Far behind the stream's time, past the furthest it stepped back.
 bool BehindOf(const PacketCandidate& c, const StreamState& s) {
     return s.seen && uint64_t{c.timestamp} + kForeignBehindMs + s.maxBack < s.lastTs;
@@ -45,9 +68,9 @@ bool BehindOf(const PacketCandidate& c, const StreamState& s) {
 } // namespace
 
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
-                           std::span<const uint16_t> lost)
-    : window_(window), streams_(streams, lost), segmenter_(window, dataStart, streams_, summary_),
-      copies_(window, streams_) {
+                           std::span<const uint16_t> lost, Decisions decisions)
+    : window_(window), decisions_(decisions), streams_(streams, lost),
+      segmenter_(window, dataStart, streams_, summary_), copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
 }
 
@@ -69,6 +92,7 @@ const PacketInfo* PacketWalker::Next() {
             StreamState& s = *streams_.Find(c.stream);
             --s.ahead;
             s.firstAhead += c.toNextOfStream;
+            s.notLaterAhead -= c.nextNotLater;
         }
         if (Decide(c)) return &current_;
     }
@@ -218,21 +242,70 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
     return "its time, " + Number(c.timestamp) + ", is far behind the file's, " + Number(s->lastTs);
 }
 
+// Left out as another file's, where it is.
+bool PacketWalker::LeftOutAsForeign(const PacketCandidate& c, bool inSequence) {
+    auto why = OfAnotherFile(c, inSequence);
+    if (why) DropPacket(c, "of another file: " + *why, Share::Foreign);
+    return why.has_value();
+}
+
+// NextOf(stream) marks no packet a copy: its first packet ahead is later than every one kept of
+// it, or it has none.
+bool PacketWalker::LookMarksNothing(const StreamState& s) const {
+    if (!s.seen || s.ahead == 0) return true;
+    const PacketCandidate& first = queue_[static_cast<size_t>(s.firstAhead - frontNumber_)];
+    return first.copy != 1 && first.timestamp > s.maxTs;
+}
+
+// A packet of a clean, steady run of its stream: whole, its length leading to a plausible
+// header, its time in step with its stream's, its header as the stream's packets have it, of the
+// stream's one size, and the stream's packets ahead each later than the one before and than
+// every one kept. Such a packet is in its stream's sequence whatever the packets ahead hold, no
+// look ahead finds a copy, the first ahead is the next and the lowest, and no other stream
+// misses it: the checks of the full decision that keep a packet as it is are asked here, with
+// that next packet and without the look ahead. The full decision keeps it as it is too.
+bool PacketWalker::Steady(const PacketCandidate& c, const StreamState& s) {
+    if (!c.Strict() || c.readLength != 0 || c.damageFollows || s.lost || s.notLaterAhead != 0 ||
+        !LookMarksNothing(s) || !InStep(c.timestamp, s) || !Sized(s, c.length) ||
+        VersionDoubtful(c, s))
+        return false;
+    const PacketCandidate* following =
+        s.ahead > 0 ? &queue_[static_cast<size_t>(s.firstAhead - frontNumber_)] : nullptr;
+    if (following && LooksFurther(s, following->timestamp)) return false;
+    if (c.version == 0 &&
+        (FlagsBeyondPackets(c.byte11) || GroupUnlikeStream(c.byte10, s, following)))
+        return false;
+    if (InsideBlock(c, c.timestamp, s, following) ||
+        (copies_.MayCopyKept(c) && copies_.DuplicateOf(c, true)))
+        return false;
+    for (size_t i = 0; i < streams_.Count(); ++i)
+        if (&streams_.At(i) != &s && !LookMarksNothing(streams_.At(i))) return false;
+    return true;
+}
+
 bool PacketWalker::Decide(PacketCandidate c) {
     BackFromJump(c);
-    std::optional<Ahead> claimedAhead;
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
+    if (decisions_ == Decisions::SteadyRunsFast && claimedState && Steady(c, *claimedState)) {
+        if (LeftOutAsForeign(c, true)) return false;
+        ++steadyPackets_;
+        Accept(c, c.stream, c.version, c.timestamp, c.byte10, c.byte11, {});
+        return true;
+    }
+    return DecideInFull(c, claimedState);
+}
+
+// Apart from Decide, whose steady path then pays nothing for this one's frame. Every check here
+// that keeps a packet as it is must hold on the steady path too: Steady asks them, and the
+// walk's tests compare the two paths over damaged files.
+bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* claimedState) {
+    std::optional<Ahead> claimedAhead;
     // The next of its stream, as NextOf gives it: only another stream's copies are marked on
     // the way to where it is asked for.
     const PacketCandidate* claimedNext = nullptr;
     if (claimedState && claimedState->seen) {
         AheadOf(c.stream, claimedAhead.emplace(), &claimedNext);
-        // The next packets ahead far from the last kept: one of them may be damaged too (two
-        // neighbours' times), and only more of them show where the sequence is.
-        if (claimedAhead->low && claimedState->ahead < kAheadPackets &&
-            std::max(claimedState->lastTs, *claimedAhead->low) -
-                    std::min(claimedState->lastTs, *claimedAhead->low) >
-                kMaxBackStepMs) {
+        if (claimedAhead->low && LooksFurther(*claimedState, *claimedAhead->low)) {
             LookFurther(c.offset);
             AheadOf(c.stream, *claimedAhead, &claimedNext);
         }
@@ -290,8 +363,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
     } else if (!c.streamOk) {
         DropPacket(c, "stream number " + Number(stream) + " names no stream");
         return false;
-    } else if (auto why = OfAnotherFile(c, inSequence)) {
-        DropPacket(c, "of another file: " + *why, Share::Foreign);
+    } else if (LeftOutAsForeign(c, inSequence)) {
         return false;
     }
     StreamState& st = *streams_.Find(stream);
@@ -300,7 +372,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
 
     // The version: that of the stream's packets before and after.
     uint16_t version = c.version;
-    if (!c.versionOk || (st.seen && version != st.version)) {
+    if (VersionDoubtful(c, st)) {
         std::optional<uint16_t> proven;
         if (st.seen && (!following || following->version == st.version) &&
             (c.versionOk ? following != nullptr : true))
@@ -319,12 +391,11 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // Flags and group of version 0 headers: bits no packet of the stream has.
     uint8_t group = c.byte10, flags = c.byte11;
     if (version == 0) {
-        if ((flags & ~kPacketFlags) != 0) {
+        if (FlagsBeyondPackets(flags)) {
             note("flags " + Number(flags) + ", set to " + Number(flags & kPacketFlags));
             flags &= kPacketFlags;
         }
-        if (group != 0 && st.seen && st.groupsZero && following && following->version == 0 &&
-            following->byte10 == 0) {
+        if (GroupUnlikeStream(group, st, following)) {
             // Damage where its length leads too: the header is the start of that damage (a cut
             // packet run on into other data).
             if (c.damageFollows) {
@@ -471,6 +542,7 @@ void PacketWalker::BackFromJump(const PacketCandidate& c) {
     back.ahead = s.ahead;
     back.firstAhead = s.firstAhead;
     back.lastAhead = s.lastAhead;
+    back.notLaterAhead = s.notLaterAhead;
     back.marks = s.marks;
     back.lost = s.lost;
     back.maxTs = s.maxTs; // of the packets kept, the jump's too: their copies later are copies
@@ -540,11 +612,14 @@ bool PacketWalker::Segment() {
     queue_.push_back(*c);
     if (c->streamOk) {
         StreamState& s = *streams_.Find(c->stream);
-        if (s.ahead > 0)
-            queue_[static_cast<size_t>(s.lastAhead - frontNumber_)].toNextOfStream =
-                static_cast<uint32_t>(number - s.lastAhead);
-        else
+        if (s.ahead > 0) {
+            PacketCandidate& last = queue_[static_cast<size_t>(s.lastAhead - frontNumber_)];
+            last.toNextOfStream = static_cast<uint32_t>(number - s.lastAhead);
+            last.nextNotLater = c->timestamp <= last.timestamp;
+            s.notLaterAhead += last.nextNotLater;
+        } else {
             s.firstAhead = number;
+        }
         s.lastAhead = number;
         ++s.ahead;
     }

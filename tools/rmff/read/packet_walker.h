@@ -28,12 +28,17 @@ namespace rmff {
 // listed in the summary. Memory stays bounded whatever the input.
 class PacketWalker {
 public:
+    // Packets of a clean, steady run may be kept without the look ahead the full decision takes
+    // for every packet, to the same result; the tests walk both ways.
+    enum class Decisions { SteadyRunsFast, EveryPacketInFull };
+
     // Walks from `dataStart`, normally just after the first DATA header; `streams` are the
     // numbers of the streams that carry packets.
     // `lost` are numbers that packets use whose stream header is lost: their packets are left
     // out, counted by stream.
     PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
-                 std::span<const uint16_t> lost = {});
+                 std::span<const uint16_t> lost = {},
+                 Decisions decisions = Decisions::SteadyRunsFast);
 
     // The next packet to write, or nullptr once the data has ended.
     const PacketInfo* Next();
@@ -44,12 +49,18 @@ public:
     // Where the data can end at the latest (the file less its zero-filled tail).
     uint64_t Limit() const { return segmenter_.Limit(); }
     const WalkSummary& Summary() const { return summary_; }
+    // Packets kept on the steady path.
+    uint64_t SteadyPackets() const { return steadyPackets_; }
 
 private:
     bool Segment();
     void FillLookAhead();
     void LookFurther(uint64_t offset);
     bool Decide(PacketCandidate c);
+    bool DecideInFull(const PacketCandidate& c, const StreamState* claimedState);
+    bool Steady(const PacketCandidate& c, const StreamState& s);
+    bool LookMarksNothing(const StreamState& s) const;
+    bool LeftOutAsForeign(const PacketCandidate& c, bool inSequence);
     std::optional<std::string> OfAnotherFile(const PacketCandidate& c, bool inSequence);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
     void AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next = nullptr);
@@ -67,11 +78,13 @@ private:
     void NameUnclaimed(uint64_t upTo);
 
     Window& window_;
+    Decisions decisions_;
     WalkSummary summary_;
     StreamTable streams_;
     PacketSegmenter segmenter_;
     CopyFinder copies_;
     CandidateQueue queue_;
+    uint64_t steadyPackets_ = 0;
     uint64_t frontNumber_ = 0; // of queue_.front() in the walk's order
     PacketInfo current_;
     bool done_ = false;

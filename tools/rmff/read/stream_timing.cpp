@@ -118,7 +118,12 @@ uint32_t Margin(const StreamState& s) {
     return std::max(kWideMarginMs, 2 * s.maxBack);
 }
 
+bool InStep(uint32_t ts, const StreamState& s) {
+    return s.seen && ts >= s.lastTs && ts <= uint64_t{s.lastTs} + Margin(s);
+}
+
 bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead) {
+    if (InStep(ts, s)) return false;
     uint64_t m = Margin(s);
     // Only neighbours that agree with each other show where the sequence is.
     if (s.seen && ahead.low &&

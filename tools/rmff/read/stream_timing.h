@@ -36,7 +36,8 @@ struct StreamState {
     uint32_t ahead = 0; // candidates of this stream in the look-ahead queue
     // The first and last of them by their number in the walk's order (while `ahead` > 0).
     uint64_t firstAhead = 0, lastAhead = 0;
-    bool lost = false; // its stream header is lost: its packets are left out
+    uint32_t notLaterAhead = 0; // of them, how many the next of the stream does not pass in time
+    bool lost = false;          // its stream header is lost: its packets are left out
     // Where its first and last packets kept lie in the file: its time against its place.
     uint64_t firstOffset = 0, lastOffset = 0;
     PayloadMarks marks;
@@ -80,6 +81,10 @@ bool FarFromPlace(const StreamState& s, uint64_t offset, uint32_t ts);
 // How far a timestamp may stray from its neighbours: the stream's own step once it has shown
 // one, else a wide margin.
 uint32_t Margin(const StreamState& s);
+
+// A timestamp at or after the last one kept, by no more than the stream's margin: in its
+// stream's sequence whatever the packets ahead hold.
+bool InStep(uint32_t ts, const StreamState& s);
 
 // A timestamp that leaves its stream's sequence: far past both the last one kept and the packets
 // ahead, or far behind the last one while the packets ahead return to it.
