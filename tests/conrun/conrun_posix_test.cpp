@@ -260,6 +260,14 @@ const DescriptorLimit kDescriptorLimits[] = {
      ""},
 };
 
+// ThreadSanitizer turns the start's vfork into a fork, after which the child's failure comes back
+// through a pipe: two more while the child starts.
+#if defined(__SANITIZE_THREAD__)
+constexpr rlim_t kStartsPipe = 2;
+#else
+constexpr rlim_t kStartsPipe = 0;
+#endif
+
 class ConrunDescriptorLimitTest : public ConrunTest,
                                   public ::testing::WithParamInterface<DescriptorLimit> {};
 
@@ -272,7 +280,8 @@ TEST_P(ConrunDescriptorLimitTest, RunsOrSaysWhyNot) {
     const DescriptorLimit& row = GetParam();
     Streams streams;
     if (row.input) streams = InputText(*row.input);
-    streams.descriptorLimit = row.limit;
+    // Where the pipes find no room the start's own pipe changes nothing.
+    streams.descriptorLimit = row.limit + (row.status == 126 ? 0 : kStartsPipe);
     const Result result = Run(row.args, streams);
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(result.out, row.out);

@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -282,32 +280,11 @@ std::pair<int, int> PeerVersion() {
     return version;
 }
 
-// Starts the parent program on a child that prints its pid, kills the parent outright, and says
-// whether the child then ended by itself: its pid went away while the test waited for that, or,
-// where it is not awaited, the test ended it.
-bool ChildEndsWithItsKilledParent(const std::vector<std::string>& parent, bool awaitItsEnd) {
-    testsupport::Child program(Joined(parent, {"sh", "-c", "echo $$; exec sleep 30"}));
-    EXPECT_TRUE(program.WaitForOutput("\n"));
-    const pid_t child = std::stoi(program.Output());
-    const int childEnd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    EXPECT_GE(childEnd, 0);
-    program.Kill(SIGKILL);
-    pollfd ended{childEnd, POLLIN, 0};
-    const bool endedByItself = awaitItsEnd && poll(&ended, 1, 20000) == 1;
-    if (!endedByItself) {
-        kill(child, SIGKILL);
-        poll(&ended, 1, -1);
-    }
-    close(childEnd);
-    EXPECT_EQ(StatusOf(program.Wait()), 128 + SIGKILL);
-    return endedByItself;
-}
-
-TEST_F(ConrunTest, AKilledConrunTakesItsChildWithItAsTimeoutDoes) {
-    EXPECT_TRUE(ChildEndsWithItsKilledParent({QUORPEL_CONRUN_PATH, "--"}, true));
+// conrun's own half, on both systems: ConrunBothSystemsEnd.AKilledConrunTakesItsChildWithIt.
+TEST_F(ConrunTest, AKilledTimeoutTakesItsChildWithItFrom910On) {
     // timeout does so from coreutils 9.10 on; an older one's child outlives it.
     const bool peerEndsItsChild = PeerVersion() >= std::pair{9, 10};
-    EXPECT_EQ(ChildEndsWithItsKilledParent({kTimeout, "20"}, peerEndsItsChild), peerEndsItsChild);
+    EXPECT_EQ(ChildEndsWithKilledParent({kTimeout, "20"}, peerEndsItsChild), peerEndsItsChild);
 }
 
 // A signal sent to conrun or timeout while the child runs, and the status each then gives.

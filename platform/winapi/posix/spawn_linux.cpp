@@ -37,6 +37,19 @@ struct ChildFailure {
     volatile int err = 0;
 };
 
+// ThreadSanitizer turns vfork into fork: the child's memory is then its own, so its failure comes
+// back through a close-on-exec pipe, which also holds the parent until the exec.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kChildSharesMemory = false;
+#else
+constexpr bool kChildSharesMemory = true;
+#endif
+
+struct FailureRecord {
+    Stage stage;
+    int err;
+};
+
 // Everything the child needs, made before vfork: between vfork and exec the child may only make
 // async-signal-safe calls, since other threads of the parent may have held locks at the vfork,
 // and may change no memory of the parent's but its own stack frames, the failure record (and
@@ -54,12 +67,24 @@ struct ChildPlan {
     pid_t parent;
     sigset_t emptyMask;
     ChildFailure* failure;
+    // The pipe's write end where the child has memory of its own, above 2; else -1.
+    int errorFd;
 };
 
 [[noreturn]] void ReportAndExit(const ChildPlan& plan, Stage stage) {
-    plan.failure->err = errno;
+    const FailureRecord record{stage, errno};
+    plan.failure->err = record.err;
     plan.failure->stage = stage;
+    if (plan.errorFd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = write(plan.errorFd, &record, sizeof record);
+    }
     _exit(127);
+}
+
+bool CloseAllExcept(int keep) {
+    if (keep < 0) return close_range(3, ~0U, 0) == 0;
+    if (keep > 3 && close_range(3, static_cast<unsigned>(keep) - 1, 0) != 0) return false;
+    return close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0;
 }
 
 // The slots of kNullDevice get /dev/null, each in turn the lowest free descriptor once the others
@@ -110,7 +135,7 @@ bool OpenNullDevices(const std::array<int, 3>& stdFds) {
         if (lifted[i] != kNullDevice && dup2(lifted[i], static_cast<int>(i)) < 0)
             ReportAndExit(plan, Stage::Setup);
     }
-    if (!OpenNullDevices(plan.stdFds) || close_range(3, ~0U, 0) != 0)
+    if (!OpenNullDevices(plan.stdFds) || !CloseAllExcept(plan.errorFd))
         ReportAndExit(plan, Stage::Setup);
     if (plan.workingDir != nullptr && chdir(plan.workingDir) != 0) {
         ReportAndExit(plan, Stage::WorkingDir);
@@ -132,6 +157,29 @@ SystemError ErrorFromFailure(const ChildFailure& failure) {
 
 void WaitFor(pid_t pid) {
     RetryOnEintr([pid] { return waitpid(pid, nullptr, 0); });
+}
+
+// The write end goes to the child and must stay clear of 0, 1 and 2 there.
+bool OpenErrorPipe(int (&fds)[2]) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (fds[1] >= 3) return true;
+    const int lifted = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+    const int liftErrno = errno;
+    close(fds[1]);
+    fds[1] = lifted;
+    if (lifted >= 0) return true;
+    close(fds[0]);
+    errno = liftErrno;
+    return false;
+}
+
+// Blocks until the child has exec'd (the pipe's end) or told of its failure.
+void ReadFailure(int fd, ChildFailure& failure) {
+    FailureRecord record{};
+    const ssize_t got = RetryOnEintr([&] { return read(fd, &record, sizeof record); });
+    if (got != static_cast<ssize_t>(sizeof record)) return;
+    failure.err = record.err;
+    failure.stage = record.stage;
 }
 
 } // namespace
@@ -158,8 +206,17 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error)
                    request.endsWithStarter,
                    getpid(),
                    {},
-                   &failure};
+                   &failure,
+                   -1};
     sigemptyset(&plan.emptyMask);
+    int errorPipe[2] = {-1, -1};
+    if (!kChildSharesMemory) {
+        if (!OpenErrorPipe(errorPipe)) {
+            error = {ErrorFromErrno(errno), errno};
+            return std::nullopt;
+        }
+        plan.errorFd = errorPipe[1];
+    }
     // A signal meant for this process must not land in the child before it has dropped the
     // parent's handlers (which would run on the parent's memory), nor be held up by the vfork:
     // blocked here, it goes to another thread or waits for the mask to return.
@@ -173,6 +230,11 @@ std::optional<pid_t> SpawnChild(const SpawnRequest& request, SystemError& error)
     if (pid == 0) RunChild(plan);
     const int forkErrno = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!kChildSharesMemory) {
+        close(errorPipe[1]);
+        if (pid >= 0) ReadFailure(errorPipe[0], failure);
+        close(errorPipe[0]);
+    }
     if (pid < 0) {
         error = {ErrorFromErrno(forkErrno), forkErrno};
         return std::nullopt;
