@@ -128,8 +128,9 @@ bool OpenNullDevices(const std::array<int, 3>& stdFds) {
     // parent near its limit of descriptors has no room for copies.
     std::array<int, 3> lifted = plan.stdFds;
     for (int& fd : lifted) {
-        if (fd != kNullDevice && fd < 3) fd = fcntl(fd, F_DUPFD, 3);
-        if (fd < 0 && fd != kNullDevice) ReportAndExit(plan, Stage::Setup);
+        if (fd == kNullDevice || fd >= 3) continue;
+        fd = fcntl(fd, F_DUPFD, 3);
+        if (fd < 0) ReportAndExit(plan, Stage::Setup);
     }
     for (std::size_t i = 0; i < lifted.size(); ++i) {
         if (lifted[i] != kNullDevice && dup2(lifted[i], static_cast<int>(i)) < 0)
