@@ -4,7 +4,7 @@
 // Nothing happening costs nothing. On Linux a wake-up is a SIGCHLD sent to the main thread, which
 // its next pass takes, and the wait needs one descriptor, for the signals; made only once the run
 // has its own, it is the one conrun does without when none is left: the wait then lasts 1 ms at
-// most.
+// most, and, while it watches neither standard input nor output, ends at once for a wake-up.
 #pragma once
 
 #include <chrono>

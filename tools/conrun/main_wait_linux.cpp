@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -66,6 +67,16 @@ void MainWait::Wait(const Watch& watch) {
         timeoutMs = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
     }
     if (state_->signals < 0) timeoutMs = timeoutMs < 0 ? kPauseMs : std::min(timeoutMs, kPauseMs);
+    if (state_->signals < 0 && count == 0) {
+        // The wake-up alone can be waited for without a descriptor: taken here, it is one the
+        // next pass would have taken without a look at it.
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, kWakeSignal);
+        const timespec pause{0, static_cast<long>(timeoutMs) * 1000 * 1000};
+        sigtimedwait(&wake, nullptr, &pause);
+        return;
+    }
     // An interruption (conrun stopped and continued) ends the wait like any other event.
     poll(ready, count, timeoutMs);
 }
