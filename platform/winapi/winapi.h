@@ -216,8 +216,8 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
 //   leak pipes into each other's children, and a child never holds its own input's write end.
 BOOL CreatePipeNotInherited(PHANDLE hReadPipe, PHANDLE hWritePipe,
                             LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
-// - The child inherits exactly the three standard handles of its startup record, and runs in a
-//   job of its own (on POSIX, a process group of its own).
+// - The child inherits exactly the three standard handles of its startup record (a null one is
+//   the null device), and runs in a job of its own (on POSIX, a process group of its own).
 // - With bEndsWithCaller, the child does not outlive this process, however it ends: on Windows
 //   its job kills what runs in it when the last handle to the job goes, unless CloseProcessHandle
 //   closed it; on Linux the child is killed when the thread that started it ends, so that thread
