@@ -59,12 +59,9 @@ void TConsoleRunner::Start() {
     if (!FWatchdog) FWatchdog = new TRunWatchdog(this);
     FCollectedLines->Clear();
 
-    // Without an event the run pauses between passes, as the window's runs do.
-    HANDLE wakeUp = WaitInsteadOfPause ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr;
     auto link = std::make_shared<TRunLink>(TComponentParts{this, &FResults, FCollectedLines.get(),
                                                            FPendingInput.get(), &FTargetLines,
-                                                           &InputToOutput, FWatchdog},
-                                           wakeUp);
+                                                           &InputToOutput, FWatchdog});
     FRuns.push_back(link);
     SetCurrent(link);
     new TRunnerThread(*this, link);

@@ -8,6 +8,9 @@ TInputFeeder::TInputFeeder(TRunLink& link, TStopRequested stopRequested, TEcho e
 
 void TInputFeeder::Attach(HANDLE inputWrite) {
     FInputWrite = inputWrite;
+    // No pipe: the child's input is the null device, and nothing is ever written.
+    FClosed = inputWrite == nullptr;
+    if (FClosed) return;
     // A child that never reads its input must not be able to block the worker.
     DWORD noWait = PIPE_NOWAIT;
     SetNamedPipeHandleState(FInputWrite, &noWait, nullptr, nullptr);

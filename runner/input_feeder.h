@@ -18,7 +18,7 @@ public:
 
     TInputFeeder(TRunLink& link, TStopRequested stopRequested, TEcho echo);
 
-    // Takes the parent's end of the child's input pipe over.
+    // Takes the parent's end of the child's input pipe over; null for a child without one.
     void Attach(HANDLE inputWrite);
     // One pass: writes what the child takes of the queue; true if it took anything.
     bool Feed();

@@ -33,20 +33,23 @@ struct TComponentParts {
 };
 
 struct TRunLink {
-    // wakeUp: the event that ends the worker's wait between passes, owned from now on; null for
-    // a run that pauses instead.
-    TRunLink(const TComponentParts& parts, HANDLE wakeUp) : Component(parts), WakeUp(wakeUp) {}
+    explicit TRunLink(const TComponentParts& parts) : Component(parts) {}
     TRunLink(const TRunLink&) = delete;
     TRunLink& operator=(const TRunLink&) = delete;
     ~TRunLink() {
-        if (WakeUp) CloseHandle(WakeUp);
+        if (HANDLE wakeUp = WakeUp.load()) CloseHandle(wakeUp);
     }
 
     // From any thread: the worker's wait ends, and the worker looks at its stop request, queue
-    // and limits.
+    // and limits. Before the worker has its event there is no wait to end: the worker looks at
+    // all of them once it has it, before it first waits.
     void Wake() const {
-        if (WakeUp) SetEvent(WakeUp);
+        if (HANDLE wakeUp = WakeUp.load()) SetEvent(wakeUp);
     }
+
+    // The worker, once: the event that ends its wait between passes, owned from now on; null for
+    // a run that pauses instead.
+    void SetWakeUp(HANDLE wakeUp) { WakeUp = wakeUp; }
 
     // Touched only through WithComponent, or on the main thread while OwnsComponent holds.
     const TComponentParts Component;
@@ -65,7 +68,7 @@ struct TRunLink {
     TRunnerThread* Worker = nullptr;
     // The caller asked for the child's input to be closed once the queue is written.
     bool InputEndRequested = false;
-    const HANDLE WakeUp;
+    std::atomic<HANDLE> WakeUp{nullptr};
 
     bool OwnsComponent() const { return !Superseded && !ComponentGone; }
 

@@ -42,6 +42,14 @@ struct TRunSettings {
     // end is closed once the child has started, so that the end can be seen. 0: only what was
     // waiting when the child's end was seen, the window's rule.
     std::int32_t DrainAfterExitMs = 0;
+    // The child's standard input is the null device: no input pipe is made, a descriptor less
+    // for the run, and queued input stays queued. For callers that have nothing to give it.
+    bool ChildInputIsNull = false;
+    // The child does not outlive this program, however the program ends (killed too): on Linux
+    // the system kills it when the worker that started it ends, which is only after the run has
+    // reaped it; on Windows its job ends with the program. Off: a child outlives a killed
+    // program, the window's rule.
+    bool ChildEndsWithProgram = false;
     // The buffer size asked for the child's two pipes, in bytes; 0 keeps the system's default. A
     // larger one lets a fast child go on writing or reading while the worker pauses.
     DWORD PipeBufferBytes = 0;

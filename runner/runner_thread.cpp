@@ -110,15 +110,16 @@ void TRunnerThread::RunChild() {
         HANDLE inputRead = nullptr;
         HANDLE inputWrite = nullptr;
         HANDLE outputWrite = nullptr;
-        if (!CreatePipeNotInherited(&inputRead, &inputWrite, &security, FSettings.PipeBufferBytes))
+        if (!FSettings.ChildInputIsNull &&
+            !CreatePipeNotInherited(&inputRead, &inputWrite, &security, FSettings.PipeBufferBytes))
             Fail(TCreatePipeError("Could not create the input pipe for " + FSettings.CommandLine));
         // A run that waits needs an output pipe it can wait for.
         const auto createOutputPipe =
             FSettings.WaitInsteadOfPause ? CreatePipeToWaitFor : CreatePipeNotInherited;
         if (!createOutputPipe(&FOutputRead, &outputWrite, &security, FSettings.PipeBufferBytes)) {
             DWORD failure = GetLastError();
-            CloseHandle(inputRead);
-            CloseHandle(inputWrite);
+            if (inputRead) CloseHandle(inputRead);
+            if (inputWrite) CloseHandle(inputWrite);
             if (GetLastError() != failure) SetLastError(failure);
             Fail(TCreatePipeError("Could not create the output pipe for " + FSettings.CommandLine));
         }
@@ -160,19 +161,24 @@ void TRunnerThread::RunProcess(HANDLE& inputRead, HANDLE& outputWrite) {
     std::string commandLine = FSettings.CommandLine;
     if (!CreateProcessInJob(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                             CreationFlagValue(FSettings.CreationFlag) | FSettings.PriorityClass,
-                            nullptr, nullptr, &startup, &process))
+                            nullptr, nullptr, &startup, &process,
+                            FSettings.ChildEndsWithProgram ? TRUE : FALSE))
         Fail(TCreateProcessError(FSettings.CommandLine + " doesn't exist."));
     FProcess = process.hProcess;
     FProcessId = process.dwProcessId;
     // Held by the child now: a descriptor less for the run, and a child that closes its input
     // is seen as one.
-    CloseHandle(inputRead);
+    if (inputRead) CloseHandle(inputRead);
     inputRead = nullptr;
     // With the parent's copy gone the pipe ends when its last writer does.
     if (FSettings.DrainAfterExitMs > 0) {
         CloseHandle(outputWrite);
         outputWrite = nullptr;
     }
+    // Made only now, so that the child's start has every descriptor the pipes left; a run that
+    // gets none pauses between passes instead, as the window's runs do.
+    if (FSettings.WaitInsteadOfPause)
+        FLink->SetWakeUp(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     FLink->WithComponent([this] { FLink->Component.Results->ProcessId = FProcessId; });
     ScopeExit processStage([&] {
         FLink->WithComponent([this] { FLink->Component.Results->ProcessId = 0; });

@@ -216,13 +216,18 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
 //   leak pipes into each other's children, and a child never holds its own input's write end.
 BOOL CreatePipeNotInherited(PHANDLE hReadPipe, PHANDLE hWritePipe,
                             LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
-// - The child inherits exactly the three standard handles of its startup record, and runs in a
-//   job of its own (on POSIX, a process group of its own).
+// - The child inherits exactly the three standard handles of its startup record (a null one is
+//   the null device), and runs in a job of its own (on POSIX, a process group of its own).
+// - With bEndsWithCaller, the child does not outlive this process, however it ends: on Windows
+//   its job kills what runs in it when the last handle to the job goes, unless CloseProcessHandle
+//   closed it; on Linux the child is killed when the thread that started it ends, so that thread
+//   must end only after the child (the stand-in's other systems have no such call).
 BOOL CreateProcessInJob(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                         LPSECURITY_ATTRIBUTES lpProcessAttributes,
                         LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
                         DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
-                        LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+                        LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation,
+                        BOOL bEndsWithCaller = FALSE);
 // - Ends the child of CreateProcessInJob with its whole tree.
 BOOL TerminateProcessTree(HANDLE hProcess, UINT uExitCode);
 // - Closes the process handle of CreateProcessInJob and the child's job with it.

@@ -118,6 +118,7 @@ const Behaviour kBehaviours[] = {
      127,
      "",
      "conrun: failed to run command 'FOLDER/no': No such file or directory\n"},
+    // As execvp refuses a folder.
     {"AFolderIsNamedWithTheReason",
      [](const fs::path& folder) {
          fs::create_directory(folder / "dir");
@@ -126,7 +127,7 @@ const Behaviour kBehaviours[] = {
      {},
      126,
      "",
-     "conrun: failed to run command 'FOLDER/dir': Is a directory\n"},
+     "conrun: failed to run command 'FOLDER/dir': Permission denied\n"},
     {"AFileWithoutExecuteBitIsNamedWithTheReason",
      [](const fs::path& folder) {
          std::ofstream(folder / "plain") << "data";
@@ -179,12 +180,17 @@ TEST_P(ConrunBehaviourTest, Holds) {
 INSTANTIATE_TEST_SUITE_P(Rows, ConrunBehaviourTest, ::testing::ValuesIn(kBehaviours),
                          testsupport::RowName());
 
-// conrun short of descriptors. The least it runs with is 12: 0, 1 and 2, its wake-up and its
-// signals, the worker's wake-up, the child's two pipes and, while the child starts, the pipe that
-// tells of its start (during the run it holds 9). Below that the start fails and says why.
+// conrun short of descriptors. What it cannot do without: 0, 1 and 2, and the child's pipes while
+// the child starts (/dev/null, its input when there is none to hand on, is opened in the child): 5
+// without input, 7 with it. The rest it does without when the system has none left: the main
+// thread's signal descriptor, the worker's wake-up and the child's pidfd (it holds 7 while a run
+// without input waits, 8 with input); each one missing costs a 1 ms pause instead of a wait.
+// Below that the start fails and says why.
 struct DescriptorLimit {
     std::string name;
     rlim_t limit;
+    std::vector<std::string> args;
+    std::optional<std::string> input;
     int status;
     std::string out;
     std::string err;
@@ -194,32 +200,93 @@ void PrintTo(const DescriptorLimit& row, std::ostream* os) {
     *os << row.name;
 }
 
+const std::vector<std::string> kEcho = {"--", "sh", "-c", "echo ok"};
+const std::string kNoPipes = "conrun: could not make the pipes for 'sh -c \"echo ok\"': Too many "
+                             "open files\n";
+
 const DescriptorLimit kDescriptorLimits[] = {
-    {"TheLeastItRunsWith", 12, 0, "ok\n", ""},
-    {"OneLessLeavesTheProgramsStartNone", 11, 126, "",
-     "conrun: failed to run command 'sh -c \"echo ok\"': Too many open files\n"},
-    {"TheChildsPipesFindNone", 9, 126, "",
-     "conrun: could not make the pipes for 'sh -c \"echo ok\"': Too many open files\n"},
-    {"ItsOwnWakeUpFindsNone", 4, 125, "", "conrun: cannot make its wake-up: Too many open files\n"},
+    {"TheLeastItRunsWith", 5, kEcho, std::nullopt, 0, "ok\n", ""},
+    {"OneLessLeavesNoRoomForThePipes", 4, kEcho, std::nullopt, 126, "", kNoPipes},
+    {"TheLeastItRunsWithInput", 7, {"--", "cat"}, "ok\n", 0, "ok\n", ""},
+    {"TheLeastWithTheInputOfItsOptions",
+     7,
+     {"--input", R"(ok\n)", "--", "head", "-1"},
+     std::nullopt,
+     0,
+     "ok\n",
+     ""},
+    {"OneLessWithInputLeavesNoRoomForThePipes",
+     6,
+     {"--", "sh", "-c", "echo ok"},
+     "x\n",
+     126,
+     "",
+     kNoPipes},
+    // At the least it still waits for nothing: its limits, signals and output hold.
+    {"ATimeLimitHoldsAtTheLeast",
+     5,
+     {"-t", "0.2", "--", "sh", "-c", "echo ok; exec sleep 30"},
+     std::nullopt,
+     124,
+     "ok\n",
+     ""},
+    {"AnIdleLimitHoldsAtTheLeast",
+     5,
+     {"-i", "0.2", "--", "sh", "-c", "echo ok; exec sleep 30"},
+     std::nullopt,
+     124,
+     "ok\n",
+     ""},
+    // Nothing printed first: a request to end drops what the run has not yet read.
+    {"ARequestToEndHoldsAtTheLeast",
+     5,
+     {"--", "sh", "-c", "kill -TERM $PPID; sleep 30"},
+     std::nullopt,
+     143,
+     "",
+     ""},
+    {"ALimitSignalHoldsAtTheLeast",
+     5,
+     {"-t", "0.2", "-s", "USR1", "--", "sh", "-c", "echo ok; exec sleep 30"},
+     std::nullopt,
+     124,
+     "ok\n",
+     ""},
+    {"ManyLinesPassAtTheLeast",
+     5,
+     {"--", "sh", "-c", "seq 100000 | tail -1"},
+     std::nullopt,
+     0,
+     "100000\n",
+     ""},
 };
+
+// ThreadSanitizer turns the start's vfork into a fork, after which the child's failure comes back
+// through a pipe: two more while the child starts.
+#if defined(__SANITIZE_THREAD__)
+constexpr rlim_t kStartsPipe = 2;
+#else
+constexpr rlim_t kStartsPipe = 0;
+#endif
 
 class ConrunDescriptorLimitTest : public ConrunTest,
                                   public ::testing::WithParamInterface<DescriptorLimit> {};
 
 TEST_P(ConrunDescriptorLimitTest, RunsOrSaysWhyNot) {
 #if defined(__SANITIZE_ADDRESS__)
-    if (GetParam().status != 0)
-        GTEST_SKIP()
-            << "the undefined-behaviour sanitizer's type check makes a pipe of its own and "
-               "reports a fault where none is left; this row runs under ThreadSanitizer "
-               "and in plain builds";
+    GTEST_SKIP() << "the undefined-behaviour sanitizer's type check makes a pipe of its own and "
+                    "reports a fault where none is left, as at these limits; the table runs "
+                    "under ThreadSanitizer and in plain builds";
 #endif
+    const DescriptorLimit& row = GetParam();
     Streams streams;
-    streams.descriptorLimit = GetParam().limit;
-    const Result result = Run({"--", "sh", "-c", "echo ok"}, streams);
-    EXPECT_EQ(result.status, GetParam().status);
-    EXPECT_EQ(result.out, GetParam().out);
-    EXPECT_EQ(result.err, GetParam().err);
+    if (row.input) streams = InputText(*row.input);
+    // Where the pipes find no room the start's own pipe changes nothing.
+    streams.descriptorLimit = row.limit + (row.status == 126 ? 0 : kStartsPipe);
+    const Result result = Run(row.args, streams);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConrunDescriptorLimitTest, ::testing::ValuesIn(kDescriptorLimits),

@@ -25,6 +25,11 @@ Finished RunConrun(const std::vector<std::string>& args,
 Finished RunConrunAnswering(const std::vector<std::string>& args, const std::string& awaited,
                             const std::string& answer);
 
+// Starts conrun on a child that prints its pid, kills conrun outright (SIGKILL, TerminateProcess)
+// once the child runs, and says whether the child then ended by itself, waiting for its end up to
+// 20 s; where it did not, the test ends it.
+bool ChildEndsWithKilledConrun();
+
 // The child helper program as this system builds it.
 std::string ChildPath();
 

@@ -1,5 +1,6 @@
 #include "tests/conrun/conrun_run.h"
 
+#include "tests/conrun/beside_timeout.h"
 #include "tests/conrun/conrun_fixture.h"
 
 #include <unistd.h>
@@ -39,6 +40,10 @@ Finished RunConrunAnswering(const std::vector<std::string>& args, const std::str
     EXPECT_EQ(write(input[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
     close(input[1]);
     return Ended(pid, dir);
+}
+
+bool ChildEndsWithKilledConrun() {
+    return ChildEndsWithKilledParent({QUORPEL_CONRUN_PATH, "--"}, true);
 }
 
 std::string ChildPath() {

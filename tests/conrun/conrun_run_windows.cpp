@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace conrun_test {
 
@@ -48,6 +49,27 @@ Finished RunConrunAnswering(const std::vector<std::string>& args, const std::str
     const DWORD status = program.Wait(60000);
     EXPECT_NE(status, STILL_ACTIVE) << commandLine;
     return {status, output, ""};
+}
+
+bool ChildEndsWithKilledConrun() {
+    testsupport::StartedProgram program(QuoteArgument(QUORPEL_CONRUN_EXE_PATH) + " -- " +
+                                        QuoteArgument(QUORPEL_CONRUN_CHILD_PATH) +
+                                        " pid sleep 30000");
+    const std::string shown = program.WaitForOutput("\n");
+    const auto childId = static_cast<DWORD>(std::stoul(shown.substr(shown.find("pid ") + 4)));
+    const HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, childId);
+    EXPECT_NE(child, nullptr) << shown;
+    const HANDLE conrun = OpenProcess(PROCESS_TERMINATE, FALSE, program.Id());
+    EXPECT_TRUE(TerminateProcess(conrun, 137));
+    CloseHandle(conrun);
+    const bool endedByItself = WaitForSingleObject(child, 20000) == WAIT_OBJECT_0;
+    if (!endedByItself) {
+        TerminateProcess(child, 1);
+        WaitForSingleObject(child, INFINITE);
+    }
+    CloseHandle(child);
+    EXPECT_EQ(program.Wait(), 137u);
+    return endedByItself;
 }
 
 std::string ChildPath() {

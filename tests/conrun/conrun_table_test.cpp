@@ -114,6 +114,11 @@ TEST(ConrunBothSystemsUsage, UsageErrorsExit125AndHelpExits0) {
         << version.out;
 }
 
+// Its peer, timeout, beside it: tests/conrun/timeout_side_by_side_test.cpp.
+TEST(ConrunBothSystemsEnd, AKilledConrunTakesItsChildWithIt) {
+    EXPECT_TRUE(ChildEndsWithKilledConrun());
+}
+
 TEST(ConrunBothSystemsUsage, ASignalAtALimitIsSentOnPosixAndRefusedOnWindows) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"-t", "0.3", "-s", "TERM"}, {"-t", "0.3", "-k", "5"}}) {

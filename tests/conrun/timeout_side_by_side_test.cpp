@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -24,6 +29,12 @@ struct SideBySide {
     std::vector<std::string> timeout;
     std::vector<std::string> command;
     int status;
+    // conrun's first line on standard error, where it says something.
+    std::string conrunSays = {};
+    // Both say the same but for their names (in the C locale, and run with env's operands, FOLDER
+    // standing for the test's folder, which holds an executable "script").
+    bool saySame = false;
+    std::vector<std::string> env = {};
 };
 
 void PrintTo(const SideBySide& row, std::ostream* os) {
@@ -32,14 +43,40 @@ void PrintTo(const SideBySide& row, std::ostream* os) {
 
 class ConrunBesideTimeout : public ConrunTest, public ::testing::WithParamInterface<SideBySide> {};
 
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 TEST_P(ConrunBesideTimeout, GivesTimeoutsStatus) {
     const SideBySide& row = GetParam();
-    const auto conrun = testsupport::RunProcess(
-        Joined(Joined(Joined({QUORPEL_CONRUN_PATH}, row.conrun), {"--"}), row.command));
+    std::vector<std::string> env;
+    if (row.saySame) {
+        std::ofstream(folder_ / "script") << "#!/bin/sh\necho here\n";
+        fs::permissions(folder_ / "script", fs::perms::owner_all);
+        env = {"/usr/bin/env"};
+        for (std::string part : row.env) {
+            if (const auto at = part.find("FOLDER"); at != std::string::npos)
+                part.replace(at, 6, folder_.string());
+            env.push_back(part);
+        }
+        env.push_back("LC_ALL=C");
+    }
+    const auto conrun = testsupport::RunProcess(Joined(
+        env, Joined(Joined(Joined({QUORPEL_CONRUN_PATH}, row.conrun), {"--"}), row.command)));
     const auto timeout =
-        testsupport::RunProcess(Joined(Joined({kTimeout}, row.timeout), row.command));
+        testsupport::RunProcess(Joined(env, Joined(Joined({kTimeout}, row.timeout), row.command)));
     EXPECT_EQ(StatusOf(timeout), row.status) << timeout.err;
     EXPECT_EQ(StatusOf(conrun), row.status) << conrun.err;
+    if (!row.conrunSays.empty()) {
+        EXPECT_EQ(FirstLine(conrun.err), row.conrunSays);
+    }
+    if (!row.saySame) return;
+    EXPECT_EQ(conrun.out, timeout.out);
+    // Each names itself first, timeout as it was started.
+    const std::string kConrunsName = "conrun: ";
+    EXPECT_EQ(conrun.err.substr(0, kConrunsName.size()), conrun.err.empty() ? "" : kConrunsName);
+    EXPECT_EQ(conrun.err.substr(std::min(conrun.err.size(), kConrunsName.size())),
+              timeout.err.substr(std::min(timeout.err.size(), timeout.err.find(": ") + 2)));
 }
 
 const std::vector<std::string> kSleeps = {"sleep", "30"};
@@ -89,7 +126,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-s", "143", "0.2"},
                    kSleeps,
                    124},
-        SideBySide{"NoSuchName", {"-t", "5", "-s", "UNUSED"}, {"-s", "UNUSED", "5"}, kTrue, 125},
+        SideBySide{"NoSuchName",
+                   {"-t", "5", "-s", "UNUSED"},
+                   {"-s", "UNUSED", "5"},
+                   kTrue,
+                   125,
+                   "conrun: -s needs a signal such as TERM, SIGINT or 9, not 'UNUSED'"},
+        // Named as written, the long form too.
+        SideBySide{"NoSuchNameInTheLongForm",
+                   {"-t", "5", "--signal=bad"},
+                   {"--signal=bad", "5"},
+                   kTrue,
+                   125,
+                   "conrun: --signal needs a signal such as TERM, SIGINT or 9, not 'bad'"},
+        SideBySide{"NoSuchNameInAShortenedLongForm",
+                   {"-t", "5", "--sig", "bad"},
+                   {"--sig", "bad", "5"},
+                   kTrue,
+                   125,
+                   "conrun: --sig needs a signal such as TERM, SIGINT or 9, not 'bad'"},
         SideBySide{"NoSuchNumber", {"-t", "5", "-s", "32"}, {"-s", "32", "5"}, kTrue, 125},
         SideBySide{"BeyondTheLastRealTime",
                    {"-t", "5", "-s", "RTMIN+31"},
@@ -117,6 +172,41 @@ INSTANTIATE_TEST_SUITE_P(
             "LongNameShortened", {"--sig=TERM", "-t", "0.2"}, {"--sig=TERM", "0.2"}, kSleeps, 124},
         SideBySide{"MaxTimeWithEquals", {"--max-time=0.2"}, {"0.2"}, kSleeps, 124},
         SideBySide{"UnknownOption", {"--bogus", "-t", "5"}, {"--bogus", "5"}, kTrue, 125}),
+    testsupport::RowName());
+
+// What each says when the program cannot be started: what execvp says.
+INSTANTIATE_TEST_SUITE_P(
+    FailedStarts, ConrunBesideTimeout,
+    ::testing::Values(SideBySide{"AFolder", {}, {"5"}, {"/tmp"}, 126, {}, true},
+                      SideBySide{"AFolderFoundOnThePath", {}, {"5"}, {"."}, 126, {}, true},
+                      SideBySide{
+                          "AFileWithoutExecuteBit", {}, {"5"}, {"/etc/passwd"}, 126, {}, true},
+                      SideBySide{"AMissingProgram", {}, {"5"}, {"no-such-program"}, 127, {}, true},
+                      SideBySide{"AMissingPath", {}, {"5"}, {"/no/such/program"}, 127, {}, true},
+                      SideBySide{"AnEmptyPathEntryIsTheWorkingFolder",
+                                 {},
+                                 {"5"},
+                                 {"script"},
+                                 0,
+                                 {},
+                                 true,
+                                 {"-C", "FOLDER", "PATH=/no/such/folder:"}},
+                      SideBySide{"AnEmptyPathIsTheWorkingFolder",
+                                 {},
+                                 {"5"},
+                                 {"script"},
+                                 0,
+                                 {},
+                                 true,
+                                 {"-C", "FOLDER", "PATH="}},
+                      SideBySide{"AnEmptyPathEntryWithoutTheProgram",
+                                 {},
+                                 {"5"},
+                                 {"no-such-program"},
+                                 127,
+                                 {},
+                                 true,
+                                 {"-C", "FOLDER", "PATH=/no/such/folder:"}}),
     testsupport::RowName());
 
 INSTANTIATE_TEST_SUITE_P(Limits, ConrunBesideTimeout,
@@ -180,6 +270,21 @@ TEST_F(ConrunTest, NoThreadToBeHadIsAMessageAnd125BesideTimeout) {
     EXPECT_EQ(conrun.err, "conrun: cannot start a thread: Resource temporarily unavailable\n");
     const auto timeout = testsupport::RunProcess(Joined(limited, {kTimeout, "5", "true"}));
     EXPECT_EQ(StatusOf(timeout), 125) << timeout.err;
+}
+
+// The peer's version, {9, 1} for "timeout (GNU coreutils) 9.1".
+std::pair<int, int> PeerVersion() {
+    const std::string line = FirstLine(testsupport::RunProcess({kTimeout, "--version"}).out);
+    std::pair<int, int> version{0, 0};
+    std::sscanf(line.c_str() + line.rfind(' ') + 1, "%d.%d", &version.first, &version.second);
+    return version;
+}
+
+// conrun's own half, on both systems: ConrunBothSystemsEnd.AKilledConrunTakesItsChildWithIt.
+TEST_F(ConrunTest, AKilledTimeoutTakesItsChildWithItFrom910On) {
+    // timeout does so from coreutils 9.10 on; an older one's child outlives it.
+    const bool peerEndsItsChild = PeerVersion() >= std::pair{9, 10};
+    EXPECT_EQ(ChildEndsWithKilledParent({kTimeout, "20"}, peerEndsItsChild), peerEndsItsChild);
 }
 
 // A signal sent to conrun or timeout while the child runs, and the status each then gives.

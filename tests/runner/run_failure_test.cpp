@@ -32,7 +32,7 @@ void PrintTo(const TFailureRow& row, std::ostream* os) {
 const char* const FolderText = "";
 #else
 // ERROR_ACCESS_DENIED stands for several causes; the POSIX stand-in keeps the one it met.
-const char* const FolderText = "Is a directory";
+const char* const FolderText = "Permission denied";
 #endif
 
 class RunFailureTest : public RunnerTest, public ::testing::WithParamInterface<TFailureRow> {

@@ -127,6 +127,16 @@ TEST_F(RunnerTest, AnInputItemLargerThanThePipeArrivesWhole) {
     EXPECT_EQ(Target.ToVector(), std::vector<std::string>{"read " + std::to_string(size)});
 }
 
+TEST_F(RunnerTest, AChildWithANullInputReadsItsEndAtOnceAndQueuedInputStaysQueued) {
+    Runner->ChildInputIsNull = true;
+    Start(Helper("read-to-end"));
+    Runner->PendingInput()->Add("never\n");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Runner->RunState(), rsFinished);
+    EXPECT_EQ(Target.ToVector(), std::vector<std::string>{"read 0"});
+    EXPECT_EQ(Runner->PendingInput()->Count(), 1);
+}
+
 TEST_F(RunnerTest, AnEchoWithoutLineEndStaysOpen) {
     Runner->InputToOutput = true;
     Start(Helper(R"(out "go\n" read-line)"));

@@ -23,6 +23,8 @@ public:
     ~Child();
     // Reads standard output until it contains `text`; false if the child closed it first.
     bool WaitForOutput(const std::string& text);
+    // What the child has printed so far.
+    const std::string& Output() const { return out_; }
     void Kill(int signal);
     pid_t Pid() const { return pid_; }
     ProcessResult Wait();

@@ -116,6 +116,10 @@ int Run(const Options& options) {
     runner.WaitInsteadOfPause = true;
     runner.DrainAfterExitMs = kDrainAfterExitMs;
     runner.PipeBufferBytes = kChildPipeBytes;
+    // Without input to hand on the child needs no pipe for it.
+    runner.ChildInputIsNull = options.inputs.empty() && StandardInput::IsNullDevice();
+    // A conrun killed outright takes its child with it, as timeout does.
+    runner.ChildEndsWithProgram = true;
 
     bool stopRequested = false;
     auto stopOnce = [&] {
@@ -162,7 +166,8 @@ int Run(const Options& options) {
         if (!runner.Running()) break;
         wait->Wait({forwarder.WaitsForInput() && !stopRequested, sink.Held() > 0,
                     Earliest({nextJobControlPass, outsideLimit.NextDue(),
-                              TMainThread::Instance().NextTimerDue()})});
+                              TMainThread::Instance().NextTimerDue()}),
+                    runner.RunState() >= rsRunning});
     }
     Application().ProcessMessages();
     PassJobControl(0);

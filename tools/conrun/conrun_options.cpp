@@ -301,11 +301,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = name + " needs a duration such as 2, 1.5 or 3m, not '" + value + "'";
                 return std::nullopt;
             }
-            if (!options.endSignal && !(options.endSignal = ParseSignal("TERM", error)))
+            if (!options.endSignal && !(options.endSignal = ParseSignal("TERM", name, error)))
                 return std::nullopt;
             break;
         case Option::Signal:
-            if (!(options.endSignal = ParseSignal(value, error))) return std::nullopt;
+            if (!(options.endSignal = ParseSignal(value, name, error))) return std::nullopt;
             break;
         case Option::Input:
             options.inputs.push_back(DecodeEscapes(value));

@@ -61,7 +61,8 @@ bool HasName(int signal) {
 
 } // namespace
 
-std::optional<int> ParseSignal(const std::string& text, std::string& error) {
+std::optional<int> ParseSignal(const std::string& text, const std::string& option,
+                               std::string& error) {
     std::optional<int> signal;
     if (!text.empty() && IsDigit(text[0])) {
         // A shell's status of a signalled program (128 + N) stands for N.
@@ -77,7 +78,7 @@ std::optional<int> ParseSignal(const std::string& text, std::string& error) {
             signal = NamedSignal(std::string_view(name).substr(3));
     }
     if (signal && HasName(*signal)) return signal;
-    error = "-s needs a signal such as TERM, SIGINT or 9, not '" + text + "'";
+    error = option + " needs a signal such as TERM, SIGINT or 9, not '" + text + "'";
     return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 
 namespace conrun {
 
-std::optional<int> ParseSignal(const std::string&, std::string& error) {
+std::optional<int> ParseSignal(const std::string&, const std::string&, std::string& error) {
     error = "-s and -k are not available on Windows: a limit ends the program and its job at once";
     return std::nullopt;
 }

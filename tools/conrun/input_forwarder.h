@@ -22,6 +22,10 @@ public:
     StandardInput(const StandardInput&) = delete;
     StandardInput& operator=(const StandardInput&) = delete;
 
+    // True when standard input is the null device, so that there is never anything to hand on
+    // (Linux; on Windows always false, and the child's input is a pipe).
+    static bool IsNullDevice();
+
     // Data: up to kReadBytes bytes are in data.
     Ready Read(std::string& data);
     // False while Read would leave what is ready unread: a terminal conrun is in the background

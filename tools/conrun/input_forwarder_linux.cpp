@@ -31,6 +31,13 @@ StandardInput::StandardInput() : state_(std::make_shared<State>()) {
 
 StandardInput::~StandardInput() = default;
 
+bool StandardInput::IsNullDevice() {
+    struct stat input {};
+    struct stat null {};
+    return fstat(kStdin, &input) == 0 && S_ISCHR(input.st_mode) && stat("/dev/null", &null) == 0 &&
+           input.st_rdev == null.st_rdev;
+}
+
 bool StandardInput::MayRead() const {
     // A terminal is read only while conrun is in its foreground, as a shell's background job
     // reading it would be stopped.

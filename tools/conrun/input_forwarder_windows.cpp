@@ -61,6 +61,11 @@ StandardInput::~StandardInput() {
     state_->taken.notify_all();
 }
 
+// The child's input stays a pipe: a process's handles are not what runs short on Windows.
+bool StandardInput::IsNullDevice() {
+    return false;
+}
+
 bool StandardInput::MayRead() const {
     return true;
 }

@@ -4,13 +4,13 @@
 #include "tools/conrun/taken_signals.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <poll.h>
-#include <sys/eventfd.h>
+#include <pthread.h>
 #include <sys/signalfd.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace conrun {
@@ -18,32 +18,33 @@ namespace {
 
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
-
-int Checked(int fd) {
-    if (fd < 0) throw std::system_error(errno, std::generic_category());
-    return fd;
-}
+// The wake-up: a signal the main thread takes anyway, whose pass only looks at the child again,
+// sent to the main thread alone. Pending until that pass takes it, it needs no descriptor.
+constexpr int kWakeSignal = SIGCHLD;
+// Without its signal descriptor the main thread looks again this often, as the window's runs do.
+constexpr int kPauseMs = 1;
 
 } // namespace
 
 struct MainWait::State {
-    // The signal descriptor is only polled: the signals are taken where they are served.
-    int wakeUp = -1;
+    const pthread_t mainThread = pthread_self();
+    // Only polled: the signals are taken where they are served. -1 until the run's own
+    // descriptors are made, and for good when none was left then.
     int signals = -1;
+    bool signalsTried = false;
 
     ~State() {
-        if (wakeUp >= 0) close(wakeUp);
         if (signals >= 0) close(signals);
     }
 };
 
 MainWait::MainWait() : state_(std::make_shared<State>()) {
-    state_->wakeUp = Checked(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    state_->signals = Checked(signalfd(-1, &TakenSignals(), SFD_CLOEXEC | SFD_NONBLOCK));
-    TMainThread::Instance().SetWakeHandler([state = state_] {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(state->wakeUp, &one, sizeof one);
-    });
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, kWakeSignal);
+    TakeSignals(wake);
+    TMainThread::Instance().SetWakeHandler(
+        [thread = state_->mainThread] { pthread_kill(thread, kWakeSignal); });
 }
 
 MainWait::~MainWait() {
@@ -51,8 +52,13 @@ MainWait::~MainWait() {
 }
 
 void MainWait::Wait(const Watch& watch) {
-    pollfd ready[4] = {{state_->wakeUp, POLLIN, 0}, {state_->signals, POLLIN, 0}};
-    nfds_t count = 2;
+    if (watch.runHasItsDescriptors && !state_->signalsTried) {
+        state_->signalsTried = true;
+        state_->signals = signalfd(-1, &TakenSignals(), SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    pollfd ready[3];
+    nfds_t count = 0;
+    if (state_->signals >= 0) ready[count++] = {state_->signals, POLLIN, 0};
     if (watch.input) ready[count++] = {kStdin, POLLIN, 0};
     if (watch.output) ready[count++] = {kStdout, POLLOUT, 0};
     int timeoutMs = -1;
@@ -60,12 +66,19 @@ void MainWait::Wait(const Watch& watch) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*watch.until - Clock::now());
         timeoutMs = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
     }
+    if (state_->signals < 0) timeoutMs = timeoutMs < 0 ? kPauseMs : std::min(timeoutMs, kPauseMs);
+    if (state_->signals < 0 && count == 0) {
+        // The wake-up alone can be waited for without a descriptor: taken here, it is one the
+        // next pass would have taken without a look at it.
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, kWakeSignal);
+        const timespec pause{0, static_cast<long>(timeoutMs) * 1000 * 1000};
+        sigtimedwait(&wake, nullptr, &pause);
+        return;
+    }
     // An interruption (conrun stopped and continued) ends the wait like any other event.
     poll(ready, count, timeoutMs);
-    if (ready[0].revents != 0) {
-        std::uint64_t woken = 0;
-        [[maybe_unused]] const ssize_t n = read(state_->wakeUp, &woken, sizeof woken);
-    }
 }
 
 } // namespace conrun

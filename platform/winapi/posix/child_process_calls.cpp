@@ -4,6 +4,8 @@
 // group, and a PIPE_NOWAIT write takes what fits.
 #include "platform/winapi/winapi.h"
 
+#include "platform/winapi/posix/process_start.h"
+
 BOOL CreatePipeNotInherited(PHANDLE hReadPipe, PHANDLE hWritePipe,
                             LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize) {
     return CreatePipe(hReadPipe, hWritePipe, lpPipeAttributes, nSize);
@@ -19,14 +21,13 @@ BOOL ReadPipeWaiting(HANDLE hPipe, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     return ReadFile(hPipe, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, nullptr);
 }
 
-BOOL CreateProcessInJob(LPCSTR lpApplicationName, LPSTR lpCommandLine,
-                        LPSECURITY_ATTRIBUTES lpProcessAttributes,
-                        LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
-                        DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
-                        LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
-    return CreateProcessA(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes,
-                          bInheritHandles, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
-                          lpStartupInfo, lpProcessInformation);
+BOOL CreateProcessInJob(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                        LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                        LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+                        LPPROCESS_INFORMATION lpProcessInformation, BOOL bEndsWithCaller) {
+    return quorpel::winapi::StartProcess(lpApplicationName, lpCommandLine, dwCreationFlags,
+                                         lpEnvironment, lpCurrentDirectory, lpStartupInfo,
+                                         lpProcessInformation, bEndsWithCaller != FALSE);
 }
 
 BOOL TerminateProcessTree(HANDLE hProcess, UINT uExitCode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/winapi/posix/pipe_end.h"
+#include "platform/winapi/posix/spawn.h"
 
 #include <array>
 #include <memory>
@@ -9,14 +10,14 @@
 namespace quorpel::winapi {
 
 // The descriptors that become a child's 0, 1 and 2: the startup record's handles when it asks for
-// them, else the parent's own. A missing handle, or a closed descriptor of the parent, becomes
-// /dev/null so that the child's next open() cannot land on 0, 1 or 2.
+// them, else the parent's own. A missing handle, or a closed descriptor of the parent, is
+// kNullDevice: the child opens /dev/null there, so that its next open() cannot land on 0, 1 or 2
+// and the parent needs no descriptor for it.
 class ChildStdio {
 public:
     ChildStdio() = default;
     ChildStdio(const ChildStdio&) = delete;
     ChildStdio& operator=(const ChildStdio&) = delete;
-    ~ChildStdio();
 
     // False with the last error set if a handle is not a pipe end.
     bool Collect(const STARTUPINFOA& startup);
@@ -24,12 +25,9 @@ public:
     const std::array<int, 3>& Fds() const { return fds_; }
 
 private:
-    bool UseDevNull(std::size_t slot);
-
     std::array<int, 3> fds_{0, 1, 2};
     // Held so that a CloseHandle from another thread cannot close a descriptor during the start.
     std::vector<std::shared_ptr<PipeEnd>> ends_;
-    int devNull_ = -1;
 };
 
 } // namespace quorpel::winapi

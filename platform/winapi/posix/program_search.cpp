@@ -24,11 +24,8 @@ Candidate Check(const std::string& path, int& statErrno) {
         statErrno = errno;
         return Candidate::Missing;
     }
-    if (S_ISDIR(info.st_mode)) {
-        statErrno = EISDIR;
-        return Candidate::NotRunnable;
-    }
-    if (access(path.c_str(), X_OK) != 0) {
+    // A folder is refused as execve refuses it, whatever its own permissions.
+    if (S_ISDIR(info.st_mode) || access(path.c_str(), X_OK) != 0) {
         statErrno = EACCES;
         return Candidate::NotRunnable;
     }

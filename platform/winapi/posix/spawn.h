@@ -10,13 +10,20 @@
 
 namespace quorpel::winapi {
 
+// A standard descriptor of the child's that is /dev/null, opened in the child.
+inline constexpr int kNullDevice = -1;
+
 struct SpawnRequest {
     std::string program;
     std::vector<std::string> args;
-    // Become the child's 0, 1 and 2; every other descriptor is closed in the child.
+    // Become the child's 0, 1 and 2 (or kNullDevice); every other
+    // descriptor is closed in the child.
     std::array<int, 3> stdFds{0, 1, 2};
     const char* workingDir = nullptr;
     std::optional<int> nice;
+    // The child is killed when the thread that starts it ends, as when this process dies, however
+    // it dies: for a caller whose starting thread reaps the child before it ends.
+    bool endsWithStarter = false;
 };
 
 // Starts the child in its own process group (pgid = pid) with the parent's environment. Any

@@ -45,10 +45,18 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+// Kills what runs in the job when its last handle goes: that of a process that died holding it.
+void KillOnClose(HANDLE job, bool kill) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    if (kill) limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+}
+
 // Puts a new suspended child into a job of its own and lets it run unless the caller asked for
 // it suspended. Without a job (a system that refuses nested jobs) ending it ends the child only.
-void PlaceInJob(const PROCESS_INFORMATION& process, DWORD creationFlags) {
+void PlaceInJob(const PROCESS_INFORMATION& process, DWORD creationFlags, bool endsWithCaller) {
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job != nullptr && endsWithCaller) KillOnClose(job, true);
     if (job != nullptr && AssignProcessToJobObject(job, process.hProcess)) {
         RememberJob(process.hProcess, job);
     } else if (job != nullptr) {
@@ -100,7 +108,8 @@ BOOL CreateProcessInJob(LPCSTR applicationName, LPSTR commandLine,
                         LPSECURITY_ATTRIBUTES processAttributes,
                         LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
                         DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory,
-                        LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation) {
+                        LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInformation,
+                        BOOL endsWithCaller) {
     if (startupInfo == nullptr || processInformation == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -112,7 +121,7 @@ BOOL CreateProcessInJob(LPCSTR applicationName, LPSTR commandLine,
         SetLastError(error);
         return FALSE;
     }
-    PlaceInJob(*processInformation, creationFlags);
+    PlaceInJob(*processInformation, creationFlags, endsWithCaller != FALSE);
     return TRUE;
 }
 
@@ -122,6 +131,11 @@ BOOL TerminateProcessTree(HANDLE process, UINT exitCode) {
 }
 
 BOOL CloseProcessHandle(HANDLE process) {
-    if (HANDLE job = ForgetJob(process)) ::CloseHandle(job);
+    // A run that closes the job is done with the child: what the child left running in it (a
+    // late writer) goes on, as it would on POSIX.
+    if (HANDLE job = ForgetJob(process)) {
+        KillOnClose(job, false);
+        ::CloseHandle(job);
+    }
     return ::CloseHandle(process);
 }

@@ -14,8 +14,26 @@ StandardHandleCopies::~StandardHandleCopies() {
         ::CloseHandle(copy);
 }
 
+HANDLE StandardHandleCopies::NullDevice() {
+    if (nullDevice_ != nullptr) return nullDevice_;
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE device =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    if (device == INVALID_HANDLE_VALUE) {
+        valid_ = false;
+        return nullptr;
+    }
+    nullDevice_ = device;
+    // Copied from no handle of the record's: the null handle stands for it.
+    originals_.push_back(nullptr);
+    copies_.push_back(device);
+    return device;
+}
+
 HANDLE StandardHandleCopies::CopyOf(HANDLE original) {
-    if (original == nullptr || original == INVALID_HANDLE_VALUE || !valid_) return nullptr;
+    if (!valid_) return nullptr;
+    if (original == nullptr || original == INVALID_HANDLE_VALUE) return NullDevice();
     for (std::size_t i = 0; i < originals_.size(); ++i)
         if (originals_[i] == original) return copies_[i];
     HANDLE copy = nullptr;

@@ -8,7 +8,8 @@ namespace quorpel::winapi {
 
 // Inheritable duplicates of the standard handles of a startup record, closed again when this
 // goes: the originals never become inheritable. One copy per distinct handle (standard output and
-// standard error are often the same pipe end); a null handle stays null.
+// standard error are often the same pipe end); a null handle becomes the null device, as in the
+// POSIX stand-in (a child of a new console would read that console otherwise).
 class StandardHandleCopies {
 public:
     // No record: nothing to copy.
@@ -25,12 +26,14 @@ public:
 
 private:
     HANDLE CopyOf(HANDLE original);
+    HANDLE NullDevice();
 
     std::vector<HANDLE> originals_;
     std::vector<HANDLE> copies_;
     HANDLE input_ = nullptr;
     HANDLE output_ = nullptr;
     HANDLE error_ = nullptr;
+    HANDLE nullDevice_ = nullptr;
     bool valid_ = true;
 };
 

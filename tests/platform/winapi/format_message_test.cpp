@@ -44,7 +44,7 @@ const FailedStart kFailedStarts[] = {
          fs::create_directory(folder / "folder");
          return folder / "folder";
      },
-     ERROR_ACCESS_DENIED, "Is a directory"},
+     ERROR_ACCESS_DENIED, "Permission denied"},
     {"NotExecutable",
      [](const fs::path& folder) {
          std::ofstream(folder / "plain") << "data";
