@@ -164,11 +164,13 @@ Row StreamHeaderBit(const char* name, uint64_t byte, int bit, std::string line) 
 }
 
 // Audio whose payloads are mostly zeros, with what looks like a chain of packet headers of
-// time 0 inside each: the row 13 file.
+// time 0 inside each: the row 13 file. Its payloads are no AC-3: its header names a codec of
+// its own (at the FourCC of a version 4 audio header), which says nothing of them.
 std::vector<uint8_t> ZeroHeavyAudio() {
     Layout a = ReadLayout(ReadFile(Fixture("ac3_only.rm")));
     FileRecipe recipe;
     recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    std::copy_n("zero", 4, recipe.streams[0].typeSpecific.begin() + 62);
     for (uint32_t i = 0; i < 90; ++i) {
         FileRecipe::Packet p;
         p.stream = 0;
@@ -604,6 +606,14 @@ const Row kRows[] = {
                       "of another file: its payload lacks"),
     TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
                       "of another file: its size"),
+    // The same a few packets into the file, before its payloads have shown what they share:
+    // what each stream header says its codec writes tells the other file's packets from the
+    // first on (AC-3 under the video's number, 14.4 in AC-3).
+    TailOfAnotherFile("FewVideoPacketsThenAc3OfAnotherFile", "rv10_ac3_tiny.rm", 2, "ac3_only.rm",
+                      30, "of another file: its payload is not what its stream's codec writes"),
+    TailOfAnotherFile("FewAc3PacketsThenRa144OfAnotherFile", "ac3_only.rm", 3, "ra144_only.rm",
+                      100, "of another file: its payload is not what its stream's codec writes"),
+
     // The first packet's length one bit too long, swallowing the next two whole, before the
     // stream has shown its one size: the chain they make ends where it ends, the length is mended.
     {"Ra144FirstLengthSwallowingTwo", "ra144_only.rm",

@@ -45,10 +45,12 @@ bool BehindOf(const PacketCandidate& c, const StreamState& s) {
 } // namespace
 
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
-                           std::span<const uint16_t> lost)
+                           std::span<const uint16_t> lost, std::span<const StreamCodec> codecs)
     : window_(window), streams_(streams, lost), segmenter_(window, dataStart, streams_, summary_),
       copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
+    for (const StreamCodec& c : codecs)
+        if (StreamState* s = streams_.Find(c.stream)) s->marks.codec = c.shape;
 }
 
 const PacketInfo* PacketWalker::Next() {
@@ -184,15 +186,19 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 // advances. It is another file's (joined on, or a download resumed from another file).
 std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c, bool inSequence) {
     const StreamState* s = streams_.Find(c.stream);
-    if (!s || s->lost || !s->seen || s->packets < kModelLearnt || !c.Strict() || c.readLength != 0)
-        return std::nullopt;
-    if (s->constant && !SizedAbout(*s, c.length))
+    if (!s || s->lost || !c.Strict() || c.readLength != 0) return std::nullopt;
+    bool learnt = s->seen && s->packets >= kModelLearnt;
+    if (learnt && s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
     // Where its time or damage after it already says it is damaged, its payload is no proof of
     // another file.
-    if (inSequence && !c.damageFollows && Unlike(c, *s, c.version))
+    if (learnt && inSequence && !c.damageFollows && Unlike(c, *s, c.version))
         return std::string("its payload lacks what the payload of every packet of its stream has");
-    if (!BehindOf(c, *s)) return std::nullopt;
+    // What its stream header says holds from the first packet on; with damage after it or its
+    // time out of sequence, the packet is dropped as damaged below.
+    if ((inSequence || !s->seen) && !c.damageFollows && UnlikeCodec(c, *s, c.version))
+        return std::string("its payload is not what its stream's codec writes");
+    if (!learnt || !BehindOf(c, *s)) return std::nullopt;
     auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
     // The last packets of a run of another file's have few or none ahead.
     bool runOn = lastForeign_ && lastForeign_->first == c.stream &&
@@ -399,6 +405,12 @@ bool PacketWalker::Decide(PacketCandidate c) {
                       "its stream has");
         return false;
     }
+    // Nor is one its codec does not write, whatever was mended in its header: a later repair,
+    // reading it whole, would leave it out.
+    if (UnlikeCodec(c, st, version)) {
+        DropPacket(c, "its payload is not what its stream's codec writes");
+        return false;
+    }
     if (InsideBlock(c, ts, st, following)) {
         note("timestamp " + Number(ts) + ", set to " + Number(st.lastTs) +
              ", the time of the packets around it");
@@ -506,6 +518,15 @@ bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
             return true;
     }
     return false;
+}
+
+// Not what its stream header's codec writes, as read.
+bool PacketWalker::UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version) {
+    uint64_t header = PacketHeaderSize(version);
+    if (c.length < header) return false;
+    auto payload = static_cast<uint32_t>(c.length - header);
+    std::span<const uint8_t> start = PayloadStart(c, version);
+    return !FitsCodec(s.marks.codec, start, payload) || OfOtherCodec(s.marks.codec, start, payload);
 }
 
 // Unlike the payload of every packet of its stream kept (once enough are), as read.
