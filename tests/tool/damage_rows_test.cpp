@@ -613,6 +613,10 @@ const Row kRows[] = {
                       30, "of another file: its payload is not what its stream's codec writes"),
     TailOfAnotherFile("FewAc3PacketsThenRa144OfAnotherFile", "ac3_only.rm", 3, "ra144_only.rm",
                       100, "of another file: its payload is not what its stream's codec writes"),
+    // Video of the same codec from far on in a long file: its times run far past what the
+    // headers say the stream lasts.
+    TailOfAnotherFile("FewPacketsThenVideoFromFarOnInALongFile", "rv10_ac3.rm", 5, "long.rm", 1000,
+                      "is far past the stream's duration"),
 
     // The first packet's length one bit too long, swallowing the next two whole, before the
     // stream has shown its one size: the chain they make ends where it ends, the length is mended.

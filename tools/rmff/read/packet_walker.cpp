@@ -50,7 +50,10 @@ PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const u
       copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
     for (const StreamCodec& c : codecs)
-        if (StreamState* s = streams_.Find(c.stream)) s->marks.codec = c.shape;
+        if (StreamState* s = streams_.Find(c.stream)) {
+            s->marks.codec = c.shape;
+            s->headerDuration = c.duration;
+        }
 }
 
 const PacketInfo* PacketWalker::Next() {
@@ -198,6 +201,9 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
     // time out of sequence, the packet is dropped as damaged below.
     if ((inSequence || !s->seen) && !c.damageFollows && UnlikeCodec(c, *s, c.version))
         return std::string("its payload is not what its stream's codec writes");
+    if (RunPastDuration(c, *s))
+        return "its time, " + Number(c.timestamp) + ", is far past the stream's duration, " +
+               Number(s->headerDuration);
     if (!learnt || !BehindOf(c, *s)) return std::nullopt;
     auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
     // The last packets of a run of another file's have few or none ahead.
@@ -222,6 +228,25 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
     }
     lastForeign_ = std::pair{c.stream, c.timestamp};
     return "its time, " + Number(c.timestamp) + ", is far behind the file's, " + Number(s->lastTs);
+}
+
+// Far past the duration the headers give its stream, as are the packets of its stream ahead (a
+// few, or those left where another file's run of them goes on): a time or two a flipped bit put
+// there is not enough.
+bool PacketWalker::RunPastDuration(const PacketCandidate& c, const StreamState& s) {
+    if (!PastDuration(s, c.timestamp)) return false;
+    bool runOn =
+        lastForeign_ && lastForeign_->first == c.stream && PastDuration(s, lastForeign_->second);
+    int past = 0;
+    bool returns = false;
+    EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
+        if (copy) return true;
+        returns = !PastDuration(s, a.timestamp);
+        return !returns && ++past < kAheadPackets;
+    });
+    if (returns || (past < kAheadPackets - 1 && !runOn)) return false;
+    lastForeign_ = std::pair{c.stream, c.timestamp};
+    return true;
 }
 
 bool PacketWalker::Decide(PacketCandidate c) {

@@ -60,6 +60,7 @@ private:
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
     bool Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version);
+    bool RunPastDuration(const PacketCandidate& c, const StreamState& s);
     bool UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version);
     std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
     void BackFromJump(const PacketCandidate& c);

@@ -3,6 +3,7 @@
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/stream_kind.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -16,12 +17,15 @@ constexpr uint32_t kRa144Frame = 20;
 
 // AC-3's frame sizes in 16-bit words by frame size code, for 48, 44.1 and 32 kHz.
 constexpr uint16_t kAc3Words[3][38] = {
-    {64,  64,  80,  80,  96,  96,  112, 112, 128, 128, 160, 160, 192,  192,  224,  224,  256,  256,  320,
-     320, 384, 384, 448, 448, 512, 512, 640, 640, 768, 768, 896, 896, 1024, 1024, 1152, 1152, 1280, 1280},
-    {69,  70,  87,  88,  104, 105, 121, 122, 139, 140, 174, 175, 208,  209,  243,  244,  278,  279,  348,
-     349, 417, 418, 487, 488, 557, 558, 696, 697, 835, 836, 975, 976, 1114, 1115, 1253, 1254, 1393, 1394},
-    {96,  96,  120, 120, 144, 144, 168, 168, 192, 192, 240, 240, 288,  288,  336,  336,  384,  384,  480,
-     480, 576, 576, 672, 672, 768, 768, 960, 960, 1152, 1152, 1344, 1344, 1536, 1536, 1728, 1728, 1920, 1920},
+    {64,  64,  80,  80,  96,  96,  112,  112,  128,  128,  160,  160, 192,
+     192, 224, 224, 256, 256, 320, 320,  384,  384,  448,  448,  512, 512,
+     640, 640, 768, 768, 896, 896, 1024, 1024, 1152, 1152, 1280, 1280},
+    {69,  70,  87,  88,  104, 105, 121,  122,  139,  140,  174,  175, 208,
+     209, 243, 244, 278, 279, 348, 349,  417,  418,  487,  488,  557, 558,
+     696, 697, 835, 836, 975, 976, 1114, 1115, 1253, 1254, 1393, 1394},
+    {96,  96,  120,  120,  144,  144,  168,  168,  192,  192,  240,  240, 288,
+     288, 336, 336,  384,  384,  480,  480,  576,  576,  672,  672,  768, 768,
+     960, 960, 1152, 1152, 1344, 1344, 1536, 1536, 1728, 1728, 1920, 1920},
 };
 
 // The rate code of a sample rate, or of its half or quarter (the reduced-rate streams).
@@ -153,11 +157,15 @@ std::optional<CodecShape> ShapeOf(const MediaProperties& m) {
 } // namespace
 
 std::vector<StreamCodec> CodecsOf(const Header& header) {
+    uint32_t file = 0;
+    for (const HeaderObject& o : header.objects)
+        if (const auto* p = std::get_if<FileProperties>(&o)) file = p->duration;
     std::vector<StreamCodec> out;
     for (const HeaderObject& o : header.objects) {
         const auto* m = std::get_if<MediaProperties>(&o);
         if (!m) continue;
-        if (auto shape = ShapeOf(*m)) out.push_back({m->streamNumber, *shape});
+        uint32_t duration = m->duration == 0 || file == 0 ? 0 : std::max(m->duration, file);
+        out.push_back({m->streamNumber, ShapeOf(*m).value_or(CodecShape{}), duration});
     }
     return out;
 }

@@ -16,13 +16,15 @@ struct CodecShape {
     uint32_t ac3Frame = 0;  // AC-3's coded frame size in the header, 0: not known
 };
 
+// What a stream header says of the stream's packets.
 struct StreamCodec {
     uint16_t stream;
-    CodecShape shape;
+    CodecShape shape;  // Unknown where the header says nothing of its payloads
+    uint32_t duration; // the longer of the stream's and the file's, in ms; 0 where either is 0
 };
 
-// The shape of every stream header that says enough; an unknown codec, a multi-rate stream or
-// a header that says nothing is left out: it teaches nothing.
+// What every stream header says: an unknown codec, a multi-rate stream or a header that says
+// nothing teaches nothing of its payloads.
 std::vector<StreamCodec> CodecsOf(const Header& header);
 
 // The payload (its first bytes and its size) is what its codec writes: RealVideo as packed in

@@ -13,6 +13,8 @@ constexpr uint32_t kLearnPackets = 32;
 // After that, what a stream's timing and sizes are is looked at again every so many packets.
 constexpr uint32_t kLearnEvery = 8;
 constexpr uint32_t kWideMarginMs = 500;
+// How far past twice its headers' duration a stream's time is not the file's.
+constexpr uint64_t kPastDurationMs = 10'000;
 constexpr uint32_t kMaxLearnedBackMs = 10'000;
 // Packets of one length that show a stream's one size before its constant size is learnt.
 constexpr uint32_t kFewPackets = 4;
@@ -111,6 +113,10 @@ bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next) {
     if (!(p < ts && ts < n)) return false;
     uint64_t step = s.typicalStep;
     return step == 0 || (2 * (n - p) >= 3 * step && 2 * (ts - p) >= step && 2 * (n - ts) >= step);
+}
+
+bool PastDuration(const StreamState& s, uint32_t ts) {
+    return s.headerDuration != 0 && ts > 2 * uint64_t{s.headerDuration} + kPastDurationMs;
 }
 
 uint32_t Margin(const StreamState& s) {
