@@ -618,6 +618,23 @@ const Row kRows[] = {
     TailOfAnotherFile("FewPacketsThenVideoFromFarOnInALongFile", "rv10_ac3.rm", 5, "long.rm", 1000,
                       "is far past the stream's duration"),
 
+    // The first video frame's length a bit short, before its stream has shown a packet: the
+    // size RealVideo's packing gives it, where the next packets follow, mends it.
+    {"FirstVideoLengthBitShort", "rv10_ac3_tiny.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = 0;
+         while (l.packets[k].stream != 0)
+             ++k;
+         const LPacket& first = l.packets[k];
+         auto damaged = static_cast<uint16_t>(first.length ^ 0x400);
+         EXPECT_LT(damaged, first.length);
+         PutU16(b, first.offset + 2, damaged);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(first.length) + " bytes " +
+                    At(first.offset) + ": length " + std::to_string(damaged) + ", set to " +
+                    std::to_string(first.length)};
+         return b;
+     }},
     // The first packet's length one bit too long, swallowing the next two whole, before the
     // stream has shown its one size: the chain they make ends where it ends, the length is mended.
     {"Ra144FirstLengthSwallowingTwo", "ra144_only.rm",

@@ -630,7 +630,9 @@ bool PacketSegmenter::SwallowsChain(PacketCandidate& c) {
 PayloadMarks* PacketSegmenter::MarksOf(uint16_t stream) {
     for (auto& [number, marks] : marks_)
         if (number == stream) return &marks;
-    return &marks_.emplace_back(stream, PayloadMarks{}).second;
+    PayloadMarks fresh;
+    if (const StreamState* s = streams_.Find(stream)) fresh.codec = s->marks.codec;
+    return &marks_.emplace_back(stream, fresh).second;
 }
 
 // Learns from a packet found whole: plausible, its length as read, no damage where it leads.

@@ -48,7 +48,9 @@ bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t p
 
 std::optional<uint32_t> OwnPayloadSize(const PayloadMarks& m, std::span<const uint8_t> start,
                                        uint32_t enough) {
-    if (m.packets < enough || !m.ownSize) return std::nullopt;
+    // Where the stream header says RealVideo, the packing's own size holds from the first packet.
+    bool known = m.packets >= enough || m.codec.kind == CodecShape::Kind::RealVideo;
+    if (!known || !m.ownSize) return std::nullopt;
     return WrittenSize(start);
 }
 
