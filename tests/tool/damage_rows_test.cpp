@@ -635,6 +635,18 @@ const Row kRows[] = {
                     std::to_string(first.length)};
          return b;
      }},
+    // The last video frame's length one bit too long, running past the end of the file: the
+    // size RealVideo's packing gives it leads to the end of the data, the length is mended.
+    {"LastVideoLengthPastTheEnd", "rv10_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& last = l.packets.back();
+         FlipBit(b, last.offset + 2, 6);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(last.length) + " bytes " +
+                    At(last.offset) + ": length " + std::to_string(last.length | 0x4000) +
+                    ", set to " + std::to_string(last.length)};
+         return b;
+     }},
     // The first packet's length one bit too long, swallowing the next two whole, before the
     // stream has shown its one size: the chain they make ends where it ends, the length is mended.
     {"Ra144FirstLengthSwallowingTwo", "ra144_only.rm",

@@ -203,6 +203,17 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
             confirmed_ = true;
             continue;
         }
+        // A length past the end where the size the payload gives leads to the end of the data:
+        // the length is damaged, not the packet cut off.
+        if (c.fit == Fit::PastEnd && c.Strict() && confirmed_) {
+            auto own = OwnLength(c);
+            if (own && *own >= PacketHeaderSize(c.version) && *own < c.length &&
+                Links(pos_ + *own)) {
+                TakeAtLength(c, static_cast<uint16_t>(*own));
+                if (CopiedBefore(c)) continue;
+                return c;
+            }
+        }
         if (c.fit == Fit::PastEnd && c.Strict()) {
             FlushDropped();
             summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
