@@ -635,6 +635,18 @@ const Row kRows[] = {
                     std::to_string(first.length)};
          return b;
      }},
+    // Bytes inserted before an AC-3 packet and after it: the frame its header gives is the
+    // whole packet, and a chain of headers resumes at it across the second insertion.
+    {"Ac3PacketBetweenTwoInsertions", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& p = l.packets[20];
+         b = Insert(b, l.packets[21].offset, std::string(16, 'x'));
+         b = Insert(b, p.offset, "x");
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 1 damaged byte " + At(p.offset),
+                    "dropped: 16 damaged bytes " + At(p.offset + 1 + p.length)};
+         return b;
+     }},
     // The last video frame's length one bit too long, running past the end of the file: the
     // size RealVideo's packing gives it leads to the end of the data, the length is mended.
     {"LastVideoLengthPastTheEnd", "rv10_only.rm",

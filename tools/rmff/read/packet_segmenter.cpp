@@ -499,16 +499,23 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
 bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
     PacketCandidate c = Parse(pos);
     if (!c.Strict() || c.fit != Fit::Good || !ResyncPlausible(c, std::nullopt)) return false;
+    bool bridged = false;
     for (int k = 1; k < kChainLength; ++k) {
         uint64_t next = c.offset + c.length;
         if (next >= zeroStart_ || EndsAt(next, false)) return true;
         PacketCandidate previous = c;
         c = Parse(next);
-        // A few bytes inserted after a whole packet: the next header follows just after them.
-        for (uint64_t d = 1; d <= kLostBytes && !(c.Strict() && c.fit != Fit::Bad) &&
-                             k == kChainLength - 1 && bridge;
-             ++d)
+        // A few bytes inserted after a whole packet: the next header follows just after them
+        // (after the first of the chain too, once, where both packets' payloads are beyond
+        // doubt their stream's).
+        bool early = k == 1 && !(c.Strict() && c.fit != Fit::Bad) && SurelyOwn(previous);
+        bool bridgeHere = bridge && !bridged && (k == kChainLength - 1 || early);
+        for (uint64_t d = 1; d <= kLostBytes && !(c.Strict() && c.fit != Fit::Bad) && bridgeHere;
+             ++d) {
             c = Parse(next + d);
+            bridged = true;
+        }
+        if (early && bridged && !SurelyOwn(c)) return false;
         if (!c.Strict() || !ResyncPlausible(c, previous.timestamp)) {
             // Packets of a stream of one size may run into one damaged header: a chain goes on
             // past it at that size.
@@ -519,6 +526,20 @@ bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
         if (c.fit == Fit::PastEnd) return true;
     }
     return true;
+}
+
+// A packet its stream's header vouches for: one byte-swapped AC-3 frame at the header's rate, or
+// a RealVideo frame packed with its own size.
+bool PacketSegmenter::SurelyOwn(const PacketCandidate& c) {
+    if (!c.Strict()) return false;
+    const PayloadMarks& m = *MarksOf(c.stream);
+    uint64_t header = PacketHeaderSize(c.version);
+    auto payload = static_cast<uint32_t>(c.length - header);
+    auto start = window_.At(c.offset + header, kMarkBytes);
+    if (!FitsCodec(m.codec, start, payload) || OfOtherCodec(m.codec, start, payload)) return false;
+    bool ownSize =
+        m.codec.kind == CodecShape::Kind::Ac3 || m.codec.kind == CodecShape::Kind::RealVideo;
+    return ownSize && OwnPayloadSize(m, start, 0) == payload;
 }
 
 bool PacketSegmenter::ResumesAt(uint64_t pos) {

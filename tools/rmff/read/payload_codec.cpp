@@ -184,6 +184,12 @@ bool FitsCodec(const CodecShape& shape, std::span<const uint8_t> start, uint32_t
     return true;
 }
 
+std::optional<uint32_t> Ac3FrameSize(const CodecShape& shape, std::span<const uint8_t> start) {
+    auto f = shape.kind == Kind::Ac3 ? Ac3FrameAt(start) : std::nullopt;
+    if (!f || (shape.ac3Rate >= 0 && f->rate != shape.ac3Rate)) return std::nullopt;
+    return f->size;
+}
+
 bool OfOtherCodec(const CodecShape& shape, std::span<const uint8_t> start, uint32_t payloadSize) {
     if (shape.kind == Kind::Unknown) return false;
     if (shape.kind != Kind::Ac3) {

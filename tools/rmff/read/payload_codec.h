@@ -3,6 +3,7 @@
 #include "tools/rmff/format/objects.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,9 @@ std::vector<StreamCodec> CodecsOf(const Header& header);
 // stream's rate and a frame size the payload holds), 14.4 (whole 20-byte frames). True for an
 // unknown codec.
 bool FitsCodec(const CodecShape& shape, std::span<const uint8_t> start, uint32_t payloadSize);
+
+// The size of the AC-3 frame a payload of an AC-3 stream starts with, at the header's rate.
+std::optional<uint32_t> Ac3FrameSize(const CodecShape& shape, std::span<const uint8_t> start);
 
 // The payload is beyond doubt another codec's than the stream's: a whole AC-3 frame in a stream
 // of no AC-3, or a RealVideo frame packed with its own size twice in one of no RealVideo.

@@ -48,6 +48,8 @@ bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t p
 
 std::optional<uint32_t> OwnPayloadSize(const PayloadMarks& m, std::span<const uint8_t> start,
                                        uint32_t enough) {
+    // AC-3 frames give their own size.
+    if (m.codec.kind == CodecShape::Kind::Ac3) return Ac3FrameSize(m.codec, start);
     // Where the stream header says RealVideo, the packing's own size holds from the first packet.
     bool known = m.packets >= enough || m.codec.kind == CodecShape::Kind::RealVideo;
     if (!known || !m.ownSize) return std::nullopt;

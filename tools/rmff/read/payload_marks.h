@@ -33,7 +33,7 @@ bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t p
 
 // The payload size that the payload's own bytes give, where every one of at least `enough`
 // payloads of its stream gave its own (every one so far, in a stream its header says is
-// RealVideo).
+// RealVideo), or the size of the AC-3 frame it starts with.
 std::optional<uint32_t> OwnPayloadSize(const PayloadMarks& m, std::span<const uint8_t> start,
                                        uint32_t enough);
 
