@@ -635,6 +635,19 @@ const Row kRows[] = {
                     std::to_string(first.length)};
          return b;
      }},
+    // The last packet's time one high bit off, with no packet after it to show the sequence:
+    // far past what the headers say the stream lasts, it is mended by the bit that puts it back.
+    {"LastTimestampFarPastTheDuration", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& last = l.packets.back();
+         FlipBit(b, last.offset + 6, 6);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(last.length) + " bytes " +
+                    At(last.offset) + ": timestamp " +
+                    std::to_string(last.timestamp | (1u << 30)) +
+                    " out of its stream's sequence, set to " + std::to_string(last.timestamp)};
+         return b;
+     }},
     // Bytes inserted before an AC-3 packet and after it: the frame its header gives is the
     // whole packet, and a chain of headers resumes at it across the second insertion.
     {"Ac3PacketBetweenTwoInsertions", "ac3_only.rm",

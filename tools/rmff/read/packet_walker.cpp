@@ -380,7 +380,10 @@ bool PacketWalker::Decide(PacketCandidate c) {
     // Asked already where the stream is the claimed one.
     bool outOfSequence =
         claimedAhead && stream == c.stream ? !inSequence : OutOfSequence(ts, st, ahead);
-    if (pastLast || outOfSequence) {
+    // Far past what the headers say the stream lasts, and no run of another file's: its time is
+    // damaged.
+    bool pastDuration = PastDuration(st, ts);
+    if (pastLast || outOfSequence || pastDuration) {
         // Its original may be further ahead than the look for the next of every stream went.
         LookFurther(c.offset);
         if (auto later = copies_.SameAhead(c, queue_)) {
@@ -401,6 +404,7 @@ bool PacketWalker::Decide(PacketCandidate c) {
         if (mended && !(following && FitsBetween(*mended, st, following->timestamp) &&
                         FitsBetween(*mended, st, *ahead.low)))
             mended.reset();
+        if (!mended && !foreign && pastDuration) mended = MendPastDuration(ts, st);
         if (!mended) {
             // A whole packet whose time is near its stream's is only out of place: kept as it
             // is. One at its stream's first time, where times never repeat, is not the first

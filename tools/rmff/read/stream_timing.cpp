@@ -165,6 +165,20 @@ std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const A
     return found;
 }
 
+std::optional<uint32_t> MendPastDuration(uint32_t ts, const StreamState& s) {
+    if (s.headerDuration == 0) return std::nullopt;
+    uint64_t m = Margin(s);
+    uint64_t lo = s.seen && s.lastTs > m ? s.lastTs - m : 0, hi = uint64_t{s.headerDuration} + m;
+    std::optional<uint32_t> found;
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t x = ts ^ (uint32_t{1} << bit);
+        if (x < lo || x > hi) continue;
+        if (found) return std::nullopt;
+        found = x;
+    }
+    return found;
+}
+
 StreamTable::StreamTable(std::span<const uint16_t> streams, std::span<const uint16_t> lost)
     : slots_(size_t{UINT16_MAX} + 1, 0) {
     auto add = [this](uint16_t s, bool isLost) {

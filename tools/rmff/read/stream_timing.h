@@ -81,6 +81,10 @@ bool FarFromPlace(const StreamState& s, uint64_t offset, uint32_t ts);
 // Far past the duration the headers give the stream: more than twice it and 10 s more.
 bool PastDuration(const StreamState& s, uint32_t ts);
 
+// The one value a single flipped bit away that puts a time far past the duration the headers
+// give the stream back inside it, not before the last time kept.
+std::optional<uint32_t> MendPastDuration(uint32_t ts, const StreamState& s);
+
 // How far a timestamp may stray from its neighbours: the stream's own step once it has shown
 // one, else a wide margin.
 uint32_t Margin(const StreamState& s);
