@@ -219,6 +219,25 @@ std::vector<uint8_t> OneVideoFrameAmong14_4() {
     return out;
 }
 
+// 2000 packets of 14.4 audio, every one at time 0, their payloads unlike each other: more than
+// a small memory of the packets kept holds once.
+std::vector<uint8_t> Many14_4() {
+    Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    uint32_t x = 1;
+    for (int i = 0; i < 2000; ++i) {
+        FileRecipe::Packet p;
+        p.payload.resize(20);
+        for (uint8_t& byte : p.payload) {
+            x = x * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(x >> 24);
+        }
+        recipe.packets.push_back(p);
+    }
+    return BuildRm(recipe);
+}
+
 // RV10 video up to the last packet whose length has bit 3 clear, or that packet alone: a length
 // 8 bytes longer differs from its own in one bit.
 std::vector<uint8_t> VideoEndingInBit3Clear(bool alone) {
@@ -242,6 +261,7 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "one video packet of bit 3 clear") return VideoEndingInBit3Clear(true);
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
+    if (fixture == "many 14.4 packets") return Many14_4();
     return ReadFile(Fixture(fixture));
 }
 
@@ -883,6 +903,19 @@ const Row kRows[] = {
          joined.insert(joined.end(), b.begin(), b.end());
          e.kept = AllBut(l, {});
          e.lines = {"the file again from its start"};
+         return joined;
+     }},
+    // A download restarted far back, inside the data: every packet at one time, more of them
+    // than a small memory holds, and each copy is still found.
+    {"Many14_4PacketsRestartedFarBack", "many 14.4 packets",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> joined(
+             b.begin(), b.begin() + static_cast<std::ptrdiff_t>(l.packets.back().offset + 10));
+         joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(l.packets[5].offset),
+                       b.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"copy of the packet"};
+         e.ffmpegNoWorse = false; // its payloads are no audio
          return joined;
      }},
     {"JoinedToAnotherFile", "rv10_ac3.rm",
