@@ -508,10 +508,12 @@ bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
         // A few bytes inserted after a whole packet: the next header follows just after them
         // (after the first of the chain too, once, where both packets' payloads are beyond
         // doubt their stream's).
-        bool early = k == 1 && !(c.Strict() && c.fit != Fit::Bad) && SurelyOwn(previous);
+        bool early = k == 1 && !c.Strict() && SurelyOwn(previous);
         bool bridgeHere = bridge && !bridged && (k == kChainLength - 1 || early);
-        for (uint64_t d = 1; d <= kLostBytes && !(c.Strict() && c.fit != Fit::Bad) && bridgeHere;
-             ++d) {
+        auto found = [&] {
+            return c.Strict() && c.fit != Fit::Bad && ResyncPlausible(c, previous.timestamp);
+        };
+        for (uint64_t d = 1; d <= kLostBytes && !found() && bridgeHere; ++d) {
             c = Parse(next + d);
             bridged = true;
         }

@@ -162,8 +162,12 @@ std::vector<StreamCodec> CodecsOf(const Header& header) {
         if (const auto* p = std::get_if<FileProperties>(&o)) file = p->duration;
     std::vector<StreamCodec> out;
     for (const HeaderObject& o : header.objects) {
+        // Logical streams carry no packets; of two headers of one number, the first is written.
         const auto* m = std::get_if<MediaProperties>(&o);
-        if (!m) continue;
+        if (!m || !IsPhysical(Classify(*m)) ||
+            std::any_of(out.begin(), out.end(),
+                        [&](const StreamCodec& c) { return c.stream == m->streamNumber; }))
+            continue;
         uint32_t duration = m->duration == 0 || file == 0 ? 0 : std::max(m->duration, file);
         out.push_back({m->streamNumber, ShapeOf(*m).value_or(CodecShape{}), duration});
     }

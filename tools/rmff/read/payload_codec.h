@@ -24,8 +24,8 @@ struct StreamCodec {
     uint32_t duration; // the longer of the stream's and the file's, in ms; 0 where either is 0
 };
 
-// What every stream header says: an unknown codec, a multi-rate stream or a header that says
-// nothing teaches nothing of its payloads.
+// What every physical stream header says (the first of a number): an unknown codec, a multi-rate
+// stream or a header that says nothing teaches nothing of its payloads.
 std::vector<StreamCodec> CodecsOf(const Header& header);
 
 // The payload (its first bytes and its size) is what its codec writes: RealVideo as packed in
