@@ -238,6 +238,15 @@ std::vector<uint8_t> Many14_4() {
     return BuildRm(recipe);
 }
 
+// 14.4 audio beside video whose times start at 12 s: the audio's one time, 0, is far behind
+// every video packet's.
+std::vector<uint8_t> Ra144BesideLateVideo() {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ra144.rm"));
+    for (const LPacket& p : ReadLayout(b).packets)
+        if (p.stream == 0) PutU32(b, p.offset + 6, p.timestamp + 12000);
+    return b;
+}
+
 // RV10 video up to the last packet whose length has bit 3 clear, or that packet alone: a length
 // 8 bytes longer differs from its own in one bit.
 std::vector<uint8_t> VideoEndingInBit3Clear(bool alone) {
@@ -262,6 +271,7 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     if (fixture == "many 14.4 packets") return Many14_4();
+    if (fixture == "14.4 beside video from 12 s") return Ra144BesideLateVideo();
     return ReadFile(Fixture(fixture));
 }
 
@@ -667,6 +677,18 @@ const Row kRows[] = {
                     std::to_string(last.timestamp | (1u << 30)) +
                     " out of its stream's sequence, set to " + std::to_string(last.timestamp)};
          return b;
+     }},
+    // A byte inserted before a 14.4 packet that a video frame and another 14.4 packet follow:
+    // the chain the walk resumes at goes from the video's time back to the audio's one time.
+    {"ByteBefore14_4PacketBesideLateVideo", "14.4 beside video from 12 s",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = 100;
+         while (l.packets[k].stream != 1 || l.packets[k + 1].stream != 0 ||
+                l.packets[k + 2].stream != 1)
+             ++k;
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 1 damaged byte " + At(l.packets[k].offset)};
+         return Insert(b, l.packets[k].offset, "x");
      }},
     // Bytes inserted before an AC-3 packet and after it: the frame its header gives is the
     // whole packet, and a chain of headers resumes at it across the second insertion.

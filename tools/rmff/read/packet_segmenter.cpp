@@ -360,8 +360,12 @@ bool PacketSegmenter::TailObjectAt(uint64_t pos) {
 
 bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
                                       std::optional<uint32_t> previous) const {
-    if (previous && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return false;
     const StreamState* s = streams_.Find(c.stream);
+    // A packet at the one time every packet of its stream has (14.4 audio) is behind any other
+    // stream's.
+    bool oneTime = s && s->seen && s->repeatSeen && s->typicalStep == 0 && c.timestamp == s->lastTs;
+    if (previous && !oneTime && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs)
+        return false;
     if (!s || !s->seen) return true;
     // Far ahead of its place in the file by its stream's pace: a header inside a payload.
     if (c.timestamp > s->lastTs && FarFromPlace(*s, c.offset, c.timestamp)) return false;
