@@ -164,11 +164,13 @@ Row StreamHeaderBit(const char* name, uint64_t byte, int bit, std::string line) 
 }
 
 // Audio whose payloads are mostly zeros, with what looks like a chain of packet headers of
-// time 0 inside each: the row 13 file.
+// time 0 inside each: the row 13 file. Its payloads are no AC-3: its header names a codec of
+// its own (at the FourCC of a version 4 audio header), which says nothing of them.
 std::vector<uint8_t> ZeroHeavyAudio() {
     Layout a = ReadLayout(ReadFile(Fixture("ac3_only.rm")));
     FileRecipe recipe;
     recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    std::copy_n("zero", 4, recipe.streams[0].typeSpecific.begin() + 62);
     for (uint32_t i = 0; i < 90; ++i) {
         FileRecipe::Packet p;
         p.stream = 0;
@@ -217,6 +219,34 @@ std::vector<uint8_t> OneVideoFrameAmong14_4() {
     return out;
 }
 
+// 2000 packets of 14.4 audio, every one at time 0, their payloads unlike each other: more than
+// a small memory of the packets kept holds once.
+std::vector<uint8_t> Many14_4() {
+    Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    uint32_t x = 1;
+    for (int i = 0; i < 2000; ++i) {
+        FileRecipe::Packet p;
+        p.payload.resize(20);
+        for (uint8_t& byte : p.payload) {
+            x = x * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(x >> 24);
+        }
+        recipe.packets.push_back(p);
+    }
+    return BuildRm(recipe);
+}
+
+// 14.4 audio beside video whose times start at 12 s: the audio's one time, 0, is far behind
+// every video packet's.
+std::vector<uint8_t> Ra144BesideLateVideo() {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ra144.rm"));
+    for (const LPacket& p : ReadLayout(b).packets)
+        if (p.stream == 0) PutU32(b, p.offset + 6, p.timestamp + 12000);
+    return b;
+}
+
 // RV10 video up to the last packet whose length has bit 3 clear, or that packet alone: a length
 // 8 bytes longer differs from its own in one bit.
 std::vector<uint8_t> VideoEndingInBit3Clear(bool alone) {
@@ -240,6 +270,8 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "one video packet of bit 3 clear") return VideoEndingInBit3Clear(true);
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
+    if (fixture == "many 14.4 packets") return Many14_4();
+    if (fixture == "14.4 beside video from 12 s") return Ra144BesideLateVideo();
     return ReadFile(Fixture(fixture));
 }
 
@@ -604,6 +636,84 @@ const Row kRows[] = {
                       "of another file: its payload lacks"),
     TailOfAnotherFile("Ac3ThenRa144OfAnotherFile", "ac3_only.rm", 30, "ra144_only.rm", 100,
                       "of another file: its size"),
+    // The same a few packets into the file, before its payloads have shown what they share:
+    // what each stream header says its codec writes tells the other file's packets from the
+    // first on (AC-3 under the video's number, 14.4 in AC-3).
+    TailOfAnotherFile("FewVideoPacketsThenAc3OfAnotherFile", "rv10_ac3_tiny.rm", 2, "ac3_only.rm",
+                      30, "of another file: its payload is not what its stream's codec writes"),
+    TailOfAnotherFile("FewAc3PacketsThenRa144OfAnotherFile", "ac3_only.rm", 3, "ra144_only.rm",
+                      100, "of another file: its payload is not what its stream's codec writes"),
+    // Video of the same codec from far on in a long file: its times run far past what the
+    // headers say the stream lasts.
+    TailOfAnotherFile("FewPacketsThenVideoFromFarOnInALongFile", "rv10_ac3.rm", 5, "long.rm", 1000,
+                      "is far past the stream's duration"),
+
+    // The first video frame's length a bit short, before its stream has shown a packet: the
+    // size RealVideo's packing gives it, where the next packets follow, mends it.
+    {"FirstVideoLengthBitShort", "rv10_ac3_tiny.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = 0;
+         while (l.packets[k].stream != 0)
+             ++k;
+         const LPacket& first = l.packets[k];
+         auto damaged = static_cast<uint16_t>(first.length ^ 0x400);
+         EXPECT_LT(damaged, first.length);
+         PutU16(b, first.offset + 2, damaged);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(first.length) + " bytes " +
+                    At(first.offset) + ": length " + std::to_string(damaged) + ", set to " +
+                    std::to_string(first.length)};
+         return b;
+     }},
+    // The last packet's time one high bit off, with no packet after it to show the sequence:
+    // far past what the headers say the stream lasts, it is mended by the bit that puts it back.
+    {"LastTimestampFarPastTheDuration", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& last = l.packets.back();
+         FlipBit(b, last.offset + 6, 6);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(last.length) + " bytes " +
+                    At(last.offset) + ": timestamp " +
+                    std::to_string(last.timestamp | (1u << 30)) +
+                    " out of its stream's sequence, set to " + std::to_string(last.timestamp)};
+         return b;
+     }},
+    // A byte inserted before a 14.4 packet that a video frame and another 14.4 packet follow:
+    // the chain the walk resumes at goes from the video's time back to the audio's one time.
+    {"ByteBefore14_4PacketBesideLateVideo", "14.4 beside video from 12 s",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = 100;
+         while (l.packets[k].stream != 1 || l.packets[k + 1].stream != 0 ||
+                l.packets[k + 2].stream != 1)
+             ++k;
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 1 damaged byte " + At(l.packets[k].offset)};
+         return Insert(b, l.packets[k].offset, "x");
+     }},
+    // Bytes inserted before an AC-3 packet and after it: the frame its header gives is the
+    // whole packet, and a chain of headers resumes at it across the second insertion.
+    {"Ac3PacketBetweenTwoInsertions", "ac3_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& p = l.packets[20];
+         b = Insert(b, l.packets[21].offset, std::string(16, 'x'));
+         b = Insert(b, p.offset, "x");
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 1 damaged byte " + At(p.offset),
+                    "dropped: 16 damaged bytes " + At(p.offset + 1 + p.length)};
+         return b;
+     }},
+    // The last video frame's length one bit too long, running past the end of the file: the
+    // size RealVideo's packing gives it leads to the end of the data, the length is mended.
+    {"LastVideoLengthPastTheEnd", "rv10_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& last = l.packets.back();
+         FlipBit(b, last.offset + 2, 6);
+         e.kept = AllBut(l, {});
+         e.lines = {"mended: packet of " + std::to_string(last.length) + " bytes " +
+                    At(last.offset) + ": length " + std::to_string(last.length | 0x4000) +
+                    ", set to " + std::to_string(last.length)};
+         return b;
+     }},
     // The first packet's length one bit too long, swallowing the next two whole, before the
     // stream has shown its one size: the chain they make ends where it ends, the length is mended.
     {"Ra144FirstLengthSwallowingTwo", "ra144_only.rm",
@@ -815,6 +925,19 @@ const Row kRows[] = {
          joined.insert(joined.end(), b.begin(), b.end());
          e.kept = AllBut(l, {});
          e.lines = {"the file again from its start"};
+         return joined;
+     }},
+    // A download restarted far back, inside the data: every packet at one time, more of them
+    // than a small memory holds, and each copy is still found.
+    {"Many14_4PacketsRestartedFarBack", "many 14.4 packets",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> joined(
+             b.begin(), b.begin() + static_cast<std::ptrdiff_t>(l.packets.back().offset + 10));
+         joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(l.packets[5].offset),
+                       b.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"copy of the packet"};
+         e.ffmpegNoWorse = false; // its payloads are no audio
          return joined;
      }},
     {"JoinedToAnotherFile", "rv10_ac3.rm",

@@ -13,6 +13,7 @@
 #include "tools/rmff/errors.h"
 #include "tools/rmff/io/source.h"
 #include "tools/rmff/read/header_reader.h"
+#include "tools/rmff/read/payload_codec.h"
 
 #include <algorithm>
 #include <functional>
@@ -44,8 +45,9 @@ Walked Walk(const std::vector<uint8_t>& bytes, Decisions decisions) {
         return walked;
     }
     quorpel::StreamPlan plan = quorpel::PlanStreams(parsed.header, quorpel::Mode::Repair);
+    const std::vector<rmff::StreamCodec> codecs = rmff::CodecsOf(parsed.header);
     rmff::PacketWalker walker(window, parsed.dataStart, plan.packetStreams, parsed.lostStreams,
-                              decisions);
+                              codecs, decisions);
     while (const rmff::PacketInfo* p = walker.Next()) {
         std::ostringstream line;
         line << "packet " << p->offset << " v" << p->version << " " << p->length << " s"

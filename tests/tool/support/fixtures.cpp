@@ -13,6 +13,13 @@
 namespace tooltest {
 namespace {
 
+// WriteRepeated's rounds follow each other this far apart, a little past the fixture's 3.03 s.
+constexpr uint32_t kRepeatedRoundMs = 3100;
+// Where a duration sits: in PROP after its id, size, version and five fields; in MDPR after its
+// id, size, version, stream number and six fields.
+constexpr uint64_t kPropDurationAt = 30;
+constexpr uint64_t kMdprDurationAt = 36;
+
 FileRecipe::Stream LogicalStream(uint16_t number, const std::string& mime, FileRecipe::Logical l) {
     FileRecipe::Stream s;
     s.number = number;
@@ -124,17 +131,33 @@ void WriteRepeated(const std::string& path, uint64_t minimumSize) {
         out.write(reinterpret_cast<const char*>(source.data() + from),
                   static_cast<std::streamsize>(size));
     };
-    uint64_t written = l.dataObjects[0] + 18;
-    write(0, written);
-    for (uint32_t round = 0; written < minimumSize; ++round) {
+    const uint64_t written = l.dataObjects[0] + 18;
+    uint64_t perRound = 0;
+    for (const auto& p : l.packets)
+        perRound += p.length;
+    const auto rounds = static_cast<uint32_t>(std::max<uint64_t>(
+        1, (minimumSize - std::min(minimumSize, written) + perRound - 1) / perRound));
+    // The headers say how long the file now lasts, as a writer's would: a file whose packets run
+    // far past the duration its headers give ends there.
+    std::vector<uint8_t> headers(source.begin(),
+                                 source.begin() + static_cast<std::ptrdiff_t>(written));
+    const uint32_t added = (rounds - 1) * kRepeatedRoundMs;
+    for (const auto& object : l.headerObjects)
+        if (object.id == "PROP")
+            PutU32(headers, object.offset + kPropDurationAt,
+                   U32(headers, object.offset + kPropDurationAt) + added);
+    for (const auto& stream : l.streams)
+        PutU32(headers, stream.offset + kMdprDurationAt, stream.duration + added);
+    out.write(reinterpret_cast<const char*>(headers.data()),
+              static_cast<std::streamsize>(headers.size()));
+    for (uint32_t round = 0; round < rounds; ++round) {
         for (const auto& p : l.packets) {
             std::vector<uint8_t> header(source.begin() + static_cast<std::ptrdiff_t>(p.offset),
                                         source.begin() +
                                             static_cast<std::ptrdiff_t>(p.offset + 12));
-            PutU32(header, 6, p.timestamp + round * 3100);
+            PutU32(header, 6, p.timestamp + round * kRepeatedRoundMs);
             out.write(reinterpret_cast<const char*>(header.data()), 12);
             write(p.offset + 12, p.length - 12u);
-            written += p.length;
         }
     }
 }

@@ -26,7 +26,9 @@ void NameUnclaimed(rmff::Window& input, rmff::WalkSummary& walk) {
 ConversionResult Convert(rmff::Window& input, const rmff::ParsedHeader& header,
                          const StreamPlan& plan, rmff::Sink& out, const ProgressFn& progress) {
     rmff::RmWriter writer(out, plan.header);
-    rmff::PacketWalker walker(input, header.dataStart, plan.packetStreams, header.lostStreams);
+    std::vector<rmff::StreamCodec> codecs = rmff::CodecsOf(header.header);
+    rmff::PacketWalker walker(input, header.dataStart, plan.packetStreams, header.lostStreams,
+                              codecs);
     // Packets are written from the input's views: each view is handed to the writer before the
     // next one is read, and is written before the one after that.
     input.BeforeRefill([&out] { out.Submit(); });

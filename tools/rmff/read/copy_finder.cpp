@@ -9,7 +9,7 @@ namespace rmff {
 namespace {
 
 // Recently kept packets remembered to find exact copies: buckets of kWays.
-constexpr size_t kSeenBuckets = 2048;
+constexpr size_t kSeenBuckets = 8192;
 constexpr size_t kWays = 4;
 // Bytes after the header that a packet must share with a kept one to be taken for the front of
 // its copy, or half its payload where that is less. Fewer are no proof: frames of one stream

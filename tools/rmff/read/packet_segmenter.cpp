@@ -224,6 +224,17 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
             confirmed_ = true;
             continue;
         }
+        // A length past the end where the size the payload gives leads to the end of the data:
+        // the length is damaged, not the packet cut off.
+        if (c.fit == Fit::PastEnd && c.Strict() && confirmed_) {
+            auto own = OwnLength(c);
+            if (own && *own >= PacketHeaderSize(c.version) && *own < c.length &&
+                Links(pos_ + *own)) {
+                TakeAtLength(c, static_cast<uint16_t>(*own));
+                if (CopiedBefore(c)) continue;
+                return c;
+            }
+        }
         if (c.fit == Fit::PastEnd && c.Strict()) {
             FlushDropped();
             summary_.cutPacket = ByteRange{pos_, zeroStart_ - pos_, false};
@@ -377,8 +388,12 @@ bool PacketSegmenter::TailObjectAt(uint64_t pos) {
 
 bool PacketSegmenter::ResyncPlausible(const PacketCandidate& c,
                                       std::optional<uint32_t> previous) const {
-    if (previous && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs) return false;
     const StreamState* s = streams_.Find(c.stream);
+    // A packet at the one time every packet of its stream has (14.4 audio) is behind any other
+    // stream's.
+    bool oneTime = s && s->seen && s->repeatSeen && s->typicalStep == 0 && c.timestamp == s->lastTs;
+    if (previous && !oneTime && int64_t{c.timestamp} - int64_t{*previous} < -kMaxBackStepMs)
+        return false;
     if (!s || !s->seen) return true;
     // Far ahead of its place in the file by its stream's pace: a header inside a payload.
     if (c.timestamp > s->lastTs && FarFromPlace(*s, c.offset, c.timestamp)) return false;
@@ -516,16 +531,25 @@ bool PacketSegmenter::CopiedBefore(const PacketCandidate& c) {
 bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
     PacketCandidate c = Parse(pos);
     if (!c.Strict() || c.fit != Fit::Good || !ResyncPlausible(c, std::nullopt)) return false;
+    bool bridged = false;
     for (int k = 1; k < kChainLength; ++k) {
         uint64_t next = c.offset + c.length;
         if (next >= zeroStart_ || EndsAt(next, false)) return true;
         PacketCandidate previous = c;
         c = Parse(next);
-        // A few bytes inserted after a whole packet: the next header follows just after them.
-        for (uint64_t d = 1; d <= kLostBytes && !(c.Strict() && c.fit != Fit::Bad) &&
-                             k == kChainLength - 1 && bridge;
-             ++d)
+        // A few bytes inserted after a whole packet: the next header follows just after them
+        // (after the first of the chain too, once, where both packets' payloads are beyond
+        // doubt their stream's).
+        bool early = k == 1 && !c.Strict() && SurelyOwn(previous);
+        bool bridgeHere = bridge && !bridged && (k == kChainLength - 1 || early);
+        auto found = [&] {
+            return c.Strict() && c.fit != Fit::Bad && ResyncPlausible(c, previous.timestamp);
+        };
+        for (uint64_t d = 1; d <= kLostBytes && !found() && bridgeHere; ++d) {
             c = Parse(next + d);
+            bridged = true;
+        }
+        if (early && bridged && !SurelyOwn(c)) return false;
         if (!c.Strict() || !ResyncPlausible(c, previous.timestamp)) {
             // Packets of a stream of one size may run into one damaged header: a chain goes on
             // past it at that size.
@@ -536,6 +560,20 @@ bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
         if (c.fit == Fit::PastEnd) return true;
     }
     return true;
+}
+
+// A packet its stream's header vouches for: one byte-swapped AC-3 frame at the header's rate, or
+// a RealVideo frame packed with its own size.
+bool PacketSegmenter::SurelyOwn(const PacketCandidate& c) {
+    if (!c.Strict()) return false;
+    const PayloadMarks& m = *MarksOf(c.stream);
+    uint64_t header = PacketHeaderSize(c.version);
+    auto payload = static_cast<uint32_t>(c.length - header);
+    auto start = window_.At(c.offset + header, kMarkBytes);
+    if (!FitsCodec(m.codec, start, payload) || OfOtherCodec(m.codec, start, payload)) return false;
+    bool ownSize =
+        m.codec.kind == CodecShape::Kind::Ac3 || m.codec.kind == CodecShape::Kind::RealVideo;
+    return ownSize && OwnPayloadSize(m, start, 0) == payload;
 }
 
 bool PacketSegmenter::ResumesAt(uint64_t pos) {
@@ -658,7 +696,9 @@ bool PacketSegmenter::SwallowsChain(PacketCandidate& c) {
 PayloadMarks* PacketSegmenter::MarksOf(uint16_t stream) {
     for (auto& [number, marks] : marks_)
         if (number == stream) return &marks;
-    return &marks_.emplace_back(stream, PayloadMarks{}).second;
+    PayloadMarks fresh;
+    if (const StreamState* s = streams_.Find(stream)) fresh.codec = s->marks.codec;
+    return &marks_.emplace_back(stream, fresh).second;
 }
 
 // Learns from a packet found whole: plausible, its length as read, no damage where it leads.

@@ -58,6 +58,7 @@ private:
     uint64_t SameBytes(uint64_t a, uint64_t b, uint64_t most);
     bool CopiedBefore(const PacketCandidate& c);
     bool ChainAt(uint64_t pos, bool bridge = true);
+    bool SurelyOwn(const PacketCandidate& c);
     bool ResumesAt(uint64_t pos);
     bool ResyncPlausible(const PacketCandidate& c, std::optional<uint32_t> previous) const;
     std::optional<uint64_t> Resync(uint64_t from);

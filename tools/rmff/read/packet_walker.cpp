@@ -68,10 +68,16 @@ bool BehindOf(const PacketCandidate& c, const StreamState& s) {
 } // namespace
 
 PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
-                           std::span<const uint16_t> lost, Decisions decisions)
+                           std::span<const uint16_t> lost, std::span<const StreamCodec> codecs,
+                           Decisions decisions)
     : window_(window), decisions_(decisions), streams_(streams, lost),
       segmenter_(window, dataStart, streams_, summary_), copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
+    for (const StreamCodec& c : codecs)
+        if (StreamState* s = streams_.Find(c.stream)) {
+            s->marks.codec = c.shape;
+            s->headerDuration = c.duration;
+        }
 }
 
 const PacketInfo* PacketWalker::Next() {
@@ -208,15 +214,22 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 // advances. It is another file's (joined on, or a download resumed from another file).
 std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c, bool inSequence) {
     const StreamState* s = streams_.Find(c.stream);
-    if (!s || s->lost || !s->seen || s->packets < kModelLearnt || !c.Strict() || c.readLength != 0)
-        return std::nullopt;
-    if (s->constant && !SizedAbout(*s, c.length))
+    if (!s || s->lost || !c.Strict() || c.readLength != 0) return std::nullopt;
+    bool learnt = s->seen && s->packets >= kModelLearnt;
+    if (learnt && s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
     // Where its time or damage after it already says it is damaged, its payload is no proof of
     // another file.
-    if (inSequence && !c.damageFollows && Unlike(c, *s, c.version))
+    if (learnt && inSequence && !c.damageFollows && Unlike(c, *s, c.version))
         return std::string("its payload lacks what the payload of every packet of its stream has");
-    if (!BehindOf(c, *s)) return std::nullopt;
+    // What its stream header says holds from the first packet on; with damage after it or its
+    // time out of sequence, the packet is dropped as damaged below.
+    if ((inSequence || !s->seen) && !c.damageFollows && UnlikeCodec(c, *s, c.version))
+        return std::string("its payload is not what its stream's codec writes");
+    if (RunPastDuration(c, *s))
+        return "its time, " + Number(c.timestamp) + ", is far past the stream's duration, " +
+               Number(s->headerDuration);
+    if (!learnt || !BehindOf(c, *s)) return std::nullopt;
     auto behind = [&](const PacketCandidate& p) { return BehindOf(p, *s); };
     // The last packets of a run of another file's have few or none ahead.
     bool runOn = lastForeign_ && lastForeign_->first == c.stream &&
@@ -280,6 +293,25 @@ bool PacketWalker::Steady(const PacketCandidate& c, const StreamState& s) {
         return false;
     for (size_t i = 0; i < streams_.Count(); ++i)
         if (&streams_.At(i) != &s && !LookMarksNothing(streams_.At(i))) return false;
+    return true;
+}
+
+// Far past the duration the headers give its stream, as are the packets of its stream ahead (a
+// few, or those left where another file's run of them goes on): a time or two a flipped bit put
+// there is not enough.
+bool PacketWalker::RunPastDuration(const PacketCandidate& c, const StreamState& s) {
+    if (!PastDuration(s, c.timestamp)) return false;
+    bool runOn =
+        lastForeign_ && lastForeign_->first == c.stream && PastDuration(s, lastForeign_->second);
+    int past = 0;
+    bool returns = false;
+    EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
+        if (copy) return true;
+        returns = !PastDuration(s, a.timestamp);
+        return !returns && ++past < kAheadPackets;
+    });
+    if (returns || (past < kAheadPackets - 1 && !runOn)) return false;
+    lastForeign_ = std::pair{c.stream, c.timestamp};
     return true;
 }
 
@@ -420,7 +452,10 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
     // Asked already where the stream is the claimed one.
     bool outOfSequence =
         claimedAhead && stream == c.stream ? !inSequence : OutOfSequence(ts, st, ahead);
-    if (pastLast || outOfSequence) {
+    // Far past what the headers say the stream lasts, and no run of another file's: its time is
+    // damaged.
+    bool pastDuration = PastDuration(st, ts);
+    if (pastLast || outOfSequence || pastDuration) {
         // Its original may be further ahead than the look for the next of every stream went.
         LookFurther(c.offset);
         if (auto later = copies_.SameAhead(c, queue_)) {
@@ -441,6 +476,7 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
         if (mended && !(following && FitsBetween(*mended, st, following->timestamp) &&
                         FitsBetween(*mended, st, *ahead.low)))
             mended.reset();
+        if (!mended && !foreign && pastDuration) mended = MendPastDuration(ts, st);
         if (!mended) {
             // A whole packet whose time is near its stream's is only out of place: kept as it
             // is. One at its stream's first time, where times never repeat, is not the first
@@ -468,6 +504,12 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
     if (c.damageFollows && Unlike(c, st, version)) {
         DropPacket(c, "damage after it, and its payload lacks what the payload of every packet of "
                       "its stream has");
+        return false;
+    }
+    // Nor is one its codec does not write, whatever was mended in its header: a later repair,
+    // reading it whole, would leave it out.
+    if (UnlikeCodec(c, st, version)) {
+        DropPacket(c, "its payload is not what its stream's codec writes");
         return false;
     }
     if (InsideBlock(c, ts, st, following)) {
@@ -578,6 +620,15 @@ bool PacketWalker::Displaced(uint16_t stream, uint32_t ts, uint64_t offset) {
             return true;
     }
     return false;
+}
+
+// Not what its stream header's codec writes, as read.
+bool PacketWalker::UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version) {
+    uint64_t header = PacketHeaderSize(version);
+    if (c.length < header) return false;
+    auto payload = static_cast<uint32_t>(c.length - header);
+    std::span<const uint8_t> start = PayloadStart(c, version);
+    return !FitsCodec(s.marks.codec, start, payload) || OfOtherCodec(s.marks.codec, start, payload);
 }
 
 // Unlike the payload of every packet of its stream kept (once enough are), as read.

@@ -6,6 +6,7 @@
 #include "tools/rmff/read/packet_candidate.h"
 #include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/read/packet_segmenter.h"
+#include "tools/rmff/read/payload_codec.h"
 #include "tools/rmff/read/stream_timing.h"
 #include "tools/rmff/read/walk_summary.h"
 
@@ -35,9 +36,9 @@ public:
     // Walks from `dataStart`, normally just after the first DATA header; `streams` are the
     // numbers of the streams that carry packets.
     // `lost` are numbers that packets use whose stream header is lost: their packets are left
-    // out, counted by stream.
+    // out, counted by stream. `codecs` say what the payloads of streams look like.
     PacketWalker(Window& window, uint64_t dataStart, std::span<const uint16_t> streams,
-                 std::span<const uint16_t> lost = {},
+                 std::span<const uint16_t> lost = {}, std::span<const StreamCodec> codecs = {},
                  Decisions decisions = Decisions::SteadyRunsFast);
 
     // The next packet to write, or nullptr once the data has ended.
@@ -70,6 +71,8 @@ private:
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                 uint8_t group, uint8_t flags, const std::string& mends);
     bool Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version);
+    bool RunPastDuration(const PacketCandidate& c, const StreamState& s);
+    bool UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version);
     std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
     void BackFromJump(const PacketCandidate& c);
     void DropPacket(const PacketCandidate& c, const std::string& reason,

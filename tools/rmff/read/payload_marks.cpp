@@ -37,6 +37,8 @@ void LearnMarks(PayloadMarks& m, std::span<const uint8_t> start, uint32_t payloa
 
 bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t payloadSize,
                uint32_t enough) {
+    if (!FitsCodec(m.codec, start, payloadSize) || OfOtherCodec(m.codec, start, payloadSize))
+        return true;
     if (m.packets < enough) return false;
     if (start.size() < 2) return m.sameByte || m.ownSize;
     if (m.sameByte && start[0] != m.first) return true;
@@ -46,7 +48,11 @@ bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t p
 
 std::optional<uint32_t> OwnPayloadSize(const PayloadMarks& m, std::span<const uint8_t> start,
                                        uint32_t enough) {
-    if (m.packets < enough || !m.ownSize) return std::nullopt;
+    // AC-3 frames give their own size.
+    if (m.codec.kind == CodecShape::Kind::Ac3) return Ac3FrameSize(m.codec, start);
+    // Where the stream header says RealVideo, the packing's own size holds from the first packet.
+    bool known = m.packets >= enough || m.codec.kind == CodecShape::Kind::RealVideo;
+    if (!known || !m.ownSize) return std::nullopt;
     return WrittenSize(start);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/rmff/read/payload_codec.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,17 +20,20 @@ struct PayloadMarks {
     uint32_t packets = 0;
     uint8_t first = 0, second = 0;
     bool sameByte = true, sameWord = true, ownSize = true;
+    CodecShape codec; // what the stream header says, known before any packet
 };
 
 // Takes the first kMarkBytes (or fewer, where the payload is shorter) of a payload kept.
 void LearnMarks(PayloadMarks& m, std::span<const uint8_t> start, uint32_t payloadSize);
 
-// The payload lacks a mark every one of at least `enough` payloads of its stream had.
+// The payload is not what the stream header's codec writes, or lacks a mark every one of at
+// least `enough` payloads of its stream had.
 bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t payloadSize,
                uint32_t enough);
 
 // The payload size that the payload's own bytes give, where every one of at least `enough`
-// payloads of its stream gave its own.
+// payloads of its stream gave its own (every one so far, in a stream its header says is
+// RealVideo), or the size of the AC-3 frame it starts with.
 std::optional<uint32_t> OwnPayloadSize(const PayloadMarks& m, std::span<const uint8_t> start,
                                        uint32_t enough);
 

@@ -13,6 +13,8 @@ constexpr uint32_t kLearnPackets = 32;
 // After that, what a stream's timing and sizes are is looked at again every so many packets.
 constexpr uint32_t kLearnEvery = 8;
 constexpr uint32_t kWideMarginMs = 500;
+// How far past twice its headers' duration a stream's time is not the file's.
+constexpr uint64_t kPastDurationMs = 10'000;
 constexpr uint32_t kMaxLearnedBackMs = 10'000;
 // Packets of one length that show a stream's one size before its constant size is learnt.
 constexpr uint32_t kFewPackets = 4;
@@ -113,6 +115,10 @@ bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next) {
     return step == 0 || (2 * (n - p) >= 3 * step && 2 * (ts - p) >= step && 2 * (n - ts) >= step);
 }
 
+bool PastDuration(const StreamState& s, uint32_t ts) {
+    return s.headerDuration != 0 && ts > 2 * uint64_t{s.headerDuration} + kPastDurationMs;
+}
+
 uint32_t Margin(const StreamState& s) {
     if (s.packets >= kLearnPackets && !s.backSeen) return s.typicalStep;
     return std::max(kWideMarginMs, 2 * s.maxBack);
@@ -158,6 +164,20 @@ std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const A
     for (int bit = 0; bit < 32; ++bit) {
         uint32_t x = ts ^ (uint32_t{1} << bit);
         if (x < lo || x > hi || OutOfSequence(x, s, ahead)) continue;
+        if (found) return std::nullopt;
+        found = x;
+    }
+    return found;
+}
+
+std::optional<uint32_t> MendPastDuration(uint32_t ts, const StreamState& s) {
+    if (s.headerDuration == 0) return std::nullopt;
+    uint64_t m = Margin(s);
+    uint64_t lo = s.seen && s.lastTs > m ? s.lastTs - m : 0, hi = uint64_t{s.headerDuration} + m;
+    std::optional<uint32_t> found;
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t x = ts ^ (uint32_t{1} << bit);
+        if (x < lo || x > hi) continue;
         if (found) return std::nullopt;
         found = x;
     }

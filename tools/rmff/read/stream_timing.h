@@ -41,6 +41,7 @@ struct StreamState {
     // Where its first and last packets kept lie in the file: its time against its place.
     uint64_t firstOffset = 0, lastOffset = 0;
     PayloadMarks marks;
+    uint32_t headerDuration = 0; // what the headers give it, in ms; 0: not known
     // Its time before its last far jump ahead, while packets back in the time it skipped may
     // still show the jump was data from later in the file.
     std::optional<uint32_t> jumpedFrom;
@@ -77,6 +78,13 @@ void Place(StreamState& s, uint64_t offset);
 // kept to its last) puts at `offset` past its last packet: not its place in the file. False
 // while the stream has shown too little of its pace.
 bool FarFromPlace(const StreamState& s, uint64_t offset, uint32_t ts);
+
+// Far past the duration the headers give the stream: more than twice it and 10 s more.
+bool PastDuration(const StreamState& s, uint32_t ts);
+
+// The one value a single flipped bit away that puts a time far past the duration the headers
+// give the stream back inside it, not before the last time kept.
+std::optional<uint32_t> MendPastDuration(uint32_t ts, const StreamState& s);
 
 // How far a timestamp may stray from its neighbours: the stream's own step once it has shown
 // one, else a wide margin.
