@@ -598,6 +598,7 @@ void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reaso
 }
 
 void PacketWalker::NameUnclaimed(uint64_t upTo) {
+    if (summary_.account.SettledTo(upTo)) return;
     std::vector<ByteRange> unclaimed = summary_.account.Settle(upTo);
     for (ByteRange& r : unclaimed)
         r.zeros = AllZero(window_, r.offset, r.offset + r.size);
