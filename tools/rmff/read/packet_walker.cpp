@@ -84,7 +84,9 @@ const PacketInfo* PacketWalker::Next() {
             break;
         }
         FillLookAhead();
-        PacketCandidate c = queue_.front();
+        // Decided in its place in the ring, which the look ahead (at most 64) never reaches
+        // again: copied whole, it waited for the narrow stores of the links just made to it.
+        const PacketCandidate& c = queue_.front();
         NameUnclaimed(c.offset);
         queue_.pop_front();
         ++frontNumber_;
@@ -283,7 +285,7 @@ bool PacketWalker::Steady(const PacketCandidate& c, const StreamState& s) {
     return true;
 }
 
-bool PacketWalker::Decide(PacketCandidate c) {
+bool PacketWalker::Decide(const PacketCandidate& c) {
     BackFromJump(c);
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
     if (decisions_ == Decisions::SteadyRunsFast && claimedState && Steady(c, *claimedState)) {
