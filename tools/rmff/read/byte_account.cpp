@@ -5,7 +5,7 @@
 
 namespace rmff {
 
-void ByteAccount::Add(uint64_t offset, uint64_t size, Share share) {
+void ByteAccount::AddOutOfTurn(uint64_t offset, uint64_t size, Share share) {
     if (size == 0) return;
     // In order, with nothing waiting before it: counted at once (the common case, a packet
     // after the one before).

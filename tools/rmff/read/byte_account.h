@@ -33,15 +33,29 @@ class ByteAccount {
 public:
     explicit ByteAccount(uint64_t start = 0) : settled_(start) {}
 
-    void Add(uint64_t offset, uint64_t size, Share share);
+    void Add(uint64_t offset, uint64_t size, Share share) {
+        // Right after the bytes counted, nothing waiting: a packet after the one before, counted
+        // inline.
+        if (offset == settled_ && size != 0 && pending_.empty()) {
+            bytes_[static_cast<size_t>(share)] += size;
+            settled_ += size;
+            return;
+        }
+        AddOutOfTurn(offset, size, share);
+    }
     // Every range that starts before `upTo` has been added: counts them, and returns the bytes
     // before `upTo` that none of them claims.
     std::vector<ByteRange> Settle(uint64_t upTo);
+    // Settle(upTo) would count nothing and find nothing unclaimed.
+    bool SettledTo(uint64_t upTo) const {
+        return settled_ >= upTo && (pending_.empty() || pending_.begin()->first >= upTo);
+    }
 
     uint64_t Bytes(Share share) const { return bytes_[static_cast<size_t>(share)]; }
     uint64_t Total() const;
 
 private:
+    void AddOutOfTurn(uint64_t offset, uint64_t size, Share share);
     void Count(uint64_t offset, uint64_t size, Share share, std::vector<ByteRange>& unclaimed);
 
     uint64_t settled_;

@@ -28,24 +28,22 @@ public:
         size_t i_;
     };
 
-    CandidateQueue() : ring_(kFirstCapacity) {}
+    CandidateQueue() : ring_(kFirstCapacity), mask_(kFirstCapacity - 1) {}
 
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
-    PacketCandidate& operator[](size_t i) { return ring_[(head_ + i) & (ring_.size() - 1)]; }
-    const PacketCandidate& operator[](size_t i) const {
-        return ring_[(head_ + i) & (ring_.size() - 1)];
-    }
+    PacketCandidate& operator[](size_t i) { return ring_[(head_ + i) & mask_]; }
+    const PacketCandidate& operator[](size_t i) const { return ring_[(head_ + i) & mask_]; }
     PacketCandidate& front() { return (*this)[0]; }
     PacketCandidate& back() { return (*this)[size_ - 1]; }
 
     void push_back(const PacketCandidate& c) {
         if (size_ == ring_.size()) Grow();
-        ring_[(head_ + size_) & (ring_.size() - 1)] = c;
+        ring_[(head_ + size_) & mask_] = c;
         ++size_;
     }
     void pop_front() {
-        head_ = (head_ + 1) & (ring_.size() - 1);
+        head_ = (head_ + 1) & mask_;
         --size_;
     }
 
@@ -62,10 +60,12 @@ private:
         for (size_t i = 0; i < size_; ++i)
             larger[i] = (*this)[i];
         ring_.swap(larger);
+        mask_ = ring_.size() - 1;
         head_ = 0;
     }
 
     std::vector<PacketCandidate> ring_;
+    size_t mask_; // the ring's size less one: a vector's size is a division by the item's
     size_t head_ = 0;
     size_t size_ = 0;
 };

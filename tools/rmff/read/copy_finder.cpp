@@ -121,21 +121,26 @@ std::optional<uint64_t> CopyFinder::SameAhead(const PacketCandidate& c,
 }
 
 void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept) {
-    auto add = [this](uint64_t key, Seen seen) {
-        size_t bucket = Mix(key) & (kSeenBuckets - 1);
-        seen.key = key;
-        seen_[bucket * kWays + seenNext_[bucket]++ % kWays] = seen;
-    };
-    add(Key(c.offset, c.stream, c.timestamp, c.length), Seen{0, c.offset, 0, kept.mended});
+    Add(Key(c.offset, c.stream, c.timestamp, c.length), c.offset, 0, kept.mended);
     if (kept.mended) {
         // Mended headers are few: a small ring holds them.
-        Seen seen{0, c.offset};
-        seen.mended = static_cast<uint16_t>(1 + nextMended_ % mendedHeaders_.size());
-        mendedHeaders_[seen.mended - 1] = {kept.header,
-                                           static_cast<uint8_t>(PacketHeaderSize(kept.version))};
+        auto slot = static_cast<uint16_t>(1 + nextMended_ % mendedHeaders_.size());
+        mendedHeaders_[slot - 1] = {kept.header,
+                                    static_cast<uint8_t>(PacketHeaderSize(kept.version))};
         ++nextMended_;
-        add(Key(c.offset, kept.stream, kept.timestamp, c.length), seen);
+        Add(Key(c.offset, kept.stream, kept.timestamp, c.length), c.offset, slot, false);
     }
+}
+
+// Field by field in its place: one assembled first and copied whole waits for its stores, at
+// every packet kept.
+void CopyFinder::Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended) {
+    size_t bucket = Mix(key) & (kSeenBuckets - 1);
+    Seen& e = seen_[bucket * kWays + seenNext_[bucket]++ % kWays];
+    e.key = key;
+    e.offset = offset;
+    e.mended = mended;
+    e.readOfMended = readOfMended;
 }
 
 } // namespace rmff

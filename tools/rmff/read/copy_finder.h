@@ -45,6 +45,7 @@ public:
 private:
     std::optional<uint64_t> AmongKept(const PacketCandidate& c, bool inSequence);
     uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
+    void Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended);
 
     struct Seen {
         uint64_t key = 0;

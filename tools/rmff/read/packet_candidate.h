@@ -7,7 +7,7 @@ namespace rmff {
 // Where a packet's length leads: inside the data, past its end, or nowhere a packet can end.
 enum class Fit { Good, PastEnd, Bad };
 
-// A packet header as read, with what is wrong with it.
+// A packet header as read, with what is wrong with it. ReadPacketHeaderInto sets every field.
 struct PacketCandidate {
     uint64_t offset = 0;
     uint16_t version = 0;

@@ -22,12 +22,16 @@ inline constexpr uint8_t kPacketFlags = 0x03;
 PacketCandidate ReadPacketHeader(std::span<const uint8_t> b, uint64_t offset,
                                  const StreamTable* streams);
 
-// The same where the whole of the longer header is there (the walk asks for it for every
-// packet, several times): inline, without the checks for bytes that end early.
-inline PacketCandidate ReadWholePacketHeader(std::span<const uint8_t> b, uint64_t offset,
-                                             const StreamTable* streams) {
-    if (b.size() < 13) return ReadPacketHeader(b, offset, streams);
-    PacketCandidate c;
+// The same into `c` (every field set), inline where the whole of the longer header is there (the
+// walk asks for it for every packet): built in place, as a header assembled by narrow stores and
+// then copied whole waits for those stores.
+inline void ReadPacketHeaderInto(std::span<const uint8_t> b, uint64_t offset,
+                                 const StreamTable* streams, PacketCandidate& c) {
+    if (b.size() < 13) {
+        c = ReadPacketHeader(b, offset, streams);
+        return;
+    }
+    // Field by field: a whole value assigned first is assembled on the stack the same way.
     c.offset = offset;
     const uint8_t* p = b.data();
     c.version = static_cast<uint16_t>(p[0] << 8 | p[1]);
@@ -41,8 +45,12 @@ inline PacketCandidate ReadWholePacketHeader(std::span<const uint8_t> b, uint64_
     c.lengthOk = c.length >= (c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0);
     c.streamOk = !streams || streams->Has(c.stream);
     c.flagsOk = c.version == 1 || (c.byte11 & ~kPacketFlags) == 0;
+    c.damageFollows = false;
+    c.readLength = 0;
+    c.copy = -1;
+    c.toNextOfStream = 0;
+    c.nextNotLater = false;
     c.fit = Fit::Bad;
-    return c;
 }
 
 } // namespace rmff

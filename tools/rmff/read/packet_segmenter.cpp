@@ -55,11 +55,17 @@ PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const Strea
 }
 
 PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
-    auto b = window_.At(pos, 13);
-    PacketCandidate c = ReadWholePacketHeader(b, pos, &streams_);
-    if (b.size() < (c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0)) return c;
-    c.fit = !c.lengthOk ? Fit::Bad : Fits(pos, c.length) ? Fit::Good : Fit::PastEnd;
+    PacketCandidate c;
+    ParseInto(pos, c);
     return c;
+}
+
+// In place: a header read by narrow stores and then copied whole waits for the stores.
+void PacketSegmenter::ParseInto(uint64_t pos, PacketCandidate& c) {
+    auto b = window_.At(pos, 13);
+    ReadPacketHeaderInto(b, pos, &streams_, c);
+    if (b.size() < (c.versionOk ? PacketHeaderSize(c.version) : kPacketHeaderV0)) return;
+    c.fit = !c.lengthOk ? Fit::Bad : Fits(pos, c.length) ? Fit::Good : Fit::PastEnd;
 }
 
 // The header at `pos` as Links read it (one whose length fits), where EndsAt found no object
@@ -67,15 +73,24 @@ PacketCandidate PacketSegmenter::Parse(uint64_t pos) {
 // leads: the next two packets' links and Find ask for it again. Both answers depend on the
 // bytes alone.
 const PacketCandidate* PacketSegmenter::KnownAt(uint64_t pos) const {
-    for (const PacketCandidate& k : known_)
-        if (k.offset == pos && k.fit == Fit::Good) return &k;
+    for (uint8_t slot : knownSlots_)
+        if (const PacketCandidate& k = known_[slot]; k.offset == pos && k.fit == Fit::Good)
+            return &k;
     return nullptr;
 }
 
-// In place of the one read earlier of the two.
-void PacketSegmenter::Know(const PacketCandidate& c) {
-    PacketCandidate& older = known_[0].offset <= known_[1].offset ? known_[0] : known_[1];
-    older = c;
+// Read into the spare place; one whose length fits takes the place of the one read earlier of
+// the two, which becomes the spare. Valid until the next call.
+const PacketCandidate& PacketSegmenter::ReadToKnow(uint64_t pos) {
+    PacketCandidate& c = known_[spareSlot_];
+    ParseInto(pos, c);
+    if (c.fit == Fit::Good) {
+        uint8_t& older = known_[knownSlots_[0]].offset <= known_[knownSlots_[1]].offset
+                             ? knownSlots_[0]
+                             : knownSlots_[1];
+        std::swap(older, spareSlot_);
+    }
+    return c;
 }
 
 bool PacketSegmenter::Fits(uint64_t pos, uint64_t length) const {
@@ -253,14 +268,12 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
 // that ends in zeros makes one a few bytes before the real next header.
 bool PacketSegmenter::Links(uint64_t pos, int depth) {
     if (pos >= zeroStart_) return true;
-    PacketCandidate c;
-    if (const PacketCandidate* known = KnownAt(pos)) {
-        c = *known;
-    } else {
+    const PacketCandidate* known = KnownAt(pos);
+    if (!known) {
         if (EndsAt(pos, false)) return true;
-        c = Parse(pos);
-        if (c.fit == Fit::Good) Know(c);
+        known = &ReadToKnow(pos);
     }
+    const PacketCandidate& c = *known;
     if (c.Strict() && c.fit == Fit::PastEnd) return !Resync(pos + 1);
     if (c.fit != Fit::Good) return PaddingBeforeEnd(pos);
     // A header with one damaged field counts where a plausible one follows it.

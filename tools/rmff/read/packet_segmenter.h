@@ -38,8 +38,9 @@ public:
 private:
     std::optional<PacketCandidate> Find();
     PacketCandidate Parse(uint64_t pos);
+    void ParseInto(uint64_t pos, PacketCandidate& c);
     const PacketCandidate* KnownAt(uint64_t pos) const;
-    void Know(const PacketCandidate& c);
+    const PacketCandidate& ReadToKnow(uint64_t pos);
     bool Fits(uint64_t pos, uint64_t length) const;
     bool Links(uint64_t pos, int depth = 2);
     bool Near(const PacketCandidate& c) const;
@@ -95,7 +96,10 @@ private:
     // Packets of a copy whose bytes could not be matched as one run, matched one by one.
     uint64_t copiedFrom_ = 0, copiedTo_ = 0, copiedDelta_ = 0;
     std::vector<uint8_t> compare_;
-    std::array<PacketCandidate, 2> known_{}; // the last headers Links read, no object there
+    // The last two headers Links read, no object there, and a spare place to read the next.
+    std::array<PacketCandidate, 3> known_{};
+    std::array<uint8_t, 2> knownSlots_{0, 1};
+    uint8_t spareSlot_ = 2;
     // What the payloads of each stream's packets found share (the walk keeps its own of those
     // it keeps, behind the look ahead): by stream number.
     std::vector<std::pair<uint16_t, PayloadMarks>> marks_;

@@ -90,7 +90,9 @@ const PacketInfo* PacketWalker::Next() {
             break;
         }
         FillLookAhead();
-        PacketCandidate c = queue_.front();
+        // Decided in its place in the ring, which the look ahead (at most 64) never reaches
+        // again: copied whole, it waited for the narrow stores of the links just made to it.
+        const PacketCandidate& c = queue_.front();
         NameUnclaimed(c.offset);
         queue_.pop_front();
         ++frontNumber_;
@@ -315,7 +317,7 @@ bool PacketWalker::RunPastDuration(const PacketCandidate& c, const StreamState& 
     return true;
 }
 
-bool PacketWalker::Decide(PacketCandidate c) {
+bool PacketWalker::Decide(const PacketCandidate& c) {
     BackFromJump(c);
     const StreamState* claimedState = c.streamOk ? streams_.Find(c.stream) : nullptr;
     if (decisions_ == Decisions::SteadyRunsFast && claimedState && Steady(c, *claimedState)) {
@@ -649,6 +651,7 @@ void PacketWalker::DropPacket(const PacketCandidate& c, const std::string& reaso
 }
 
 void PacketWalker::NameUnclaimed(uint64_t upTo) {
+    if (summary_.account.SettledTo(upTo)) return;
     std::vector<ByteRange> unclaimed = summary_.account.Settle(upTo);
     for (ByteRange& r : unclaimed)
         r.zeros = AllZero(window_, r.offset, r.offset + r.size);

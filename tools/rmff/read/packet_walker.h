@@ -57,7 +57,7 @@ private:
     bool Segment();
     void FillLookAhead();
     void LookFurther(uint64_t offset);
-    bool Decide(PacketCandidate c);
+    bool Decide(const PacketCandidate& c);
     bool DecideInFull(const PacketCandidate& c, const StreamState* claimedState);
     bool Steady(const PacketCandidate& c, const StreamState& s);
     bool LookMarksNothing(const StreamState& s) const;
