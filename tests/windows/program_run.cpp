@@ -29,9 +29,17 @@ void StartedProgram::Start(const std::string& commandLine, HANDLE input) {
     startup.hStdOutput = outputWrite;
     startup.hStdError = outputWrite;
     std::string line = commandLine;
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                               CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process_))
-        << line;
+    auto start = [&] {
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                              CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process_);
+    };
+    // Wine, not Windows: under a full machine's load a start of a program that starts every
+    // other time now and then fails (once in two whole runs of this suite); it is tried once
+    // more, and a second failure fails.
+    BOOL started = start();
+    const DWORD firstError = started ? ERROR_SUCCESS : GetLastError();
+    if (!started) started = start();
+    EXPECT_TRUE(started) << line << " (error " << firstError << ", then " << GetLastError() << ")";
     CloseHandle(outputWrite);
 }
 
