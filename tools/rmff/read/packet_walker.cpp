@@ -268,8 +268,13 @@ bool PacketWalker::LeftOutAsForeign(const PacketCandidate& c, bool inSequence) {
 // it, or it has none.
 bool PacketWalker::LookMarksNothing(const StreamState& s) const {
     if (!s.seen || s.ahead == 0) return true;
-    const PacketCandidate& first = queue_[static_cast<size_t>(s.firstAhead - frontNumber_)];
+    const PacketCandidate& first = *FirstAhead(s);
     return first.copy != 1 && first.timestamp > s.maxTs;
+}
+
+// The stream's first packet in the look ahead, nullptr while it has none there.
+const PacketCandidate* PacketWalker::FirstAhead(const StreamState& s) const {
+    return s.ahead > 0 ? &queue_[static_cast<size_t>(s.firstAhead - frontNumber_)] : nullptr;
 }
 
 // A packet of a clean, steady run of its stream: whole, its length leading to a plausible
@@ -284,8 +289,7 @@ bool PacketWalker::Steady(const PacketCandidate& c, const StreamState& s) {
         !LookMarksNothing(s) || !InStep(c.timestamp, s) || !Sized(s, c.length) ||
         VersionDoubtful(c, s))
         return false;
-    const PacketCandidate* following =
-        s.ahead > 0 ? &queue_[static_cast<size_t>(s.firstAhead - frontNumber_)] : nullptr;
+    const PacketCandidate* following = FirstAhead(s);
     if (following && LooksFurther(s, following->timestamp)) return false;
     if (c.version == 0 &&
         (FlagsBeyondPackets(c.byte11) || GroupUnlikeStream(c.byte10, s, following)))

@@ -61,6 +61,7 @@ private:
     bool DecideInFull(const PacketCandidate& c, const StreamState* claimedState);
     bool Steady(const PacketCandidate& c, const StreamState& s);
     bool LookMarksNothing(const StreamState& s) const;
+    const PacketCandidate* FirstAhead(const StreamState& s) const;
     bool LeftOutAsForeign(const PacketCandidate& c, bool inSequence);
     std::optional<std::string> OfAnotherFile(const PacketCandidate& c, bool inSequence);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
