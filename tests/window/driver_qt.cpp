@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,7 +104,18 @@ void PressKey(TForm& form, TKey key, TShiftState shift) {
 }
 
 void Type(TForm& form, const std::string& text) {
-    QTest::keyClicks(FocusOr(form), QString::fromStdString(text));
+    // QTest types Latin-1 alone; other characters come as an input method hands them over.
+    for (char32_t c : QString::fromStdString(text).toUcs4()) {
+        const QString typed = QString::fromUcs4(&c, 1);
+        if (c < 0x80) {
+            QTest::keyClicks(FocusOr(form), typed);
+            continue;
+        }
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(FocusOr(form), &key);
+        }
+    }
 }
 
 std::string FocusedName(const TForm& form) {

@@ -22,6 +22,32 @@ std::string TextOf(HWND window) {
     return text;
 }
 
+std::wstring WideTextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string Utf8Of(const std::wstring& text) {
+    std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                                                  static_cast<int>(text.size()),
+                                                                  nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                        static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring WideOf(const std::string& text) {
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(
+                          CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+}
+
 std::string WithoutCarriageReturns(std::string text) {
     std::erase(text, '\r');
     return text;
@@ -30,9 +56,9 @@ std::string WithoutCarriageReturns(std::string text) {
 // Runs what is queued now, as the program's loop would.
 void DrainMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -85,8 +111,9 @@ HWND FocusOr(const TForm& form) {
 std::string SelectionOf(HWND edit) {
     DWORD start = 0;
     DWORD end = 0;
-    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return WithoutCarriageReturns(TextOf(edit).substr(start, end - start));
+    // The edits are Unicode windows: their positions count UTF-16 units.
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return WithoutCarriageReturns(Utf8Of(WideTextOf(edit).substr(start, end - start)));
 }
 
 // A file list as Explorer hands it over with WM_DROPFILES.
@@ -177,8 +204,9 @@ void PressKey(TForm& form, TKey key, TShiftState shift) {
 }
 
 void Type(TForm& form, const std::string& text) {
-    for (char c : text) {
-        PostMessageA(FocusOr(form), WM_CHAR, static_cast<unsigned char>(c), 1);
+    // As the keyboard hands characters over: UTF-16 units to the Unicode loop.
+    for (wchar_t c : WideOf(text)) {
+        PostMessageW(FocusOr(form), WM_CHAR, static_cast<WPARAM>(c), 1);
         DrainMessages();
     }
 }
@@ -192,8 +220,8 @@ std::string SelectedText(const TControl& control) {
 }
 
 void CaretToEnd(const TControl& control) {
-    const int length = GetWindowTextLengthA(NativeHandle(control));
-    SendMessageA(NativeHandle(control), EM_SETSEL, length, length);
+    const int length = GetWindowTextLengthW(NativeHandle(control));
+    SendMessageW(NativeHandle(control), EM_SETSEL, length, length);
 }
 
 // Windows hands every drop to the form's window, whatever control it lands on.

@@ -439,6 +439,8 @@ TEST_F(WindowTest, ATypedInputIsTakenAsAChosenOneOnLeavingTheField) {
         {Dir / "song.rmvb", TTypeStep::Stay, Dir / "clip_audio.rm", true, true},
         {"", TTypeStep::ClickBrowse, Dir / "song_audio.rm", true, true},
         {Dir / "my part.tmp", TTypeStep::Tab, Dir / "my part_fixed.rm", false, true},
+        // Characters beyond any keyboard's code page arrive whole.
+        {Dir / "日本 Ω é.rm", TTypeStep::Tab, Dir / "日本 Ω é_audio.rm", true, true},
     };
     // The steps build on each other, as a user's session does.
     int step = 0;

@@ -16,6 +16,12 @@ TTestFolder::TTestFolder() {
     FPath = fs::canonical(FPath);
 }
 
+std::string TTestFolder::operator/(const std::string& name) const {
+    // Both ways in UTF-8: a narrow path on Windows takes another code page.
+    const std::u8string joined = (FPath / std::u8string(name.begin(), name.end())).u8string();
+    return {joined.begin(), joined.end()};
+}
+
 TTestFolder::~TTestFolder() {
     std::error_code ignored;
     fs::remove_all(FPath, ignored);

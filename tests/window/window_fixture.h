@@ -22,8 +22,8 @@ public:
     ~TTestFolder();
 
     const std::filesystem::path& Path() const { return FPath; }
-    // A name in the folder as the system writes paths.
-    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+    // A name in the folder as the system writes paths, in UTF-8 as the window holds text.
+    std::string operator/(const std::string& name) const;
 
 private:
     std::filesystem::path FPath;

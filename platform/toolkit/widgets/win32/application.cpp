@@ -53,9 +53,10 @@ public:
     void Run() override {
         FRunning = true;
         MSG message;
-        while (FRunning && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        // Unicode, so that a typed character is not narrowed to the keyboard's code page.
+        while (FRunning && GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
     }
 

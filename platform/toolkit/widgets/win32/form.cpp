@@ -42,16 +42,16 @@ LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (form != nullptr && form->Form().KeyDown(static_cast<TKey>(wParam), ShiftState())) {
             // The character the key made on its way here is used up with it.
             MSG character;
-            while (PeekMessageA(&character, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE)) {
+            while (PeekMessageW(&character, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE)) {
             }
             return 0;
         }
     }
     if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         RemovePropA(window, OriginalProcProperty);
     }
-    return CallWindowProcA(original, window, message, wParam, lParam);
+    return CallWindowProcW(original, window, message, wParam, lParam);
 }
 } // namespace
 
@@ -65,8 +65,9 @@ TWin32Form* FormOf(HWND window) {
 }
 
 void SendKeysToForm(HWND window) {
+    // Set as Unicode: a procedure set through the ANSI call makes the window an ANSI one.
     const LONG_PTR original =
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyProc));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyProc));
     SetPropA(window, OriginalProcProperty, reinterpret_cast<HANDLE>(original));
 }
 

@@ -9,9 +9,8 @@
 template <typename TInterface> class TWin32Control : public TInterface, public TWin32Window {
 public:
     TWin32Control(const char* windowClass, DWORD style, DWORD extendedStyle)
-        : FHandle(CreateWindowExA(extendedStyle, windowClass, "",
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
-                                  win32::ParkingWindow(), nullptr, win32::Instance(), nullptr)) {
+        : FHandle(win32::CreateChild(windowClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                     extendedStyle)) {
         SetWindowLongPtrA(FHandle, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(static_cast<TWin32Window*>(this)));
         SendKeysToForm(FHandle);

@@ -1,5 +1,7 @@
 #include "platform/toolkit/widgets/win32/window_support.h"
 
+#include <cstring>
+
 namespace win32 {
 
 HINSTANCE Instance() {
@@ -38,6 +40,12 @@ HWND ParkingWindow() {
                                Instance(), nullptr);
     }();
     return parking;
+}
+
+HWND CreateChild(const char* windowClass, DWORD style, DWORD extendedStyle) {
+    const std::wstring name(windowClass, windowClass + std::strlen(windowClass));
+    return CreateWindowExW(extendedStyle, name.c_str(), L"", style, 0, 0, 0, 0, ParkingWindow(),
+                           nullptr, Instance(), nullptr);
 }
 
 std::string WindowText(HWND window) {
