@@ -42,11 +42,16 @@ public:
     void Flush() override;
 
 private:
-    // Two bytes of a piece to be written as `value`.
+    // Two bytes of a piece to be written as `value`, at `at` and, for a run of pieces of one
+    // size each changed at one place (a stream's packets of one size, renumbered), at every
+    // `stride` after it, `count` times in all: one record a run, where one a packet was a store
+    // into lines the writer's thread had just read, at every packet.
     struct Change {
         size_t piece = 0;
         size_t at = 0;
         uint16_t value = 0;
+        uint32_t count = 1;
+        size_t stride = 0;
     };
     struct Batch {
         std::vector<uint8_t> staging;
@@ -59,6 +64,7 @@ private:
 
     // Submits the batch once it is full.
     void AddPiece(const uint8_t* data, size_t size, const Change* change = nullptr);
+    void ChangeAlso(Batch& batch, size_t at, uint16_t value);
     // On the writer's thread: the pieces with changes copied and changed.
     void ApplyChanges(Batch& batch);
     // Returns once at most `inFlight` batches are being written; throws what failed.
