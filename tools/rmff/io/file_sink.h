@@ -53,7 +53,9 @@ private:
         uint32_t count = 1;
         size_t stride = 0;
     };
-    struct Batch {
+    // A line of its own each: the walk's thread adds to one while the writer's thread reads
+    // the one before.
+    struct alignas(64) Batch {
         std::vector<uint8_t> staging;
         size_t staged = 0;
         std::vector<std::span<const uint8_t>> pieces;

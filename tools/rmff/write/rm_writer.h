@@ -54,6 +54,8 @@ private:
     uint64_t payload_ = 0;
     uint32_t maxPayload_ = 0;
     std::map<uint16_t, StreamStats> stats_;
+    uint16_t lastStream_ = 0;
+    StreamStats* lastStats_ = nullptr; // of lastStream_, in stats_
 };
 
 } // namespace rmff
