@@ -81,6 +81,46 @@ TEST_F(FileSinkTest, MixedPiecesArriveInOrder) {
     EXPECT_EQ(Written(), expected.Bytes());
 }
 
+// A demux's packets of one size, renumbered one after the other, are changed as one run: the
+// run ends at a piece of another size, value or place, at a gap, and where a batch is handed
+// over, and each change still lands on its own piece.
+TEST_F(FileSinkTest, RunsOfChangedPiecesChangeEveryPiece) {
+    std::vector<uint8_t> source(2 * rmff::FileSink::kFlushBytes + 4096);
+    std::iota(source.begin(), source.end(), uint8_t{3});
+    rmff::FileSink sink(fd_);
+    rmff::MemorySink expected;
+    struct Piece {
+        size_t size, place;
+        uint16_t value;
+        size_t gapBefore = 0;
+    };
+    const Piece kPieces[] = {
+        {140, 4, 0x0102},    {140, 4, 0x0102}, {140, 4, 0x0102}, {100, 4, 0x0102}, {140, 4, 0x0102},
+        {140, 4, 0x0102},    {140, 4, 0x0304}, {140, 4, 0x0304}, {140, 6, 0x0304}, {140, 6, 0x0304},
+        {140, 6, 0x0304, 1}, {140, 6, 0x0304}, {3, 1, 0x0506},   {3, 1, 0x0506},   {1, 0, 0x0708},
+    };
+    size_t at = 0;
+    while (at + 2 * 140 < source.size())
+        for (const Piece& p : kPieces) {
+            at += p.gapBefore;
+            if (at + p.size > source.size()) break;
+            auto piece = std::span<const uint8_t>(source).subspan(at, p.size);
+            at += p.size;
+            if (p.place + 2 > p.size) {
+                sink.AppendKept(piece);
+                expected.Append(piece);
+                continue;
+            }
+            sink.AppendKeptWith(piece, p.place, p.value);
+            std::vector<uint8_t> copy(piece.begin(), piece.end());
+            copy[p.place] = static_cast<uint8_t>(p.value >> 8);
+            copy[p.place + 1] = static_cast<uint8_t>(p.value);
+            expected.Append(copy);
+        }
+    sink.Flush();
+    EXPECT_EQ(Written(), expected.Bytes());
+}
+
 // What a caller may reuse once its pieces are written: kept bytes are free after kWriteDepth
 // submits, however slow the writer, and whether those submits hand anything over or not (a
 // view of the input that had no packet to write).

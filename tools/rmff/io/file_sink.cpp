@@ -56,15 +56,29 @@ void FileSink::AddPiece(const uint8_t* data, size_t size, const Change* change) 
     batch.bytes += size;
     std::span<const uint8_t>* last = batch.pieces.empty() ? nullptr : &batch.pieces.back();
     if (last && last->data() + last->size() == data) {
-        if (change)
-            batch.changes.push_back(
-                {batch.pieces.size() - 1, last->size() + change->at, change->value});
+        if (change) ChangeAlso(batch, last->size() + change->at, change->value);
         *last = {last->data(), last->size() + size};
     } else {
         if (change) batch.changes.push_back({batch.pieces.size(), change->at, change->value});
         batch.pieces.emplace_back(data, size);
     }
     if (batch.pieces.size() == kMaxPieces || batch.bytes >= kFlushBytes) Submit();
+}
+
+// A change in the last piece: the next of the last run, where it is one.
+void FileSink::ChangeAlso(Batch& batch, size_t at, uint16_t value) {
+    size_t piece = batch.pieces.size() - 1;
+    if (!batch.changes.empty()) {
+        Change& run = batch.changes.back();
+        if (run.piece == piece && run.value == value && at > run.at) {
+            if (run.count == 1) run.stride = at - run.at;
+            if (at == run.at + run.count * run.stride) {
+                ++run.count;
+                return;
+            }
+        }
+    }
+    batch.changes.push_back({piece, at, value});
 }
 
 void FileSink::ApplyChanges(Batch& batch) {
@@ -82,8 +96,11 @@ void FileSink::ApplyChanges(Batch& batch) {
         if (c < batch.changes.size() && batch.changes[c].piece == i) {
             std::memcpy(out, piece.data(), piece.size());
             for (; c < batch.changes.size() && batch.changes[c].piece == i; ++c) {
-                out[batch.changes[c].at] = static_cast<uint8_t>(batch.changes[c].value >> 8);
-                out[batch.changes[c].at + 1] = static_cast<uint8_t>(batch.changes[c].value);
+                const Change& run = batch.changes[c];
+                for (size_t k = 0, at = run.at; k < run.count; ++k, at += run.stride) {
+                    out[at] = static_cast<uint8_t>(run.value >> 8);
+                    out[at + 1] = static_cast<uint8_t>(run.value);
+                }
             }
             piece = {out, piece.size()};
             out += piece.size();

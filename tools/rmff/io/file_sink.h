@@ -42,13 +42,20 @@ public:
     void Flush() override;
 
 private:
-    // Two bytes of a piece to be written as `value`.
+    // Two bytes of a piece to be written as `value`, at `at` and, for a run of pieces of one
+    // size each changed at one place (a stream's packets of one size, renumbered), at every
+    // `stride` after it, `count` times in all: one record a run, where one a packet was a store
+    // into lines the writer's thread had just read, at every packet.
     struct Change {
         size_t piece = 0;
         size_t at = 0;
         uint16_t value = 0;
+        uint32_t count = 1;
+        size_t stride = 0;
     };
-    struct Batch {
+    // A line of its own each: the walk's thread adds to one while the writer's thread reads
+    // the one before.
+    struct alignas(64) Batch {
         std::vector<uint8_t> staging;
         size_t staged = 0;
         std::vector<std::span<const uint8_t>> pieces;
@@ -59,6 +66,7 @@ private:
 
     // Submits the batch once it is full.
     void AddPiece(const uint8_t* data, size_t size, const Change* change = nullptr);
+    void ChangeAlso(Batch& batch, size_t at, uint16_t value);
     // On the writer's thread: the pieces with changes copied and changed.
     void ApplyChanges(Batch& batch);
     // Returns once at most `inFlight` batches are being written; throws what failed.

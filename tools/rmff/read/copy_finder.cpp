@@ -48,6 +48,7 @@ uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, u
 }
 
 std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inSequence) {
+    AddDeferred();
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     for (size_t w = 0; w < kWays; ++w) {
@@ -78,6 +79,7 @@ std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inS
 
 std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
                                                   const CandidateQueue& ahead) {
+    AddDeferred();
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     size_t header = PacketHeaderSize(c.version);
@@ -121,15 +123,38 @@ std::optional<uint64_t> CopyFinder::SameAhead(const PacketCandidate& c,
 }
 
 void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept) {
-    Add(Key(c.offset, c.stream, c.timestamp, c.length), c.offset, 0, kept.mended);
+    Defer(Key(c.offset, c.stream, c.timestamp, c.length), c.offset, 0, kept.mended);
     if (kept.mended) {
         // Mended headers are few: a small ring holds them.
         auto slot = static_cast<uint16_t>(1 + nextMended_ % mendedHeaders_.size());
         mendedHeaders_[slot - 1] = {kept.header,
                                     static_cast<uint8_t>(PacketHeaderSize(kept.version))};
         ++nextMended_;
-        Add(Key(c.offset, kept.stream, kept.timestamp, c.length), c.offset, slot, false);
+        Defer(Key(c.offset, kept.stream, kept.timestamp, c.length), c.offset, slot, false);
     }
+}
+
+void CopyFinder::Defer(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended) {
+    Deferred& d = deferred_[deferredCount_++];
+    d.key = key;
+    d.offset = offset;
+    d.mended = mended;
+    d.readOfMended = readOfMended;
+    if (deferredCount_ == deferred_.size()) AddDeferred();
+}
+
+void CopyFinder::AddDeferred() {
+    for (size_t i = 0; i < deferredCount_; ++i) {
+        size_t bucket = Mix(deferred_[i].key) & (kSeenBuckets - 1);
+        __builtin_prefetch(&seenNext_[bucket], 1);
+        __builtin_prefetch(&seen_[bucket * kWays], 1);
+        __builtin_prefetch(&seen_[bucket * kWays + kWays - 1], 1);
+    }
+    for (size_t i = 0; i < deferredCount_; ++i) {
+        const Deferred& d = deferred_[i];
+        Add(d.key, d.offset, d.mended, d.readOfMended);
+    }
+    deferredCount_ = 0;
 }
 
 // Field by field in its place: one assembled first and copied whole waits for its stores, at

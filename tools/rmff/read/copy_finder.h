@@ -46,6 +46,8 @@ private:
     std::optional<uint64_t> AmongKept(const PacketCandidate& c, bool inSequence);
     uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
     void Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended);
+    void Defer(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended);
+    void AddDeferred();
 
     struct Seen {
         uint64_t key = 0;
@@ -64,6 +66,16 @@ private:
     uint32_t nextMended_ = 0;
     std::vector<Seen> seen_;
     std::vector<uint8_t> seenNext_;
+    // Records not in their buckets yet: added a few at a time, in order, before any look, their
+    // places fetched together, where one at a time each waited for its own.
+    struct Deferred {
+        uint64_t key;
+        uint64_t offset;
+        uint16_t mended;
+        bool readOfMended;
+    };
+    std::array<Deferred, 32> deferred_{};
+    size_t deferredCount_ = 0;
     std::vector<uint8_t> compare_;
     std::vector<uint8_t> own_; // a packet whose length is mended, as mended
 };

@@ -43,7 +43,13 @@ RmWriter::RmWriter(Sink& sink, Header header) : sink_(sink), header_(std::move(h
 
 void RmWriter::WritePacket(const PacketInfo& packet, uint16_t stream,
                            std::span<const uint8_t> bytes) {
-    stats_.at(stream).Add(packet, static_cast<uint32_t>(size_), packets_);
+    // The stream of the packet before, most often: its place is kept, where the map is searched
+    // for every packet.
+    if (!lastStats_ || stream != lastStream_) {
+        lastStats_ = &stats_.at(stream);
+        lastStream_ = stream;
+    }
+    lastStats_->Add(packet, static_cast<uint32_t>(size_), packets_);
     if (packet.mended) {
         // The header as mended, then the payload as read.
         size_t headerSize = PacketHeaderSize(packet.version);

@@ -19,6 +19,9 @@ class RmWriter {
 public:
     // `header` lists the objects to write with their final stream numbers.
     RmWriter(Sink& sink, Header header);
+    // It keeps a place in its own map of streams.
+    RmWriter(const RmWriter&) = delete;
+    RmWriter& operator=(const RmWriter&) = delete;
 
     // `bytes` is the whole packet as read; its stream number is replaced by `stream`, and the
     // header of a mended packet is written from `packet.header`. The bytes
@@ -54,6 +57,8 @@ private:
     uint64_t payload_ = 0;
     uint32_t maxPayload_ = 0;
     std::map<uint16_t, StreamStats> stats_;
+    uint16_t lastStream_ = 0;
+    StreamStats* lastStats_ = nullptr; // of lastStream_, in stats_
 };
 
 } // namespace rmff
