@@ -37,7 +37,7 @@ section_tool() {
     OUT_FILE=$OUT_DIR/out.rm
     mkdir -p "$OUT_DIR"
     local mb
-    mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN {print b / 1e6}')
+    mb=$(awk -v b="$(stat -L -c %s "$input")" 'BEGIN {print b / 1e6}')
     # r stands for repair, whose switch +u= has an empty value.
     local -A switch=([y]="+u=y" [q]="+u=q" [r]="+u=")
     local -A peer=([y]="-map 0:a" [q]="-map 0:v" [r]="-map 0")
@@ -90,7 +90,7 @@ section_tool() {
 small_packet_rows() {
     local input=$CACHE/small1g.rm small=$CACHE/small100m.rm
     local mb
-    mb=$(awk -v b="$(stat -c %s "$input")" 'BEGIN {print b / 1e6}')
+    mb=$(awk -v b="$(stat -L -c %s "$input")" 'BEGIN {print b / 1e6}')
     local -A switch=([y]="+u=y" [q]="+u=q" [r]="+u=")
     local -A name=([y]="audio" [q]="video" [r]="repair")
     local -A cp=() tool=()
