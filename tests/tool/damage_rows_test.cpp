@@ -647,6 +647,32 @@ const Row kRows[] = {
     // headers say the stream lasts.
     TailOfAnotherFile("FewPacketsThenVideoFromFarOnInALongFile", "rv10_ac3.rm", 5, "long.rm", 1000,
                       "is far past the stream's duration"),
+    // 14.4 of another file after the last packet: every time 0, every packet 32 bytes, payloads
+    // no check tells apart. Past the packets and the bytes the DATA header gives the data, they
+    // cannot be this file's.
+    {"Ra144OfAnotherFileAfterTheLastPacket", "rv10_ra144.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> other = ReadFile(Fixture("ra144_only.rm"));
+         std::vector<uint8_t> tail;
+         for (const LPacket& p : ReadLayout(other).packets) {
+             std::vector<uint8_t> packet(other.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                         other.begin() +
+                                             static_cast<std::ptrdiff_t>(p.offset + p.length));
+             PutU16(packet, 4, 1);
+             for (size_t i = 12; i < packet.size(); ++i)
+                 packet[i] ^= 0x5A;
+             tail.insert(tail.end(), packet.begin(), packet.end());
+         }
+         const LPacket& last = l.packets.back();
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(last.offset + last.length), tail.begin(),
+                  tail.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of 32 bytes " + At(last.offset + last.length) +
+                    ": of another file: it lies past the " + std::to_string(l.packets.size()) +
+                    " packets"};
+         e.ffmpegNoWorse = false; // ffmpeg reads the other file's packets as this one's
+         return b;
+     }},
 
     // The first video frame's length a bit short, before its stream has shown a packet: the
     // size RealVideo's packing gives it, where the next packets follow, mends it.

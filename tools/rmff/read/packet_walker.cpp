@@ -1,6 +1,7 @@
 #include "tools/rmff/read/packet_walker.h"
 
 #include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/format/object_id.h"
 #include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/zero_tail.h"
 
@@ -73,6 +74,19 @@ PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const u
     : window_(window), decisions_(decisions), streams_(streams, lost),
       segmenter_(window, dataStart, streams_, summary_), copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
+    if (dataStart >= kDataHeaderSize) {
+        auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
+        uint32_t size = b.size() == kDataHeaderSize ? GetU32(b.data() + 4) : 0;
+        uint32_t count = b.size() == kDataHeaderSize ? GetU32(b.data() + 10) : 0;
+        // A size too small for its packets' headers is damaged, or says nothing. ffmpeg's
+        // counts the DATA header twice: the end is taken that much early, which the count
+        // makes safe (the last packet is never past it).
+        if (HasId(b, kDataId) && count != 0 &&
+            size >= 2 * kDataHeaderSize + uint64_t{count} * kPacketHeaderV0) {
+            declaredPackets_ = count;
+            declaredEnd_ = dataStart - 2 * kDataHeaderSize + size;
+        }
+    }
     for (const StreamCodec& c : codecs)
         if (StreamState* s = streams_.Find(c.stream)) {
             s->marks.codec = c.shape;
@@ -217,6 +231,9 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c, bool inSequence) {
     const StreamState* s = streams_.Find(c.stream);
     if (!s || s->lost || !c.Strict() || c.readLength != 0) return std::nullopt;
+    if (PastDeclaredData(c))
+        return "it lies past the " + Number(declaredPackets_) +
+               " packets and the bytes that the DATA header gives the file's data";
     bool learnt = s->seen && s->packets >= kModelLearnt;
     if (learnt && s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
@@ -319,6 +336,14 @@ bool PacketWalker::RunPastDuration(const PacketCandidate& c, const StreamState& 
     if (returns || (past < kAheadPackets - 1 && !runOn)) return false;
     lastForeign_ = std::pair{c.stream, c.timestamp};
     return true;
+}
+
+// Past both the packet count and the end the DATA header gives, with that many packets kept whole
+// and as they are: a cut file's data ends early, never late, and bytes inserted move its packets
+// but add none, so neither alone is proof.
+bool PacketWalker::PastDeclaredData(const PacketCandidate& c) const {
+    return declaredPackets_ != 0 && keptPackets_ >= declaredPackets_ && c.offset >= declaredEnd_ &&
+           summary_.dataChunks == 1;
 }
 
 bool PacketWalker::Decide(const PacketCandidate& c) {
@@ -529,6 +554,9 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
 
 void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                           uint8_t group, uint8_t flags, const std::string& mends) {
+    // A packet before damage may be the front of one the damage cut, whose whole original
+    // follows (a restart's first bytes): it is not counted.
+    keptPackets_ += !c.damageFollows && mends.empty();
     PacketInfo& p = current_;
     p = PacketInfo{};
     p.offset = c.offset;
