@@ -238,6 +238,16 @@ std::vector<uint8_t> Many14_4() {
     return BuildRm(recipe);
 }
 
+// The first three packets of the 14.4 fixture, as a file.
+std::vector<uint8_t> Three14_4() {
+    Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    recipe.packets = PacketsOf(a, 0, 0);
+    recipe.packets.resize(3);
+    return BuildRm(recipe);
+}
+
 // 14.4 audio beside video whose times start at 12 s: the audio's one time, 0, is far behind
 // every video packet's.
 std::vector<uint8_t> Ra144BesideLateVideo() {
@@ -271,6 +281,7 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     if (fixture == "many 14.4 packets") return Many14_4();
+    if (fixture == "three 14.4 packets") return Three14_4();
     if (fixture == "14.4 beside video from 12 s") return Ra144BesideLateVideo();
     return ReadFile(Fixture(fixture));
 }
@@ -758,6 +769,30 @@ const Row kRows[] = {
          e.lines = {"dropped: 7 damaged bytes " + At(l.packets[100].offset)};
          e.absent = {"copy", "mended:"};
          return Insert(b, l.packets[100].offset, std::string(7, '\x55'));
+     }},
+    // Four bytes after an early 14.4 packet, before its stream has shown its one size: where
+    // they lead is one flipped bit of its length away, a length of no whole 14.4 frames, so the
+    // length read is whole.
+    {"Ra144FourBytesAfterAnEarlyPacketBesideVideo", "rv10_ra144.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = 0, audio = 0;
+         while (audio < 6)
+             audio += l.packets[k++].stream == 1;
+         const LPacket& p = l.packets[k - 1]; // the sixth
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 4 damaged bytes " + At(p.offset + p.length)};
+         e.absent = {"damaged packet length"};
+         return Insert(b, p.offset + p.length, std::string(4, '\x5A'));
+     }},
+    // Bytes inserted before the second and the third packet of three: the chain after the first
+    // insertion bridges the second, as 14.4's whole frames vouch for both packets.
+    {"Ra144BytesBeforeTheLastTwoOfThree", "three 14.4 packets",
+     [](auto b, const Layout& l, Expected& e) {
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 1 damaged byte " + At(l.packets[1].offset),
+                    "dropped: 4 damaged bytes " + At(l.packets[2].offset + 1)};
+         b = Insert(b, l.packets[2].offset, std::string(4, '\x5A'));
+         return Insert(b, l.packets[1].offset, "\x66");
      }},
     Ra144Again("Ra144RestartedOneByteBack", 100, 0, 100, -1),
     Ra144Again("Ra144RestartedFromFarBack", 100, 5, 20, 0),
