@@ -1015,6 +1015,32 @@ const Row kRows[] = {
     Restarted("RestartedAfterAHeaderLikeRunInThePayload", "ac3_only.rm", 2, 350),
     // The packet's first byte, a zero, is read as padding before the file's header.
     Restarted("RestartedOneByteIntoAPacket", "rv10_ac3.rm", 43, 1),
+    // 32 KiB from near the end written over a block at a fifth of a long file: the block's whole
+    // packets are kept where they are, without moving their streams' times, and their originals
+    // later are left out as copies, the last of the block's too.
+    {"BlockFromNearTheEndWrittenOverAFifthBeside14_4", "long_ra144.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const uint64_t size = 32 * 1024, to = l.packets[l.packets.size() / 5].offset,
+                        from = b.size() - b.size() / 10;
+         std::copy(b.begin() + static_cast<std::ptrdiff_t>(from),
+                   b.begin() + static_cast<std::ptrdiff_t>(from + size),
+                   b.begin() + static_cast<std::ptrdiff_t>(to));
+         auto inside = [&](const LPacket& p, uint64_t at) {
+             return p.offset >= at && p.offset + p.length <= at + size;
+         };
+         std::vector<size_t> moved;
+         for (size_t i = 0; i < l.packets.size(); ++i) {
+             if (l.packets[i].offset + l.packets[i].length <= to) e.kept.push_back(i);
+             if (inside(l.packets[i], from)) moved.push_back(i);
+         }
+         e.kept.insert(e.kept.end(), moved.begin(), moved.end());
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].offset >= to + size && !inside(l.packets[i], from)) e.kept.push_back(i);
+         const LPacket& last = l.packets[moved.back()];
+         e.lines = {"dropped: packet of " + std::to_string(last.length) + " bytes " +
+                    At(last.offset) + ": copy of the packet " + At(last.offset - from + to)};
+         return b;
+     }},
     // The versions of two packets one apart: both mended, the one between kept.
     {"VersionsOfTwoPacketsOneApart", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {

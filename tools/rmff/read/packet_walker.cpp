@@ -153,7 +153,8 @@ void PacketWalker::LookFurther(uint64_t offset) {
 // Each packet of `stream` ahead, in order, until `visit` returns false: along the links from one
 // to the next, as a stream's packets may lie far apart among another's. `visit` is given whether
 // the packet is known for a copy of one kept; with `findCopies`, the copy finder is asked first
-// (only for a time not later than every kept one of its stream, the one case where it can be).
+// (only for a time not later than every kept one of its stream, or at the time of data from
+// later in the file kept, the cases where it can be).
 template <bool findCopies, typename Visit>
 void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
     const StreamState* s = streams_.Find(stream);
@@ -161,8 +162,7 @@ void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
     for (size_t i = static_cast<size_t>(s->firstAhead - frontNumber_);;) {
         PacketCandidate& c = queue_[i];
         // Only "a copy" is kept: what it copies may be kept after this look.
-        if (findCopies && c.copy != 1 && s->seen && c.timestamp <= s->maxTs &&
-            copies_.DuplicateOf(c))
+        if (findCopies && c.copy != 1 && MayCopy(*s, c.timestamp) && copies_.DuplicateOf(c))
             c.copy = 1;
         if (!visit(c, c.copy == 1) || c.toNextOfStream == 0) return;
         i += c.toNextOfStream;
@@ -286,7 +286,7 @@ bool PacketWalker::LeftOutAsForeign(const PacketCandidate& c, bool inSequence) {
 bool PacketWalker::LookMarksNothing(const StreamState& s) const {
     if (!s.seen || s.ahead == 0) return true;
     const PacketCandidate& first = *FirstAhead(s);
-    return first.copy != 1 && first.timestamp > s.maxTs;
+    return first.copy != 1 && !MayCopy(s, first.timestamp);
 }
 
 // The stream's first packet in the look ahead, nullptr while it has none there.
@@ -582,7 +582,15 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
     StreamState& s = *streams_.Find(stream);
     if (c.length >= PacketHeaderSize(version))
         LearnMarks(s.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
-    if (!Displaced(stream, ts, c.offset)) {
+    bool displaced = Displaced(stream, ts, c.offset);
+    // A packet of a stream whose time does not advance (14.4) among them is of that data too.
+    bool amidDisplaced = !displaced && displacedRun_ && s.typicalStep == 0;
+    if (displaced || amidDisplaced) {
+        s.displacedLow = std::min(s.displacedLow, ts);
+        s.displacedHigh = std::max(s.displacedHigh, ts);
+    }
+    if (displaced || s.typicalStep != 0) displacedRun_ = displaced;
+    if (!displaced) {
         if (s.seen && ts > uint64_t{s.lastTs} + kForeignBehindMs) {
             Jump jump{stream, c.offset, s};
             if (auto it = JumpOf(stream); it != jumps_.end())
@@ -594,7 +602,7 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
         Observe(s, ts, c.timestamp, version, group, c.length);
         Place(s, c.offset);
     }
-    copies_.Remember(c, p);
+    copies_.Remember(c, p, displaced || amidDisplaced);
 }
 
 // A packet of a stream back in the time its last far jump ahead skipped, not far past it in the
@@ -622,6 +630,8 @@ void PacketWalker::BackFromJump(const PacketCandidate& c) {
     back.marks = s.marks;
     back.lost = s.lost;
     back.maxTs = s.maxTs; // of the packets kept, the jump's too: their copies later are copies
+    back.displacedLow = s.displacedLow;
+    back.displacedHigh = s.displacedHigh;
     back.jumpedFrom.reset();
     s = back;
     jumps_.erase(it);

@@ -99,6 +99,8 @@ private:
     PacketInfo current_;
     bool done_ = false;
     std::optional<std::pair<uint16_t, uint32_t>> lastForeign_; // stream, time
+    bool displacedRun_ = false; // the last packet kept of a stream whose time advances was data
+                                // from later in the file
     // Each stream's last far jump ahead in time: where, and what was learnt of it before.
     struct Jump {
         uint16_t stream;
