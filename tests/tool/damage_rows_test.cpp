@@ -508,6 +508,9 @@ const Row kRows[] = {
          return b;
      }},
     TimesOfTwoNeighbours("Ac3TimesOfTwoNeighboursFarOff", "ac3_only.rm", 30, 23, 20),
+    // Early in the stream, each a few seconds off: the one packet ahead, as far off, shows too
+    // little, and more of them are looked at.
+    TimesOfTwoNeighbours("VideoTimesOfTwoNeighboursSecondsOffEarly", "rv10_only.rm", 3, 12, 13),
     NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
     NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),

@@ -24,6 +24,8 @@ constexpr uint32_t kModelLearnt = 16;
 constexpr uint64_t kJumpBackBytes = 1 << 20;
 // How far behind its stream's time, past the furthest it stepped back, a packet is not its.
 constexpr uint64_t kForeignBehindMs = 1'000;
+// How far from the last packet kept the next of its stream, with few ahead, asks for more.
+constexpr uint32_t kFarAheadMs = 1'000;
 
 std::string Number(uint64_t n) {
     return std::to_string(n);
@@ -54,11 +56,11 @@ bool VersionDoubtful(const PacketCandidate& c, const StreamState& s) {
     return !c.versionOk || (s.seen && c.version != s.version);
 }
 
-// The next packets ahead, few, far from the last kept: one of them may be damaged too (two
-// neighbours' times), and only more of them show where the sequence is.
+// The next packets ahead, few, more than a second from the last kept: one of them may be
+// damaged too (two neighbours' times), and only more of them show where the sequence is.
 bool LooksFurther(const StreamState& s, uint32_t lowAhead) {
     return s.ahead < kAheadPackets &&
-           std::max(s.lastTs, lowAhead) - std::min(s.lastTs, lowAhead) > kMaxBackStepMs;
+           std::max(s.lastTs, lowAhead) - std::min(s.lastTs, lowAhead) > kFarAheadMs;
 }
 
 // Far behind the stream's time, past the furthest it stepped back.
