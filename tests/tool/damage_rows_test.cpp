@@ -238,6 +238,26 @@ std::vector<uint8_t> Many14_4() {
     return BuildRm(recipe);
 }
 
+// The video fixture's frames, one every 100 ms, where the fifth to the eighth are the four
+// before the last (what a repair makes of a block from near the end written over them): their
+// times, 2.5 s to 2.8 s, are each one bit from the gap they leave.
+std::vector<uint8_t> FramesFromTheEndEarly() {
+    Layout a = ReadLayout(ReadFile(Fixture("rv10_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    std::vector<FileRecipe::Packet> packets = PacketsOf(a, 0, 0);
+    for (size_t i = 0; i < packets.size(); ++i)
+        packets[i].timestamp = static_cast<uint32_t>(i * 100);
+    for (size_t i = 0; i < 4; ++i)
+        recipe.packets.push_back(packets[i]);
+    for (size_t i = packets.size() - 5; i < packets.size() - 1; ++i)
+        recipe.packets.push_back(packets[i]);
+    for (size_t i = 8; i < packets.size() - 5; ++i)
+        recipe.packets.push_back(packets[i]);
+    recipe.packets.push_back(packets.back());
+    return BuildRm(recipe);
+}
+
 // The first three packets of the 14.4 fixture, as a file.
 std::vector<uint8_t> Three14_4() {
     Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
@@ -282,6 +302,7 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "two cook streams") return TwoCookStreams();
     if (fixture == "many 14.4 packets") return Many14_4();
     if (fixture == "three 14.4 packets") return Three14_4();
+    if (fixture == "video with frames from near the end early on") return FramesFromTheEndEarly();
     if (fixture == "14.4 beside video from 12 s") return Ra144BesideLateVideo();
     return ReadFile(Fixture(fixture));
 }
@@ -511,6 +532,15 @@ const Row kRows[] = {
     // Early in the stream, each a few seconds off: the one packet ahead, as far off, shows too
     // little, and more of them are looked at.
     TimesOfTwoNeighbours("VideoTimesOfTwoNeighboursSecondsOffEarly", "rv10_only.rm", 3, 12, 13),
+    // A run of frames far ahead, each one bit from where the stream misses them, in step with
+    // each other: data from elsewhere in the file whose times are its own, kept as they are.
+    {"FramesInStepFarAheadEarly", "video with frames from near the end early on",
+     [](auto b, const Layout& l, Expected& e) {
+         e.kept = AllBut(l, {});
+         e.absent = {"mended:", "dropped:"};
+         e.seen = false;
+         return b;
+     }},
     NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
     NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),

@@ -276,6 +276,21 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
     return "its time, " + Number(c.timestamp) + ", is far behind the file's, " + Number(s->lastTs);
 }
 
+// The next two packets of the stream ahead each in step with the one before, from `ts` as read:
+// a time out of sequence with such a run after it is data from elsewhere in the file, whose
+// times are its own, not one flipped bit (two neighbours' flipped bits are not in step).
+bool PacketWalker::RunsOnFrom(uint16_t stream, uint32_t ts, const StreamState& s) {
+    uint32_t last = ts;
+    int inStep = 0;
+    EachAhead<false>(stream, [&](const PacketCandidate& a, bool copy) {
+        if (copy) return true;
+        if (a.timestamp <= last || a.timestamp - last > Margin(s)) return false;
+        last = a.timestamp;
+        return ++inStep < 2;
+    });
+    return inStep == 2;
+}
+
 // Left out as another file's, where it is.
 bool PacketWalker::LeftOutAsForeign(const PacketCandidate& c, bool inSequence) {
     auto why = OfAnotherFile(c, inSequence);
@@ -503,6 +518,7 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
         for (size_t i = 0; i < streams_.Count() && !foreign && !Sized(st, c.length); ++i)
             foreign = &streams_.At(i) != &st && Sized(streams_.At(i), c.length);
         auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, ahead);
+        if (mended && RunsOnFrom(stream, ts, st)) mended.reset();
         // A whole packet out of place (blocks swapped, a packet spliced in) is not altered to
         // fit: the mended time must fall where its stream misses a packet, before the next one
         // and before the lowest of those ahead (the next may be spliced in too).
@@ -514,12 +530,14 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
             // A whole packet whose time is near its stream's is only out of place: kept as it
             // is. One at its stream's first time, where times never repeat, is not the first
             // packet again (that would be a copy): its time is damaged.
-            // Nor is one where its steady stream misses exactly one packet: that is the one.
+            // Nor is one where its steady stream misses exactly one packet: that is the one,
+            // unless its time fills that gap as it is.
             bool firstAgain = ts == st.firstTs && !st.repeatSeen;
             bool missedOne = following && st.typicalStep != 0 && !st.backSeen &&
                              following->timestamp > st.lastTs &&
                              FitsBetween(st.lastTs + st.typicalStep, st, following->timestamp) &&
-                             following->timestamp - st.lastTs < 3 * st.typicalStep;
+                             following->timestamp - st.lastTs < 3 * st.typicalStep &&
+                             !FitsBetween(ts, st, following->timestamp);
             if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign && !firstAgain &&
                 !missedOne && Near(ts, st, ahead) && !Unlike(c, st, version)) {
                 Accept(c, stream, version, ts, group, flags, mends);

@@ -73,6 +73,7 @@ private:
                 uint8_t group, uint8_t flags, const std::string& mends);
     bool Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version);
     bool RunPastDuration(const PacketCandidate& c, const StreamState& s);
+    bool RunsOnFrom(uint16_t stream, uint32_t ts, const StreamState& s);
     bool PastDeclaredData(const PacketCandidate& c) const;
     bool UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version);
     std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
