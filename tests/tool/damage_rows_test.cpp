@@ -1267,6 +1267,28 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
 
+// Video of the same kind from another file joined on, more than a second behind this file's
+// time at first, then back in it past the end the DATA header gives: the packets past the end
+// are left out, and those before it, which show no return, are decided as a repair of the repair
+// decides them.
+TEST(AnotherFilesTail, BehindThenPastTheDataEndRepairsToAFixedPoint) {
+    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
+    std::vector<uint8_t> other = ReadFile(Fixture("rv20_ac3.rmvb"));
+    Layout l = ReadLayout(b), ol = ReadLayout(other);
+    b.resize(l.packets[120].offset + 10);
+    b.insert(b.end(), other.begin() + static_cast<std::ptrdiff_t>(ol.packets[60].offset + 5),
+             other.end());
+    InProcess run = ConvertBytes(b, Mode::Repair);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_THAT(Joined(run.lines), HasSubstr("of another file: it lies past the 132 packets"));
+    Checked checked = CheckWritten(run.output);
+    ASSERT_THAT(checked.problems, IsEmpty());
+    for (size_t i = 0; i < 120; ++i)
+        EXPECT_EQ(checked.layout.packets.at(i).payload, l.packets[i].payload) << i;
+    InProcess again = ConvertBytes(run.output, Mode::Repair);
+    EXPECT_TRUE(again.output == run.output) << Joined(again.lines);
+}
+
 TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {
     std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
     Layout l = ReadLayout(b);

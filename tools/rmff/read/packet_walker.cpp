@@ -257,11 +257,12 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
                  std::llabs(int64_t{c.timestamp} - int64_t{lastForeign_->second}) <
                      int64_t{kForeignBehindMs};
     // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
-    // time, this one is out of place (blocks swapped, a time damaged), not another file's.
+    // time, this one is out of place (blocks swapped, a time damaged), not another file's. Those
+    // past the end the DATA header gives the data show nothing of this file's sequence.
     int ahead = 0;
     bool returns = false;
     EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
-        if (copy) return true;
+        if (copy || PastDeclaredEnd(a.offset)) return true;
         returns = !behind(a);
         ++ahead;
         return !returns;
@@ -359,8 +360,11 @@ bool PacketWalker::RunPastDuration(const PacketCandidate& c, const StreamState& 
 // and as they are: a cut file's data ends early, never late, and bytes inserted move its packets
 // but add none, so neither alone is proof.
 bool PacketWalker::PastDeclaredData(const PacketCandidate& c) const {
-    return declaredPackets_ != 0 && keptPackets_ >= declaredPackets_ && c.offset >= declaredEnd_ &&
-           summary_.dataChunks == 1;
+    return keptPackets_ >= declaredPackets_ && PastDeclaredEnd(c.offset);
+}
+
+bool PacketWalker::PastDeclaredEnd(uint64_t offset) const {
+    return declaredPackets_ != 0 && offset >= declaredEnd_ && summary_.dataChunks == 1;
 }
 
 bool PacketWalker::Decide(const PacketCandidate& c) {

@@ -75,6 +75,7 @@ private:
     bool RunPastDuration(const PacketCandidate& c, const StreamState& s);
     bool RunsOnFrom(uint16_t stream, uint32_t ts, const StreamState& s);
     bool PastDeclaredData(const PacketCandidate& c) const;
+    bool PastDeclaredEnd(uint64_t offset) const;
     bool UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version);
     std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
     void BackFromJump(const PacketCandidate& c);
