@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 
 namespace tooltest {
 namespace {
@@ -221,12 +222,12 @@ std::vector<uint8_t> OneVideoFrameAmong14_4() {
 
 // 2000 packets of 14.4 audio, every one at time 0, their payloads unlike each other: more than
 // a small memory of the packets kept holds once.
-std::vector<uint8_t> Many14_4() {
+std::vector<uint8_t> Many14_4(int count = 2000) {
     Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
     FileRecipe recipe;
     recipe.streams.push_back(StreamFrom(a.streams[0], 0));
     uint32_t x = 1;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < count; ++i) {
         FileRecipe::Packet p;
         p.payload.resize(20);
         for (uint8_t& byte : p.payload) {
@@ -1287,6 +1288,30 @@ TEST(AnotherFilesTail, BehindThenPastTheDataEndRepairsToAFixedPoint) {
         EXPECT_EQ(checked.layout.packets.at(i).payload, l.packets[i].payload) << i;
     InProcess again = ConvertBytes(run.output, Mode::Repair);
     EXPECT_TRUE(again.output == run.output) << Joined(again.lines);
+}
+
+// A download restarted far back in a file of more 14.4 packets than the copy finder remembers:
+// the copies it forgot are kept, and the file's own packets past the count its DATA header
+// gives are still its own, none taken for another file's.
+TEST(RestartedFarBack, ForgottenCopiesCostNoPacketOfTheFile) {
+    std::vector<uint8_t> b = Many14_4(40000);
+    Layout l = ReadLayout(b);
+    std::vector<uint8_t> joined(
+        b.begin(), b.begin() + static_cast<std::ptrdiff_t>(l.packets.back().offset + 10));
+    joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(l.packets[5].offset),
+                  b.end());
+    InProcess run = ConvertBytes(joined, Mode::Repair);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_THAT(Joined(run.lines), Not(HasSubstr("of another file")));
+    Checked checked = CheckWritten(run.output);
+    ASSERT_THAT(checked.problems, IsEmpty());
+    std::set<std::vector<uint8_t>> written;
+    for (const LPacket& p : checked.layout.packets)
+        written.insert(p.payload);
+    size_t lost = 0;
+    for (const LPacket& p : l.packets)
+        lost += written.count(p.payload) == 0;
+    EXPECT_EQ(lost, 0u);
 }
 
 TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {

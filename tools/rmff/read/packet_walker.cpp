@@ -363,8 +363,11 @@ bool PacketWalker::PastDeclaredData(const PacketCandidate& c) const {
     return keptPackets_ >= declaredPackets_ && PastDeclaredEnd(c.offset);
 }
 
+// Not once a copy of the file's own data was seen: a restarted download holds more packets than
+// the count, and copies far back the copy finder no longer remembers are kept among them.
 bool PacketWalker::PastDeclaredEnd(uint64_t offset) const {
-    return declaredPackets_ != 0 && offset >= declaredEnd_ && summary_.dataChunks == 1;
+    return declaredPackets_ != 0 && offset >= declaredEnd_ && summary_.dataChunks == 1 &&
+           summary_.duplicates == 0 && summary_.account.Bytes(Share::Copy) == 0;
 }
 
 bool PacketWalker::Decide(const PacketCandidate& c) {
