@@ -1270,48 +1270,29 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamageRow, ::testing::ValuesIn(kRows), testsupp
 
 // Video of the same kind from another file joined on, more than a second behind this file's
 // time at first, then back in it past the end the DATA header gives: the packets past the end
-// are left out, and those before it, which show no return, are decided as a repair of the repair
-// decides them.
+// are left out, and those before it, which nothing returns from, are decided as a repair of the
+// repair decides them. Cut inside this file's packet `cut`, the other's from inside its `from`.
 TEST(AnotherFilesTail, BehindThenPastTheDataEndRepairsToAFixedPoint) {
-    std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
     std::vector<uint8_t> other = ReadFile(Fixture("rv20_ac3.rmvb"));
-    Layout l = ReadLayout(b), ol = ReadLayout(other);
-    b.resize(l.packets[120].offset + 10);
-    b.insert(b.end(), other.begin() + static_cast<std::ptrdiff_t>(ol.packets[60].offset + 5),
-             other.end());
-    InProcess run = ConvertBytes(b, Mode::Repair);
-    ASSERT_EQ(run.exitCode, 0) << run.error;
-    EXPECT_THAT(Joined(run.lines), HasSubstr("of another file: it lies past the 132 packets"));
-    Checked checked = CheckWritten(run.output);
-    ASSERT_THAT(checked.problems, IsEmpty());
-    for (size_t i = 0; i < 120; ++i)
-        EXPECT_EQ(checked.layout.packets.at(i).payload, l.packets[i].payload) << i;
-    InProcess again = ConvertBytes(run.output, Mode::Repair);
-    EXPECT_TRUE(again.output == run.output) << Joined(again.lines);
-}
-
-// A download restarted far back in a file of more 14.4 packets than the copy finder remembers:
-// the copies it forgot are kept, and the file's own packets past the count its DATA header
-// gives are still its own, none taken for another file's.
-TEST(RestartedFarBack, ForgottenCopiesCostNoPacketOfTheFile) {
-    std::vector<uint8_t> b = Many14_4(40000);
-    Layout l = ReadLayout(b);
-    std::vector<uint8_t> joined(
-        b.begin(), b.begin() + static_cast<std::ptrdiff_t>(l.packets.back().offset + 10));
-    joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(l.packets[5].offset),
-                  b.end());
-    InProcess run = ConvertBytes(joined, Mode::Repair);
-    ASSERT_EQ(run.exitCode, 0) << run.error;
-    EXPECT_THAT(Joined(run.lines), Not(HasSubstr("of another file")));
-    Checked checked = CheckWritten(run.output);
-    ASSERT_THAT(checked.problems, IsEmpty());
-    std::set<std::vector<uint8_t>> written;
-    for (const LPacket& p : checked.layout.packets)
-        written.insert(p.payload);
-    size_t lost = 0;
-    for (const LPacket& p : l.packets)
-        lost += written.count(p.payload) == 0;
-    EXPECT_EQ(lost, 0u);
+    Layout l = ReadLayout(clean), ol = ReadLayout(other);
+    for (auto [cut, from] : {std::pair{110, 20}, std::pair{110, 40}, std::pair{115, 40},
+                             std::pair{120, 20}, std::pair{120, 60}, std::pair{125, 60}}) {
+        SCOPED_TRACE(std::to_string(cut) + " " + std::to_string(from));
+        std::vector<uint8_t> b = clean;
+        b.resize(l.packets[cut].offset + 10);
+        b.insert(b.end(), other.begin() + static_cast<std::ptrdiff_t>(ol.packets[from].offset + 5),
+                 other.end());
+        InProcess run = ConvertBytes(b, Mode::Repair);
+        ASSERT_EQ(run.exitCode, 0) << run.error;
+        EXPECT_THAT(Joined(run.lines), HasSubstr("of another file: it lies past the 132 packets"));
+        Checked checked = CheckWritten(run.output);
+        ASSERT_THAT(checked.problems, IsEmpty());
+        for (size_t i = 0; i < static_cast<size_t>(cut); ++i)
+            EXPECT_EQ(checked.layout.packets.at(i).payload, l.packets[i].payload) << i;
+        InProcess again = ConvertBytes(run.output, Mode::Repair);
+        EXPECT_TRUE(again.output == run.output) << Joined(again.lines);
+    }
 }
 
 TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {

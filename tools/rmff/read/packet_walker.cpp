@@ -257,13 +257,13 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
                  std::llabs(int64_t{c.timestamp} - int64_t{lastForeign_->second}) <
                      int64_t{kForeignBehindMs};
     // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
-    // time, this one is out of place (blocks swapped, a time damaged), not another file's. Those
-    // past the end the DATA header gives the data show nothing of this file's sequence.
+    // time, this one is out of place (blocks swapped, a time damaged), not another file's. One
+    // past the end the DATA header gives the data returns to nothing of this file's sequence.
     int ahead = 0;
     bool returns = false;
     EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
-        if (copy || PastDeclaredEnd(a.offset)) return true;
-        returns = !behind(a);
+        if (copy) return true;
+        returns = !PastDeclaredEnd(a.offset) && !behind(a);
         ++ahead;
         return !returns;
     });
