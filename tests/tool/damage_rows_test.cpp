@@ -1295,6 +1295,30 @@ TEST(AnotherFilesTail, BehindThenPastTheDataEndRepairsToAFixedPoint) {
     }
 }
 
+// A download restarted far back in a file of more 14.4 packets than the copy finder remembers:
+// the copies it forgot are kept, and the file's own packets past the count its DATA header
+// gives are still its own, none taken for another file's.
+TEST(RestartedFarBack, ForgottenCopiesCostNoPacketOfTheFile) {
+    std::vector<uint8_t> b = Many14_4(40000);
+    Layout l = ReadLayout(b);
+    std::vector<uint8_t> joined(
+        b.begin(), b.begin() + static_cast<std::ptrdiff_t>(l.packets.back().offset + 10));
+    joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(l.packets[5].offset),
+                  b.end());
+    InProcess run = ConvertBytes(joined, Mode::Repair);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_THAT(Joined(run.lines), Not(HasSubstr("of another file")));
+    Checked checked = CheckWritten(run.output);
+    ASSERT_THAT(checked.problems, IsEmpty());
+    std::set<std::vector<uint8_t>> written;
+    for (const LPacket& p : checked.layout.packets)
+        written.insert(p.payload);
+    size_t lost = 0;
+    for (const LPacket& p : l.packets)
+        lost += written.count(p.payload) == 0;
+    EXPECT_EQ(lost, 0u);
+}
+
 TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {
     std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));
     Layout l = ReadLayout(b);
