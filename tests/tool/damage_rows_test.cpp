@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 
 namespace tooltest {
 namespace {
@@ -221,12 +222,12 @@ std::vector<uint8_t> OneVideoFrameAmong14_4() {
 
 // 2000 packets of 14.4 audio, every one at time 0, their payloads unlike each other: more than
 // a small memory of the packets kept holds once.
-std::vector<uint8_t> Many14_4() {
+std::vector<uint8_t> Many14_4(int count = 2000) {
     Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
     FileRecipe recipe;
     recipe.streams.push_back(StreamFrom(a.streams[0], 0));
     uint32_t x = 1;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < count; ++i) {
         FileRecipe::Packet p;
         p.payload.resize(20);
         for (uint8_t& byte : p.payload) {
@@ -235,6 +236,36 @@ std::vector<uint8_t> Many14_4() {
         }
         recipe.packets.push_back(p);
     }
+    return BuildRm(recipe);
+}
+
+// The video fixture's frames, one every 100 ms, where the fifth to the eighth are the four
+// before the last (what a repair makes of a block from near the end written over them): their
+// times, 2.5 s to 2.8 s, are each one bit from the gap they leave.
+std::vector<uint8_t> FramesFromTheEndEarly() {
+    Layout a = ReadLayout(ReadFile(Fixture("rv10_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    std::vector<FileRecipe::Packet> packets = PacketsOf(a, 0, 0);
+    for (size_t i = 0; i < packets.size(); ++i)
+        packets[i].timestamp = static_cast<uint32_t>(i * 100);
+    for (size_t i = 0; i < 4; ++i)
+        recipe.packets.push_back(packets[i]);
+    for (size_t i = packets.size() - 5; i < packets.size() - 1; ++i)
+        recipe.packets.push_back(packets[i]);
+    for (size_t i = 8; i < packets.size() - 5; ++i)
+        recipe.packets.push_back(packets[i]);
+    recipe.packets.push_back(packets.back());
+    return BuildRm(recipe);
+}
+
+// The first three packets of the 14.4 fixture, as a file.
+std::vector<uint8_t> Three14_4() {
+    Layout a = ReadLayout(ReadFile(Fixture("ra144_only.rm")));
+    FileRecipe recipe;
+    recipe.streams.push_back(StreamFrom(a.streams[0], 0));
+    recipe.packets = PacketsOf(a, 0, 0);
+    recipe.packets.resize(3);
     return BuildRm(recipe);
 }
 
@@ -271,6 +302,8 @@ std::vector<uint8_t> Clean(const std::string& fixture) {
     if (fixture == "one video frame among 14.4") return OneVideoFrameAmong14_4();
     if (fixture == "two cook streams") return TwoCookStreams();
     if (fixture == "many 14.4 packets") return Many14_4();
+    if (fixture == "three 14.4 packets") return Three14_4();
+    if (fixture == "video with frames from near the end early on") return FramesFromTheEndEarly();
     if (fixture == "14.4 beside video from 12 s") return Ra144BesideLateVideo();
     return ReadFile(Fixture(fixture));
 }
@@ -497,6 +530,18 @@ const Row kRows[] = {
          return b;
      }},
     TimesOfTwoNeighbours("Ac3TimesOfTwoNeighboursFarOff", "ac3_only.rm", 30, 23, 20),
+    // Early in the stream, each a few seconds off: the one packet ahead, as far off, shows too
+    // little, and more of them are looked at.
+    TimesOfTwoNeighbours("VideoTimesOfTwoNeighboursSecondsOffEarly", "rv10_only.rm", 3, 12, 13),
+    // A run of frames far ahead, each one bit from where the stream misses them, in step with
+    // each other: data from elsewhere in the file whose times are its own, kept as they are.
+    {"FramesInStepFarAheadEarly", "video with frames from near the end early on",
+     [](auto b, const Layout& l, Expected& e) {
+         e.kept = AllBut(l, {});
+         e.absent = {"mended:", "dropped:"};
+         e.seen = false;
+         return b;
+     }},
     NameLength255("OnlyStreamHeaderNameLength255", "ra144_only.rm", 0),
     NameLength255("AudioStreamHeaderNameLength255", "rv10_ac3.rm", 1),
     TailAfter("Ra144ThenFfBytes", "ra144_only.rm", std::string(21, '\xFF'), true),
@@ -647,6 +692,32 @@ const Row kRows[] = {
     // headers say the stream lasts.
     TailOfAnotherFile("FewPacketsThenVideoFromFarOnInALongFile", "rv10_ac3.rm", 5, "long.rm", 1000,
                       "is far past the stream's duration"),
+    // 14.4 of another file after the last packet: every time 0, every packet 32 bytes, payloads
+    // no check tells apart. Past the packets and the bytes the DATA header gives the data, they
+    // cannot be this file's.
+    {"Ra144OfAnotherFileAfterTheLastPacket", "rv10_ra144.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         std::vector<uint8_t> other = ReadFile(Fixture("ra144_only.rm"));
+         std::vector<uint8_t> tail;
+         for (const LPacket& p : ReadLayout(other).packets) {
+             std::vector<uint8_t> packet(other.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                                         other.begin() +
+                                             static_cast<std::ptrdiff_t>(p.offset + p.length));
+             PutU16(packet, 4, 1);
+             for (size_t i = 12; i < packet.size(); ++i)
+                 packet[i] ^= 0x5A;
+             tail.insert(tail.end(), packet.begin(), packet.end());
+         }
+         const LPacket& last = l.packets.back();
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(last.offset + last.length), tail.begin(),
+                  tail.end());
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: packet of 32 bytes " + At(last.offset + last.length) +
+                    ": of another file: it lies past the " + std::to_string(l.packets.size()) +
+                    " packets"};
+         e.ffmpegNoWorse = false; // ffmpeg reads the other file's packets as this one's
+         return b;
+     }},
 
     // The first video frame's length a bit short, before its stream has shown a packet: the
     // size RealVideo's packing gives it, where the next packets follow, mends it.
@@ -732,6 +803,30 @@ const Row kRows[] = {
          e.lines = {"dropped: 7 damaged bytes " + At(l.packets[100].offset)};
          e.absent = {"copy", "mended:"};
          return Insert(b, l.packets[100].offset, std::string(7, '\x55'));
+     }},
+    // Four bytes after an early 14.4 packet, before its stream has shown its one size: where
+    // they lead is one flipped bit of its length away, a length of no whole 14.4 frames, so the
+    // length read is whole.
+    {"Ra144FourBytesAfterAnEarlyPacketBesideVideo", "rv10_ra144.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         size_t k = 0, audio = 0;
+         while (audio < 6)
+             audio += l.packets[k++].stream == 1;
+         const LPacket& p = l.packets[k - 1]; // the sixth
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 4 damaged bytes " + At(p.offset + p.length)};
+         e.absent = {"damaged packet length"};
+         return Insert(b, p.offset + p.length, std::string(4, '\x5A'));
+     }},
+    // Bytes inserted before the second and the third packet of three: the chain after the first
+    // insertion bridges the second, as 14.4's whole frames vouch for both packets.
+    {"Ra144BytesBeforeTheLastTwoOfThree", "three 14.4 packets",
+     [](auto b, const Layout& l, Expected& e) {
+         e.kept = AllBut(l, {});
+         e.lines = {"dropped: 1 damaged byte " + At(l.packets[1].offset),
+                    "dropped: 4 damaged bytes " + At(l.packets[2].offset + 1)};
+         b = Insert(b, l.packets[2].offset, std::string(4, '\x5A'));
+         return Insert(b, l.packets[1].offset, "\x66");
      }},
     Ra144Again("Ra144RestartedOneByteBack", 100, 0, 100, -1),
     Ra144Again("Ra144RestartedFromFarBack", 100, 5, 20, 0),
@@ -954,6 +1049,32 @@ const Row kRows[] = {
     Restarted("RestartedAfterAHeaderLikeRunInThePayload", "ac3_only.rm", 2, 350),
     // The packet's first byte, a zero, is read as padding before the file's header.
     Restarted("RestartedOneByteIntoAPacket", "rv10_ac3.rm", 43, 1),
+    // 32 KiB from near the end written over a block at a fifth of a long file: the block's whole
+    // packets are kept where they are, without moving their streams' times, and their originals
+    // later are left out as copies, the last of the block's too.
+    {"BlockFromNearTheEndWrittenOverAFifthBeside14_4", "long_ra144.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const uint64_t size = 32 * 1024, to = l.packets[l.packets.size() / 5].offset,
+                        from = b.size() - b.size() / 10;
+         std::copy(b.begin() + static_cast<std::ptrdiff_t>(from),
+                   b.begin() + static_cast<std::ptrdiff_t>(from + size),
+                   b.begin() + static_cast<std::ptrdiff_t>(to));
+         auto inside = [&](const LPacket& p, uint64_t at) {
+             return p.offset >= at && p.offset + p.length <= at + size;
+         };
+         std::vector<size_t> moved;
+         for (size_t i = 0; i < l.packets.size(); ++i) {
+             if (l.packets[i].offset + l.packets[i].length <= to) e.kept.push_back(i);
+             if (inside(l.packets[i], from)) moved.push_back(i);
+         }
+         e.kept.insert(e.kept.end(), moved.begin(), moved.end());
+         for (size_t i = 0; i < l.packets.size(); ++i)
+             if (l.packets[i].offset >= to + size && !inside(l.packets[i], from)) e.kept.push_back(i);
+         const LPacket& last = l.packets[moved.back()];
+         e.lines = {"dropped: packet of " + std::to_string(last.length) + " bytes " +
+                    At(last.offset) + ": copy of the packet " + At(last.offset - from + to)};
+         return b;
+     }},
     // The versions of two packets one apart: both mended, the one between kept.
     {"VersionsOfTwoPacketsOneApart", "rv10_ac3.rm",
      [](auto b, const Layout& l, Expected& e) {
@@ -1146,6 +1267,57 @@ TEST_P(DamageRow, KeepsWhatTheDamageLeftAndReportsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageRow, ::testing::ValuesIn(kRows), testsupport::RowName());
+
+// Video of the same kind from another file joined on, more than a second behind this file's
+// time at first, then back in it past the end the DATA header gives: the packets past the end
+// are left out, and those before it, which nothing returns from, are decided as a repair of the
+// repair decides them. Cut inside this file's packet `cut`, the other's from inside its `from`.
+TEST(AnotherFilesTail, BehindThenPastTheDataEndRepairsToAFixedPoint) {
+    std::vector<uint8_t> clean = ReadFile(Fixture("rv10_ac3.rm"));
+    std::vector<uint8_t> other = ReadFile(Fixture("rv20_ac3.rmvb"));
+    Layout l = ReadLayout(clean), ol = ReadLayout(other);
+    for (auto [cut, from] : {std::pair{110, 20}, std::pair{110, 40}, std::pair{115, 40},
+                             std::pair{120, 20}, std::pair{120, 60}, std::pair{125, 60}}) {
+        SCOPED_TRACE(std::to_string(cut) + " " + std::to_string(from));
+        std::vector<uint8_t> b = clean;
+        b.resize(l.packets[cut].offset + 10);
+        b.insert(b.end(), other.begin() + static_cast<std::ptrdiff_t>(ol.packets[from].offset + 5),
+                 other.end());
+        InProcess run = ConvertBytes(b, Mode::Repair);
+        ASSERT_EQ(run.exitCode, 0) << run.error;
+        EXPECT_THAT(Joined(run.lines), HasSubstr("of another file: it lies past the 132 packets"));
+        Checked checked = CheckWritten(run.output);
+        ASSERT_THAT(checked.problems, IsEmpty());
+        for (size_t i = 0; i < static_cast<size_t>(cut); ++i)
+            EXPECT_EQ(checked.layout.packets.at(i).payload, l.packets[i].payload) << i;
+        InProcess again = ConvertBytes(run.output, Mode::Repair);
+        EXPECT_TRUE(again.output == run.output) << Joined(again.lines);
+    }
+}
+
+// A download restarted far back in a file of more 14.4 packets than the copy finder remembers:
+// the copies it forgot are kept, and the file's own packets past the count its DATA header
+// gives are still its own, none taken for another file's.
+TEST(RestartedFarBack, ForgottenCopiesCostNoPacketOfTheFile) {
+    std::vector<uint8_t> b = Many14_4(40000);
+    Layout l = ReadLayout(b);
+    std::vector<uint8_t> joined(
+        b.begin(), b.begin() + static_cast<std::ptrdiff_t>(l.packets.back().offset + 10));
+    joined.insert(joined.end(), b.begin() + static_cast<std::ptrdiff_t>(l.packets[5].offset),
+                  b.end());
+    InProcess run = ConvertBytes(joined, Mode::Repair);
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_THAT(Joined(run.lines), Not(HasSubstr("of another file")));
+    Checked checked = CheckWritten(run.output);
+    ASSERT_THAT(checked.problems, IsEmpty());
+    std::set<std::vector<uint8_t>> written;
+    for (const LPacket& p : checked.layout.packets)
+        written.insert(p.payload);
+    size_t lost = 0;
+    for (const LPacket& p : l.packets)
+        lost += written.count(p.payload) == 0;
+    EXPECT_EQ(lost, 0u);
+}
 
 TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {
     std::vector<uint8_t> b = ReadFile(Fixture("rv10_ac3.rm"));

@@ -42,6 +42,10 @@ const std::map<std::string, std::vector<std::string>>& Recipes() {
         {"long.rm",
          {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-f", "lavfi", "-i", "sine", "-t",
           "300", "-c:v", "rv10", "-c:a", "ac3", "-b:a", "64k"}},
+        {"long_ra144.rm",
+         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=8000", "-t", "300", "-c:v", "rv10", "-c:a", "real_144",
+          "-ac", "1"}},
     };
     return recipes;
 }

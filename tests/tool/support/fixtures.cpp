@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kRepeatedRoundMs = 3100;
 // Where a duration sits: in PROP after its id, size, version and five fields; in MDPR after its
 // id, size, version, stream number and six fields.
+constexpr uint64_t kPropPacketsAt = 26;
 constexpr uint64_t kPropDurationAt = 30;
 constexpr uint64_t kMdprDurationAt = 36;
 
@@ -143,9 +144,17 @@ void WriteRepeated(const std::string& path, uint64_t minimumSize) {
                                  source.begin() + static_cast<std::ptrdiff_t>(written));
     const uint32_t added = (rounds - 1) * kRepeatedRoundMs;
     for (const auto& object : l.headerObjects)
-        if (object.id == "PROP")
+        if (object.id == "PROP") {
             PutU32(headers, object.offset + kPropDurationAt,
                    U32(headers, object.offset + kPropDurationAt) + added);
+            PutU32(headers, object.offset + kPropPacketsAt,
+                   static_cast<uint32_t>(rounds * l.packets.size()));
+        }
+    // And how many packets and bytes its data holds, as ffmpeg writes them.
+    const uint64_t data = l.dataObjects[0];
+    PutU32(headers, data + 4,
+           static_cast<uint32_t>(U32(headers, data + 4) + (rounds - 1) * perRound));
+    PutU32(headers, data + 10, static_cast<uint32_t>(rounds * l.packets.size()));
     for (const auto& stream : l.streams)
         PutU32(headers, stream.offset + kMdprDurationAt, stream.duration + added);
     out.write(reinterpret_cast<const char*>(headers.data()),

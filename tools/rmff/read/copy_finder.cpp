@@ -11,6 +11,9 @@ namespace {
 // Recently kept packets remembered to find exact copies: buckets of kWays.
 constexpr size_t kSeenBuckets = 8192;
 constexpr size_t kWays = 4;
+// Packets of data from later in the file kept where it was written over (a 32 KiB block of
+// packets of 12 bytes fits), remembered until their originals come.
+constexpr size_t kDisplacedBuckets = 1024;
 // Bytes after the header that a packet must share with a kept one to be taken for the front of
 // its copy, or half its payload where that is less. Fewer are no proof: frames of one stream
 // often start alike (14.4 audio of a steady tone shares its first six).
@@ -31,7 +34,9 @@ constexpr size_t kTagBytes = 8;
 } // namespace
 
 CopyFinder::CopyFinder(Window& window, const StreamTable& streams)
-    : window_(window), streams_(streams), seen_(kSeenBuckets * kWays), seenNext_(kSeenBuckets, 0) {}
+    : window_(window), streams_(streams), seen_(kSeenBuckets * kWays),
+      displaced_(kDisplacedBuckets * kWays), seenNext_(kSeenBuckets, 0),
+      displacedNext_(kDisplacedBuckets, 0) {}
 
 uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length) {
     uint64_t tag = 0;
@@ -50,9 +55,13 @@ uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, u
 std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inSequence) {
     AddDeferred();
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
+    const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
+    bool displaced = s && s->displacedLow <= c.timestamp && c.timestamp <= s->displacedHigh;
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
-    for (size_t w = 0; w < kWays; ++w) {
-        const Seen& e = seen_[bucket * kWays + w];
+    size_t displacedBucket = Mix(key) & (kDisplacedBuckets - 1);
+    for (size_t w = 0; w < (displaced ? 2 : 1) * kWays; ++w) {
+        const Seen& e =
+            w < kWays ? seen_[bucket * kWays + w] : displaced_[displacedBucket * kWays + w - kWays];
         if (e.offset == UINT64_MAX || e.key != key || e.offset == c.offset) continue;
         if (inSequence && e.readOfMended) continue;
         // A mended packet is compared as written: its mended header, its payload as read.
@@ -122,16 +131,25 @@ std::optional<uint64_t> CopyFinder::SameAhead(const PacketCandidate& c,
     return std::nullopt;
 }
 
-void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept) {
-    Defer(Key(c.offset, c.stream, c.timestamp, c.length), c.offset, 0, kept.mended);
+void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept, bool displaced) {
+    Record(Key(c.offset, c.stream, c.timestamp, c.length), c.offset, 0, kept.mended, displaced);
     if (kept.mended) {
         // Mended headers are few: a small ring holds them.
         auto slot = static_cast<uint16_t>(1 + nextMended_ % mendedHeaders_.size());
         mendedHeaders_[slot - 1] = {kept.header,
                                     static_cast<uint8_t>(PacketHeaderSize(kept.version))};
         ++nextMended_;
-        Defer(Key(c.offset, kept.stream, kept.timestamp, c.length), c.offset, slot, false);
+        Record(Key(c.offset, kept.stream, kept.timestamp, c.length), c.offset, slot, false,
+               displaced);
     }
+}
+
+void CopyFinder::Record(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended,
+                        bool displaced) {
+    if (displaced)
+        Add(key, offset, mended, readOfMended, true);
+    else
+        Defer(key, offset, mended, readOfMended);
 }
 
 void CopyFinder::Defer(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended) {
@@ -152,16 +170,18 @@ void CopyFinder::AddDeferred() {
     }
     for (size_t i = 0; i < deferredCount_; ++i) {
         const Deferred& d = deferred_[i];
-        Add(d.key, d.offset, d.mended, d.readOfMended);
+        Add(d.key, d.offset, d.mended, d.readOfMended, false);
     }
     deferredCount_ = 0;
 }
 
 // Field by field in its place: one assembled first and copied whole waits for its stores, at
 // every packet kept.
-void CopyFinder::Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended) {
-    size_t bucket = Mix(key) & (kSeenBuckets - 1);
-    Seen& e = seen_[bucket * kWays + seenNext_[bucket]++ % kWays];
+void CopyFinder::Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended,
+                     bool displaced) {
+    size_t bucket = Mix(key) & ((displaced ? kDisplacedBuckets : kSeenBuckets) - 1);
+    std::vector<uint8_t>& next = displaced ? displacedNext_ : seenNext_;
+    Seen& e = (displaced ? displaced_ : seen_)[bucket * kWays + next[bucket]++ % kWays];
     e.key = key;
     e.offset = offset;
     e.mended = mended;

@@ -31,7 +31,7 @@ public:
     // without an optional (whose return costs a stall).
     bool MayCopyKept(const PacketCandidate& c) const {
         const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
-        return !s || (s->seen && c.timestamp <= s->maxTs);
+        return !s || MayCopy(*s, c.timestamp);
     }
     // For a packet that damage follows: the offset of a kept packet, or of one `ahead`, whose
     // header and first bytes it shares: it is the front of a copy run on into other data.
@@ -39,13 +39,17 @@ public:
     // The offset of a packet `ahead` that this one equals byte for byte: this one is a copy of
     // it out of place (a splice).
     std::optional<uint64_t> SameAhead(const PacketCandidate& c, const CandidateQueue& ahead);
-    // A packet kept, as read and, when mended, as written.
-    void Remember(const PacketCandidate& c, const PacketInfo& kept);
+    // A packet kept, as read and, when mended, as written. One `displaced` (data from later in
+    // the file) is held apart, where the packets kept before its original comes do not push it
+    // out.
+    void Remember(const PacketCandidate& c, const PacketInfo& kept, bool displaced = false);
 
 private:
     std::optional<uint64_t> AmongKept(const PacketCandidate& c, bool inSequence);
     uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
-    void Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended);
+    void Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended, bool displaced);
+    // A record of the file's own run goes in with the next few; one of displaced data at once.
+    void Record(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended, bool displaced);
     void Defer(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended);
     void AddDeferred();
 
@@ -64,8 +68,8 @@ private:
     const StreamTable& streams_;
     std::array<MendedHeader, 256> mendedHeaders_{};
     uint32_t nextMended_ = 0;
-    std::vector<Seen> seen_;
-    std::vector<uint8_t> seenNext_;
+    std::vector<Seen> seen_, displaced_; // displaced_: the packets of data from later on
+    std::vector<uint8_t> seenNext_, displacedNext_;
     // Records not in their buckets yet: added a few at a time, in order, before any look, their
     // places fetched together, where one at a time each waited for its own.
     struct Deferred {

@@ -575,8 +575,8 @@ bool PacketSegmenter::ChainAt(uint64_t pos, bool bridge) {
     return true;
 }
 
-// A packet its stream's header vouches for: one byte-swapped AC-3 frame at the header's rate, or
-// a RealVideo frame packed with its own size.
+// A packet its stream's header vouches for: one byte-swapped AC-3 frame at the header's rate, a
+// RealVideo frame packed with its own size, or whole 14.4 frames (whose every packet is alike).
 bool PacketSegmenter::SurelyOwn(const PacketCandidate& c) {
     if (!c.Strict()) return false;
     const PayloadMarks& m = *MarksOf(c.stream);
@@ -584,6 +584,7 @@ bool PacketSegmenter::SurelyOwn(const PacketCandidate& c) {
     auto payload = static_cast<uint32_t>(c.length - header);
     auto start = window_.At(c.offset + header, kMarkBytes);
     if (!FitsCodec(m.codec, start, payload) || OfOtherCodec(m.codec, start, payload)) return false;
+    if (m.codec.kind == CodecShape::Kind::Ra144) return true;
     bool ownSize =
         m.codec.kind == CodecShape::Kind::Ac3 || m.codec.kind == CodecShape::Kind::RealVideo;
     return ownSize && OwnPayloadSize(m, start, 0) == payload;
@@ -748,10 +749,19 @@ void PacketSegmenter::TakeAtLength(PacketCandidate& c, uint16_t length) {
 // bit of the length or one byte of it zeroed would have led.
 bool PacketSegmenter::LengthDamaged(const PacketCandidate& c, uint64_t resume) {
     uint64_t real = resume - c.offset;
-    if (real > UINT16_MAX || real < PacketHeaderSize(c.version) || LeadsToEndId(c)) return false;
+    if (real > UINT16_MAX || real < PacketHeaderSize(c.version) || real == c.length ||
+        LeadsToEndId(c))
+        return false;
     if (const StreamState* s = streams_.Find(c.stream); s && s->constant) return false;
-    // Where the payload gives the packet's length, the length read is no damage.
+    // Where the payload gives the packet's length, the length read is no damage; nor where its
+    // codec takes the length read and not the one the damage would give (14.4's whole frames).
     if (OwnLength(c) == c.length) return false;
+    const CodecShape& codec = MarksOf(c.stream)->codec;
+    uint64_t header = PacketHeaderSize(c.version);
+    auto start = window_.At(c.offset + header, kMarkBytes);
+    if (FitsCodec(codec, start, static_cast<uint32_t>(c.length - header)) &&
+        !FitsCodec(codec, start, static_cast<uint32_t>(real - header)))
+        return false;
     // One flipped bit, or one byte of the length zeroed.
     uint64_t changed = real ^ c.length;
     if (std::popcount(changed) == 1) return true;

@@ -1,6 +1,7 @@
 #include "tools/rmff/read/packet_walker.h"
 
 #include "tools/rmff/format/big_endian.h"
+#include "tools/rmff/format/object_id.h"
 #include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/zero_tail.h"
 
@@ -23,6 +24,8 @@ constexpr uint32_t kModelLearnt = 16;
 constexpr uint64_t kJumpBackBytes = 1 << 20;
 // How far behind its stream's time, past the furthest it stepped back, a packet is not its.
 constexpr uint64_t kForeignBehindMs = 1'000;
+// How far from the last packet kept the next of its stream, with few ahead, asks for more.
+constexpr uint32_t kFarAheadMs = 1'000;
 
 std::string Number(uint64_t n) {
     return std::to_string(n);
@@ -53,11 +56,11 @@ bool VersionDoubtful(const PacketCandidate& c, const StreamState& s) {
     return !c.versionOk || (s.seen && c.version != s.version);
 }
 
-// The next packets ahead, few, far from the last kept: one of them may be damaged too (two
-// neighbours' times), and only more of them show where the sequence is.
+// The next packets ahead, few, more than a second from the last kept: one of them may be
+// damaged too (two neighbours' times), and only more of them show where the sequence is.
 bool LooksFurther(const StreamState& s, uint32_t lowAhead) {
     return s.ahead < kAheadPackets &&
-           std::max(s.lastTs, lowAhead) - std::min(s.lastTs, lowAhead) > kMaxBackStepMs;
+           std::max(s.lastTs, lowAhead) - std::min(s.lastTs, lowAhead) > kFarAheadMs;
 }
 
 // Far behind the stream's time, past the furthest it stepped back.
@@ -73,6 +76,19 @@ PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const u
     : window_(window), decisions_(decisions), streams_(streams, lost),
       segmenter_(window, dataStart, streams_, summary_), copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
+    if (dataStart >= kDataHeaderSize) {
+        auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
+        uint32_t size = b.size() == kDataHeaderSize ? GetU32(b.data() + 4) : 0;
+        uint32_t count = b.size() == kDataHeaderSize ? GetU32(b.data() + 10) : 0;
+        // A size too small for its packets' headers is damaged, or says nothing. ffmpeg's
+        // counts the DATA header twice: the end is taken that much early, which the count
+        // makes safe (the last packet is never past it).
+        if (HasId(b, kDataId) && count != 0 &&
+            size >= 2 * kDataHeaderSize + uint64_t{count} * kPacketHeaderV0) {
+            declaredPackets_ = count;
+            declaredEnd_ = dataStart - 2 * kDataHeaderSize + size;
+        }
+    }
     for (const StreamCodec& c : codecs)
         if (StreamState* s = streams_.Find(c.stream)) {
             s->marks.codec = c.shape;
@@ -139,7 +155,8 @@ void PacketWalker::LookFurther(uint64_t offset) {
 // Each packet of `stream` ahead, in order, until `visit` returns false: along the links from one
 // to the next, as a stream's packets may lie far apart among another's. `visit` is given whether
 // the packet is known for a copy of one kept; with `findCopies`, the copy finder is asked first
-// (only for a time not later than every kept one of its stream, the one case where it can be).
+// (only for a time not later than every kept one of its stream, or at the time of data from
+// later in the file kept, the cases where it can be).
 template <bool findCopies, typename Visit>
 void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
     const StreamState* s = streams_.Find(stream);
@@ -147,8 +164,7 @@ void PacketWalker::EachAhead(uint16_t stream, Visit visit) {
     for (size_t i = static_cast<size_t>(s->firstAhead - frontNumber_);;) {
         PacketCandidate& c = queue_[i];
         // Only "a copy" is kept: what it copies may be kept after this look.
-        if (findCopies && c.copy != 1 && s->seen && c.timestamp <= s->maxTs &&
-            copies_.DuplicateOf(c))
+        if (findCopies && c.copy != 1 && MayCopy(*s, c.timestamp) && copies_.DuplicateOf(c))
             c.copy = 1;
         if (!visit(c, c.copy == 1) || c.toNextOfStream == 0) return;
         i += c.toNextOfStream;
@@ -217,6 +233,9 @@ bool PacketWalker::FillsGap(const PacketCandidate& c, uint16_t stream, bool know
 std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c, bool inSequence) {
     const StreamState* s = streams_.Find(c.stream);
     if (!s || s->lost || !c.Strict() || c.readLength != 0) return std::nullopt;
+    if (PastDeclaredData(c))
+        return "it lies past the " + Number(declaredPackets_) +
+               " packets and the bytes that the DATA header gives the file's data";
     bool learnt = s->seen && s->packets >= kModelLearnt;
     if (learnt && s->constant && !SizedAbout(*s, c.length))
         return "its size, " + Number(c.length) + " bytes, is that of no packet of its stream";
@@ -238,12 +257,13 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
                  std::llabs(int64_t{c.timestamp} - int64_t{lastForeign_->second}) <
                      int64_t{kForeignBehindMs};
     // Its stream's packets as far as the walk looks ahead: where one returns to the stream's
-    // time, this one is out of place (blocks swapped, a time damaged), not another file's.
+    // time, this one is out of place (blocks swapped, a time damaged), not another file's. One
+    // past the end the DATA header gives the data returns to nothing of this file's sequence.
     int ahead = 0;
     bool returns = false;
     EachAhead<false>(c.stream, [&](const PacketCandidate& a, bool copy) {
         if (copy) return true;
-        returns = !behind(a);
+        returns = !PastDeclaredEnd(a.offset) && !behind(a);
         ++ahead;
         return !returns;
     });
@@ -255,6 +275,21 @@ std::optional<std::string> PacketWalker::OfAnotherFile(const PacketCandidate& c,
     }
     lastForeign_ = std::pair{c.stream, c.timestamp};
     return "its time, " + Number(c.timestamp) + ", is far behind the file's, " + Number(s->lastTs);
+}
+
+// The next two packets of the stream ahead each in step with the one before, from `ts` as read:
+// a time out of sequence with such a run after it is data from elsewhere in the file, whose
+// times are its own, not one flipped bit (two neighbours' flipped bits are not in step).
+bool PacketWalker::RunsOnFrom(uint16_t stream, uint32_t ts, const StreamState& s) {
+    uint32_t last = ts;
+    int inStep = 0;
+    EachAhead<false>(stream, [&](const PacketCandidate& a, bool copy) {
+        if (copy) return true;
+        if (a.timestamp <= last || a.timestamp - last > Margin(s)) return false;
+        last = a.timestamp;
+        return ++inStep < 2;
+    });
+    return inStep == 2;
 }
 
 // Left out as another file's, where it is.
@@ -269,7 +304,7 @@ bool PacketWalker::LeftOutAsForeign(const PacketCandidate& c, bool inSequence) {
 bool PacketWalker::LookMarksNothing(const StreamState& s) const {
     if (!s.seen || s.ahead == 0) return true;
     const PacketCandidate& first = *FirstAhead(s);
-    return first.copy != 1 && first.timestamp > s.maxTs;
+    return first.copy != 1 && !MayCopy(s, first.timestamp);
 }
 
 // The stream's first packet in the look ahead, nullptr while it has none there.
@@ -319,6 +354,20 @@ bool PacketWalker::RunPastDuration(const PacketCandidate& c, const StreamState& 
     if (returns || (past < kAheadPackets - 1 && !runOn)) return false;
     lastForeign_ = std::pair{c.stream, c.timestamp};
     return true;
+}
+
+// Past both the packet count and the end the DATA header gives, with that many packets kept whole
+// and as they are: a cut file's data ends early, never late, and bytes inserted move its packets
+// but add none, so neither alone is proof.
+bool PacketWalker::PastDeclaredData(const PacketCandidate& c) const {
+    return keptPackets_ >= declaredPackets_ && PastDeclaredEnd(c.offset);
+}
+
+// Not once a copy of the file's own data was seen: a restarted download holds more packets than
+// the count, and copies far back the copy finder no longer remembers are kept among them.
+bool PacketWalker::PastDeclaredEnd(uint64_t offset) const {
+    return declaredPackets_ != 0 && offset >= declaredEnd_ && summary_.dataChunks == 1 &&
+           summary_.duplicates == 0 && summary_.account.Bytes(Share::Copy) == 0;
 }
 
 bool PacketWalker::Decide(const PacketCandidate& c) {
@@ -476,6 +525,7 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
         for (size_t i = 0; i < streams_.Count() && !foreign && !Sized(st, c.length); ++i)
             foreign = &streams_.At(i) != &st && Sized(streams_.At(i), c.length);
         auto mended = foreign ? std::nullopt : MendTimestamp(ts, st, ahead);
+        if (mended && RunsOnFrom(stream, ts, st)) mended.reset();
         // A whole packet out of place (blocks swapped, a packet spliced in) is not altered to
         // fit: the mended time must fall where its stream misses a packet, before the next one
         // and before the lowest of those ahead (the next may be spliced in too).
@@ -487,12 +537,14 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
             // A whole packet whose time is near its stream's is only out of place: kept as it
             // is. One at its stream's first time, where times never repeat, is not the first
             // packet again (that would be a copy): its time is damaged.
-            // Nor is one where its steady stream misses exactly one packet: that is the one.
+            // Nor is one where its steady stream misses exactly one packet: that is the one,
+            // unless its time fills that gap as it is.
             bool firstAgain = ts == st.firstTs && !st.repeatSeen;
             bool missedOne = following && st.typicalStep != 0 && !st.backSeen &&
                              following->timestamp > st.lastTs &&
                              FitsBetween(st.lastTs + st.typicalStep, st, following->timestamp) &&
-                             following->timestamp - st.lastTs < 3 * st.typicalStep;
+                             following->timestamp - st.lastTs < 3 * st.typicalStep &&
+                             !FitsBetween(ts, st, following->timestamp);
             if (c.Strict() && !c.damageFollows && stream == c.stream && !foreign && !firstAgain &&
                 !missedOne && Near(ts, st, ahead) && !Unlike(c, st, version)) {
                 Accept(c, stream, version, ts, group, flags, mends);
@@ -529,6 +581,9 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
 
 void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,
                           uint8_t group, uint8_t flags, const std::string& mends) {
+    // A packet before damage may be the front of one the damage cut, whose whole original
+    // follows (a restart's first bytes): it is not counted.
+    keptPackets_ += !c.damageFollows && mends.empty();
     PacketInfo& p = current_;
     p = PacketInfo{};
     p.offset = c.offset;
@@ -554,7 +609,15 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
     StreamState& s = *streams_.Find(stream);
     if (c.length >= PacketHeaderSize(version))
         LearnMarks(s.marks, PayloadStart(c, version), c.length - PacketHeaderSize(version));
-    if (!Displaced(stream, ts, c.offset)) {
+    bool displaced = Displaced(stream, ts, c.offset);
+    // A packet of a stream whose time does not advance (14.4) among them is of that data too.
+    bool amidDisplaced = !displaced && displacedRun_ && s.typicalStep == 0;
+    if (displaced || amidDisplaced) {
+        s.displacedLow = std::min(s.displacedLow, ts);
+        s.displacedHigh = std::max(s.displacedHigh, ts);
+    }
+    if (displaced || s.typicalStep != 0) displacedRun_ = displaced;
+    if (!displaced) {
         if (s.seen && ts > uint64_t{s.lastTs} + kForeignBehindMs) {
             Jump jump{stream, c.offset, s};
             if (auto it = JumpOf(stream); it != jumps_.end())
@@ -566,7 +629,7 @@ void PacketWalker::Accept(const PacketCandidate& c, uint16_t stream, uint16_t ve
         Observe(s, ts, c.timestamp, version, group, c.length);
         Place(s, c.offset);
     }
-    copies_.Remember(c, p);
+    copies_.Remember(c, p, displaced || amidDisplaced);
 }
 
 // A packet of a stream back in the time its last far jump ahead skipped, not far past it in the
@@ -594,6 +657,8 @@ void PacketWalker::BackFromJump(const PacketCandidate& c) {
     back.marks = s.marks;
     back.lost = s.lost;
     back.maxTs = s.maxTs; // of the packets kept, the jump's too: their copies later are copies
+    back.displacedLow = s.displacedLow;
+    back.displacedHigh = s.displacedHigh;
     back.jumpedFrom.reset();
     s = back;
     jumps_.erase(it);

@@ -73,6 +73,9 @@ private:
                 uint8_t group, uint8_t flags, const std::string& mends);
     bool Unlike(const PacketCandidate& c, const StreamState& s, uint16_t version);
     bool RunPastDuration(const PacketCandidate& c, const StreamState& s);
+    bool RunsOnFrom(uint16_t stream, uint32_t ts, const StreamState& s);
+    bool PastDeclaredData(const PacketCandidate& c) const;
+    bool PastDeclaredEnd(uint64_t offset) const;
     bool UnlikeCodec(const PacketCandidate& c, const StreamState& s, uint16_t version);
     std::span<const uint8_t> PayloadStart(const PacketCandidate& c, uint16_t version);
     void BackFromJump(const PacketCandidate& c);
@@ -89,10 +92,17 @@ private:
     CopyFinder copies_;
     CandidateQueue queue_;
     uint64_t steadyPackets_ = 0;
+    // What the first DATA header gives its data (0: nothing), and the packets kept so far with
+    // no damage after them and nothing mended.
+    uint32_t declaredPackets_ = 0;
+    uint64_t declaredEnd_ = 0;
+    uint64_t keptPackets_ = 0;
     uint64_t frontNumber_ = 0; // of queue_.front() in the walk's order
     PacketInfo current_;
     bool done_ = false;
     std::optional<std::pair<uint16_t, uint32_t>> lastForeign_; // stream, time
+    bool displacedRun_ = false; // the last packet kept of a stream whose time advances was data
+                                // from later in the file
     // Each stream's last far jump ahead in time: where, and what was learnt of it before.
     struct Jump {
         uint16_t stream;

@@ -147,8 +147,13 @@ bool Near(uint32_t ts, const StreamState& s, const Ahead& ahead) {
     auto close = [ts](uint32_t other) {
         return std::abs(int64_t{ts} - int64_t{other}) <= kMaxBackStepMs;
     };
+    // Data from later in the file kept here: the packets of its block are each other's
+    // neighbours, the last of it too.
+    bool nearDisplaced = s.displacedLow <= s.displacedHigh &&
+                         uint64_t{ts} + kMaxBackStepMs >= s.displacedLow &&
+                         ts <= uint64_t{s.displacedHigh} + kMaxBackStepMs;
     return (s.seen && close(s.lastTs)) || (ahead.low && close(*ahead.low)) ||
-           (ahead.high && close(*ahead.high));
+           (ahead.high && close(*ahead.high)) || nearDisplaced;
 }
 
 std::optional<uint32_t> MendTimestamp(uint32_t ts, const StreamState& s, const Ahead& ahead) {

@@ -21,6 +21,9 @@ struct StreamState {
     uint32_t firstTs = 0;
     uint32_t lastTs = 0;
     uint32_t maxTs = 0; // of the packets kept, as read and as mended
+    // The times of the packets kept that data from later in the file put here, which do not
+    // move its time (low > high while there are none): their originals later are copies.
+    uint32_t displacedLow = UINT32_MAX, displacedHigh = 0;
     uint16_t version = 0;
     bool groupsZero = true;
     std::array<uint16_t, 16> lengths{}; // of the last packets
@@ -71,6 +74,12 @@ bool SizedAbout(const StreamState& s, uint16_t length);
 // packets share times.
 bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next);
 
+// A packet of time `ts` may copy one kept: not later than every one kept as its stream's, or at
+// the time of one kept where data from later in the file was.
+inline bool MayCopy(const StreamState& s, uint32_t ts) {
+    return s.seen && (ts <= s.maxTs || (s.displacedLow <= ts && ts <= s.displacedHigh));
+}
+
 // Records where the packet just observed lies.
 void Place(StreamState& s, uint64_t offset);
 
@@ -98,7 +107,8 @@ bool InStep(uint32_t ts, const StreamState& s);
 // ahead, or far behind the last one while the packets ahead return to it.
 bool OutOfSequence(uint32_t ts, const StreamState& s, const Ahead& ahead);
 
-// Within a step back's reach of the last time kept or of the times ahead.
+// Within a step back's reach of the last time kept, of the times ahead or of the data from
+// later in the file kept.
 bool Near(uint32_t ts, const StreamState& s, const Ahead& ahead);
 
 // The one value a single flipped bit away that puts the timestamp back in its sequence.
