@@ -1296,8 +1296,8 @@ TEST(AnotherFilesTail, BehindThenPastTheDataEndRepairsToAFixedPoint) {
 }
 
 // A download restarted far back in a file of more 14.4 packets than the copy finder remembers:
-// the copies it forgot are kept, and the file's own packets past the count its DATA header
-// gives are still its own, none taken for another file's.
+// the copies it forgot are found along the copy it found, and the file's own packets past the
+// count its DATA header gives are still its own, none taken for another file's.
 TEST(RestartedFarBack, ForgottenCopiesCostNoPacketOfTheFile) {
     std::vector<uint8_t> b = Many14_4(40000);
     Layout l = ReadLayout(b);
@@ -1317,6 +1317,7 @@ TEST(RestartedFarBack, ForgottenCopiesCostNoPacketOfTheFile) {
     for (const LPacket& p : l.packets)
         lost += written.count(p.payload) == 0;
     EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(checked.layout.packets.size(), l.packets.size());
 }
 
 TEST(DamagedHeaders, AStreamWhoseMimeTypeIsDamagedIsFoundByItsTypeSpecificData) {

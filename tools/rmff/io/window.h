@@ -23,6 +23,7 @@ public:
     explicit Window(ByteSource& source, size_t capacity = kDefaultCapacity);
 
     uint64_t Size() const { return size_; }
+    ByteSource& Source() const { return source_; }
     size_t Capacity() const { return capacity_; }
 
     // Up to `n` bytes at `offset` (fewer at the end of the input). Valid until the window has

@@ -18,6 +18,10 @@ constexpr size_t kDisplacedBuckets = 1024;
 // its copy, or half its payload where that is less. Fewer are no proof: frames of one stream
 // often start alike (14.4 audio of a steady tone shares its first six).
 constexpr size_t kCopyPrefix = 16;
+// Read ahead through a copy's originals as the copy is walked: larger than any packet.
+constexpr size_t kFarBackBytes = size_t{128} << 10;
+// Runs of kept packets remembered: a run ends only at damage or data left out.
+constexpr size_t kKeptRuns = 4096;
 
 uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
@@ -36,7 +40,7 @@ constexpr size_t kTagBytes = 8;
 CopyFinder::CopyFinder(Window& window, const StreamTable& streams)
     : window_(window), streams_(streams), seen_(kSeenBuckets * kWays),
       displaced_(kDisplacedBuckets * kWays), seenNext_(kSeenBuckets, 0),
-      displacedNext_(kDisplacedBuckets, 0) {}
+      displacedNext_(kDisplacedBuckets, 0), source_(window.Source()) {}
 
 uint64_t CopyFinder::Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length) {
     uint64_t tag = 0;
@@ -80,10 +84,44 @@ std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inS
             (mended && !std::equal(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(from),
                                    mended->bytes.begin())))
             continue;
-        if (std::equal(b.begin() + from, b.end(), compare_.begin(), compare_.end()))
+        if (std::equal(b.begin() + from, b.end(), compare_.begin(), compare_.end())) {
+            if (e.offset < c.offset) copyDistance_ = c.offset - e.offset;
             return e.offset;
+        }
     }
     return std::nullopt;
+}
+
+std::optional<uint64_t> CopyFinder::AlongLastCopy(const PacketCandidate& c) {
+    if (copyDistance_ == 0 || c.offset < copyDistance_ || c.readLength != 0) return std::nullopt;
+    uint64_t original = c.offset - copyDistance_;
+    if (!KeptAt(original, c.length)) return std::nullopt;
+    auto a = FarBack(original, c.length);
+    auto b = window_.At(c.offset, c.length);
+    if (b.size() != c.length || !std::equal(b.begin(), b.end(), a.begin(), a.end())) {
+        // The copy has ended here (or is damaged): the next one found says where it goes on.
+        copyDistance_ = 0;
+        return std::nullopt;
+    }
+    return original;
+}
+
+bool CopyFinder::KeptAt(uint64_t offset, uint64_t length) const {
+    auto after = std::upper_bound(keptRuns_.begin(), keptRuns_.end(), offset,
+                                  [](uint64_t at, const auto& run) { return at < run.first; });
+    return after != keptRuns_.begin() && offset + length <= std::prev(after)->second;
+}
+
+std::span<const uint8_t> CopyFinder::FarBack(uint64_t offset, size_t n) {
+    if (offset < farBackStart_ || offset + n > farBackStart_ + farBack_.size()) {
+        farBackStart_ = offset;
+        farBack_.resize(static_cast<size_t>(
+            std::min<uint64_t>(kFarBackBytes, source_.Size() - std::min(offset, source_.Size()))));
+        source_.ReadAt(offset, farBack_);
+    }
+    return std::span<const uint8_t>(farBack_).subspan(
+        static_cast<size_t>(offset - farBackStart_),
+        static_cast<size_t>(std::min<uint64_t>(n, farBackStart_ + farBack_.size() - offset)));
 }
 
 std::optional<uint64_t> CopyFinder::DamagedCopyOf(const PacketCandidate& c,
@@ -132,6 +170,15 @@ std::optional<uint64_t> CopyFinder::SameAhead(const PacketCandidate& c,
 }
 
 void CopyFinder::Remember(const PacketCandidate& c, const PacketInfo& kept, bool displaced) {
+    // A mended packet is not what the bytes there say: no copy of them is its copy.
+    if (!displaced && !kept.mended) {
+        if (!keptRuns_.empty() && keptRuns_.back().second == c.offset) {
+            keptRuns_.back().second = c.offset + c.length;
+        } else {
+            keptRuns_.emplace_back(c.offset, c.offset + c.length);
+            if (keptRuns_.size() > kKeptRuns) keptRuns_.pop_front();
+        }
+    }
     Record(Key(c.offset, c.stream, c.timestamp, c.length), c.offset, 0, kept.mended, displaced);
     if (kept.mended) {
         // Mended headers are few: a small ring holds them.

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rmff {
@@ -24,7 +26,8 @@ public:
     // this one's mended length as mended).
     std::optional<uint64_t> DuplicateOf(const PacketCandidate& c, bool inSequence = false) {
         if (!MayCopyKept(c)) return std::nullopt;
-        return AmongKept(c, inSequence);
+        if (auto original = AmongKept(c, inSequence)) return original;
+        return AlongLastCopy(c);
     }
     // False where DuplicateOf is sure to find nothing: a packet later than any kept of its
     // stream copies none of them. The common answer, asked several times for every packet, and
@@ -46,6 +49,9 @@ public:
 
 private:
     std::optional<uint64_t> AmongKept(const PacketCandidate& c, bool inSequence);
+    // A copy runs on as far back as the last one found: a packet equal byte for byte to the one
+    // as far back is a copy of it, where the records of a copy from far back are long gone.
+    std::optional<uint64_t> AlongLastCopy(const PacketCandidate& c);
     uint64_t Key(uint64_t offset, uint16_t stream, uint32_t timestamp, uint16_t length);
     void Add(uint64_t key, uint64_t offset, uint16_t mended, bool readOfMended, bool displaced);
     // A record of the file's own run goes in with the next few; one of displaced data at once.
@@ -80,6 +86,18 @@ private:
     };
     std::array<Deferred, 32> deferred_{};
     size_t deferredCount_ = 0;
+    uint64_t copyDistance_ = 0; // how far back the last copy found lies, 0 before one
+    // The runs of the file's own packets kept as read one after the other, the latest few
+    // thousand: an original as far back is taken only where it was kept so (not mended, not
+    // left out by some rule).
+    bool KeptAt(uint64_t offset, uint64_t length) const;
+    std::deque<std::pair<uint64_t, uint64_t>> keptRuns_;
+    // Where that copy's originals lie, read ahead from the source: far behind the walk's window,
+    // a read through it would refill it under the views the writer still holds.
+    std::span<const uint8_t> FarBack(uint64_t offset, size_t n);
+    ByteSource& source_;
+    std::vector<uint8_t> farBack_;
+    uint64_t farBackStart_ = 0;
     std::vector<uint8_t> compare_;
     std::vector<uint8_t> own_; // a packet whose length is mended, as mended
 };
