@@ -533,6 +533,8 @@ const Row kRows[] = {
     // Early in the stream, each a few seconds off: the one packet ahead, as far off, shows too
     // little, and more of them are looked at.
     TimesOfTwoNeighbours("VideoTimesOfTwoNeighboursSecondsOffEarly", "rv10_only.rm", 3, 12, 13),
+    // One far ahead, the next one behind: the next in step after them say where both go.
+    TimesOfTwoNeighbours("Ac3TimeFarAheadThenTheNextBehind", "ac3_only.rm", 40, 13, 8),
     // A run of frames far ahead, each one bit from where the stream misses them, in step with
     // each other: data from elsewhere in the file whose times are its own, kept as they are.
     {"FramesInStepFarAheadEarly", "video with frames from near the end early on",

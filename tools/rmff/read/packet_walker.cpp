@@ -182,6 +182,19 @@ const PacketCandidate* PacketWalker::NextOf(uint16_t stream) {
     return next;
 }
 
+const PacketCandidate* PacketWalker::NextInStep(uint16_t stream, uint32_t after, uint32_t& low) {
+    const PacketCandidate* next = nullptr;
+    low = UINT32_MAX;
+    int seen = 0;
+    EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
+        if (copy || c.timestamp < after) return true;
+        if (!next) next = &c;
+        low = std::min(low, c.timestamp);
+        return ++seen < kAheadPackets;
+    });
+    return next;
+}
+
 // The lowest and highest of the next timestamps of the stream ahead (copies left aside): a few
 // damaged packets ahead do not decide for this one; `next` is then what NextOf gives. Filled in
 // place: an Ahead returned in registers is assembled through memory, a stall at every call.
@@ -529,8 +542,14 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
         // A whole packet out of place (blocks swapped, a packet spliced in) is not altered to
         // fit: the mended time must fall where its stream misses a packet, before the next one
         // and before the lowest of those ahead (the next may be spliced in too).
-        if (mended && !(following && FitsBetween(*mended, st, following->timestamp) &&
-                        FitsBetween(*mended, st, *ahead.low)))
+        // Where the next is itself behind the stream (its time damaged too), the ones in step
+        // after it say: two neighbours' times each damaged are both mended at once.
+        const PacketCandidate* next = following;
+        uint32_t low = ahead.low ? *ahead.low : 0;
+        if (mended && following && following->timestamp < st.lastTs && !st.repeatSeen)
+            next = NextInStep(stream, st.lastTs, low);
+        if (mended &&
+            !(next && FitsBetween(*mended, st, next->timestamp) && FitsBetween(*mended, st, low)))
             mended.reset();
         if (!mended && !foreign && pastDuration) mended = MendPastDuration(ts, st);
         if (!mended) {
