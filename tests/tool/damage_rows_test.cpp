@@ -797,6 +797,18 @@ const Row kRows[] = {
          e.lines = {"mended: packet of 32 bytes " + At(first.offset) + ": length 96, set to 32"};
          return b;
      }},
+    // Flags no packet has and a length of eight packets where every packet has one size: more
+    // than one field is damaged, and the seven packets that length would swallow are kept.
+    {"Ra144FlagsAndLengthBothDamaged", "ra144_only.rm",
+     [](auto b, const Layout& l, Expected& e) {
+         const LPacket& p = l.packets[20];
+         b.at(p.offset + 2) = 1; // 32 bytes read as 256
+         b.at(p.offset + 3) = 0;
+         b.at(p.offset + 11) = 0x80;
+         e.kept = AllBut(l, {20});
+         e.lines = {"dropped: 32 damaged bytes " + At(p.offset)};
+         return b;
+     }},
     Ra144LengthSwallowing("Ra144LengthSwallowingTwo", 6),
     Ra144LengthSwallowing("Ra144LengthSwallowingSixteen", 9),
     {"Ra144JunkAtABoundary", "ra144_only.rm",

@@ -152,7 +152,8 @@ std::optional<PacketCandidate> PacketSegmenter::Find() {
             }
         }
         PacketCandidate c = known ? *known : Parse(pos_);
-        bool usable = c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c)));
+        bool usable =
+            c.fit == Fit::Good && (c.Strict() || (confirmed_ && Near(c) && !OffItsSize(c)));
         if (usable) {
             uint64_t next = pos_ + c.length;
             if (c.Strict() && confirmed_ && (SwallowsPackets(c) || SwallowsChain(c))) {
@@ -297,6 +298,11 @@ bool PacketSegmenter::Near(const PacketCandidate& c) const {
     if (!c.lengthOk || c.BadFields() != 1) return false;
     return c.versionOk || std::popcount(unsigned{c.version}) == 1 ||
            std::popcount(unsigned{c.version} ^ 1u) == 1;
+}
+
+bool PacketSegmenter::OffItsSize(const PacketCandidate& c) const {
+    const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
+    return s && s->constant && !SizedAbout(*s, c.length);
 }
 
 bool PacketSegmenter::EndsAt(uint64_t pos, bool deep) {

@@ -44,6 +44,9 @@ private:
     bool Fits(uint64_t pos, uint64_t length) const;
     bool Links(uint64_t pos, int depth = 2);
     bool Near(const PacketCandidate& c) const;
+    // Of a length far from any its stream, whose packets all have one size, has: with another
+    // field damaged too, the header is no packet's.
+    bool OffItsSize(const PacketCandidate& c) const;
     bool EndsAt(uint64_t pos, bool deep);
     bool PaddingBeforeEnd(uint64_t pos);
     bool DataObjectAt(uint64_t pos);

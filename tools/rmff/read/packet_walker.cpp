@@ -544,13 +544,15 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
         // and before the lowest of those ahead (the next may be spliced in too).
         // Where the next is itself behind the stream (its time damaged too), the ones in step
         // after it say: two neighbours' times each damaged are both mended at once.
-        const PacketCandidate* next = following;
-        uint32_t low = ahead.low ? *ahead.low : 0;
-        if (mended && following && following->timestamp < st.lastTs && !st.repeatSeen)
-            next = NextInStep(stream, st.lastTs, low);
-        if (mended &&
-            !(next && FitsBetween(*mended, st, next->timestamp) && FitsBetween(*mended, st, low)))
-            mended.reset();
+        if (mended) {
+            const uint32_t to = *mended;
+            const PacketCandidate* next = following;
+            uint32_t low = ahead.low ? *ahead.low : 0;
+            if (following && following->timestamp < st.lastTs && !st.repeatSeen)
+                next = NextInStep(stream, st.lastTs, low);
+            if (!(next && FitsBetween(to, st, next->timestamp) && FitsBetween(to, st, low)))
+                mended.reset();
+        }
         if (!mended && !foreign && pastDuration) mended = MendPastDuration(ts, st);
         if (!mended) {
             // A whole packet whose time is near its stream's is only out of place: kept as it
