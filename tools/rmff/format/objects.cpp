@@ -76,6 +76,13 @@ bool ParseMediaProperties(std::span<const uint8_t> object, MediaProperties& out)
     return r.Ok();
 }
 
+bool ParseDataHeader(std::span<const uint8_t> header, DataFields& out) {
+    if (header.size() < kDataHeaderSize || !HasId(header, kDataId)) return false;
+    out.size = GetU32(header.data() + 4);
+    out.packets = GetU32(header.data() + 10);
+    return true;
+}
+
 void AppendObject(const HeaderObject& object, std::vector<uint8_t>& out) {
     if (auto* p = std::get_if<FileProperties>(&object))
         AppendProperties(*p, out);

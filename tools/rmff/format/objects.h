@@ -55,6 +55,14 @@ struct Header {
 bool ParseFileProperties(std::span<const uint8_t> object, FileProperties& out);
 bool ParseMediaProperties(std::span<const uint8_t> object, MediaProperties& out);
 
+// What a DATA object's header gives: the object's size (its header included) and its packets.
+struct DataFields {
+    uint32_t size = 0;
+    uint32_t packets = 0;
+};
+// From the header's bytes, whatever its version; false where they are no DATA header.
+bool ParseDataHeader(std::span<const uint8_t> header, DataFields& out);
+
 void AppendObject(const HeaderObject& object, std::vector<uint8_t>& out);
 // The header as written: .RMF (with `numHeaders`) followed by every header object.
 std::vector<uint8_t> SerializeHeader(const Header& header, uint32_t numHeaders);

@@ -60,7 +60,7 @@ std::optional<uint64_t> CopyFinder::AmongKept(const PacketCandidate& c, bool inS
     AddDeferred();
     uint64_t key = Key(c.offset, c.stream, c.timestamp, c.length);
     const StreamState* s = c.streamOk ? streams_.Find(c.stream) : nullptr;
-    bool displaced = s && s->displacedLow <= c.timestamp && c.timestamp <= s->displacedHigh;
+    bool displaced = s && AtDisplacedTime(*s, c.timestamp);
     size_t bucket = Mix(key) & (kSeenBuckets - 1);
     size_t displacedBucket = Mix(key) & (kDisplacedBuckets - 1);
     for (size_t w = 0; w < (displaced ? 2 : 1) * kWays; ++w) {

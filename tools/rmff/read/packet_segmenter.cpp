@@ -2,6 +2,7 @@
 
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
+#include "tools/rmff/format/objects.h"
 #include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/packet_info.h"
 #include "tools/rmff/read/zero_tail.h"
@@ -48,9 +49,9 @@ PacketSegmenter::PacketSegmenter(Window& window, uint64_t dataStart, const Strea
       zeroStart_(EndBeforeZeros(window)), pos_(dataStart), headerSize_(dataStart) {
     // The packets the first DATA header announces, when it is there.
     if (dataStart >= kDataHeaderSize) {
-        auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
-        if (b.size() == kDataHeaderSize && HasId(b, kDataId))
-            summary_.announced = GetU32(b.data() + 10);
+        DataFields data;
+        if (ParseDataHeader(window_.At(dataStart - kDataHeaderSize, kDataHeaderSize), data))
+            summary_.announced = data.packets;
     }
 }
 
@@ -589,7 +590,7 @@ bool PacketSegmenter::SurelyOwn(const PacketCandidate& c) {
     uint64_t header = PacketHeaderSize(c.version);
     auto payload = static_cast<uint32_t>(c.length - header);
     auto start = window_.At(c.offset + header, kMarkBytes);
-    if (!FitsCodec(m.codec, start, payload) || OfOtherCodec(m.codec, start, payload)) return false;
+    if (!WrittenByCodec(m.codec, start, payload)) return false;
     if (m.codec.kind == CodecShape::Kind::Ra144) return true;
     bool ownSize =
         m.codec.kind == CodecShape::Kind::Ac3 || m.codec.kind == CodecShape::Kind::RealVideo;

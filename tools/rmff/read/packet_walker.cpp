@@ -2,6 +2,7 @@
 
 #include "tools/rmff/format/big_endian.h"
 #include "tools/rmff/format/object_id.h"
+#include "tools/rmff/format/objects.h"
 #include "tools/rmff/read/packet_header.h"
 #include "tools/rmff/read/zero_tail.h"
 
@@ -77,16 +78,15 @@ PacketWalker::PacketWalker(Window& window, uint64_t dataStart, std::span<const u
       segmenter_(window, dataStart, streams_, summary_), copies_(window, streams_) {
     summary_.account = ByteAccount(dataStart);
     if (dataStart >= kDataHeaderSize) {
-        auto b = window_.At(dataStart - kDataHeaderSize, kDataHeaderSize);
-        uint32_t size = b.size() == kDataHeaderSize ? GetU32(b.data() + 4) : 0;
-        uint32_t count = b.size() == kDataHeaderSize ? GetU32(b.data() + 10) : 0;
+        DataFields data;
         // A size too small for its packets' headers is damaged, or says nothing. ffmpeg's
         // counts the DATA header twice: the end is taken that much early, which the count
         // makes safe (the last packet is never past it).
-        if (HasId(b, kDataId) && count != 0 &&
-            size >= 2 * kDataHeaderSize + uint64_t{count} * kPacketHeaderV0) {
-            declaredPackets_ = count;
-            declaredEnd_ = dataStart - 2 * kDataHeaderSize + size;
+        if (ParseDataHeader(window_.At(dataStart - kDataHeaderSize, kDataHeaderSize), data) &&
+            data.packets != 0 &&
+            data.size >= 2 * kDataHeaderSize + uint64_t{data.packets} * kPacketHeaderV0) {
+            declaredPackets_ = data.packets;
+            declaredEnd_ = dataStart - 2 * kDataHeaderSize + data.size;
         }
     }
     for (const StreamCodec& c : codecs)
@@ -182,28 +182,17 @@ const PacketCandidate* PacketWalker::NextOf(uint16_t stream) {
     return next;
 }
 
-const PacketCandidate* PacketWalker::NextInStep(uint16_t stream, uint32_t after, uint32_t& low) {
-    const PacketCandidate* next = nullptr;
-    low = UINT32_MAX;
-    int seen = 0;
-    EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
-        if (copy || c.timestamp < after) return true;
-        if (!next) next = &c;
-        low = std::min(low, c.timestamp);
-        return ++seen < kAheadPackets;
-    });
-    return next;
-}
-
-// The lowest and highest of the next timestamps of the stream ahead (copies left aside): a few
-// damaged packets ahead do not decide for this one; `next` is then what NextOf gives. Filled in
-// place: an Ahead returned in registers is assembled through memory, a stall at every call.
-void PacketWalker::AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next) {
+// The lowest and highest of the next timestamps of the stream ahead (copies, and times before
+// `notBefore`, left aside): a few damaged packets ahead do not decide for this one; `next` is
+// then the first of them, what NextOf gives where nothing is before. Filled in place: an Ahead
+// returned in registers is assembled through memory, a stall at every call.
+void PacketWalker::AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next,
+                           uint32_t notBefore) {
     uint32_t low = UINT32_MAX, high = 0;
     int seen = 0;
     if (next) *next = nullptr;
     EachAhead<true>(stream, [&](PacketCandidate& c, bool copy) {
-        if (copy) return true;
+        if (copy || c.timestamp < notBefore) return true;
         if (next && seen == 0) *next = &c;
         low = std::min(low, c.timestamp);
         high = std::max(high, c.timestamp);
@@ -547,9 +536,10 @@ bool PacketWalker::DecideInFull(const PacketCandidate& c, const StreamState* cla
         if (mended) {
             const uint32_t to = *mended;
             const PacketCandidate* next = following;
-            uint32_t low = ahead.low ? *ahead.low : 0;
+            Ahead inStep = ahead;
             if (following && following->timestamp < st.lastTs && !st.repeatSeen)
-                next = NextInStep(stream, st.lastTs, low);
+                AheadOf(stream, inStep, &next, st.lastTs);
+            uint32_t low = inStep.low ? *inStep.low : 0;
             if (!(next && FitsBetween(to, st, next->timestamp) && FitsBetween(to, st, low)))
                 mended.reset();
         }
@@ -720,7 +710,7 @@ bool PacketWalker::UnlikeCodec(const PacketCandidate& c, const StreamState& s, u
     if (c.length < header) return false;
     auto payload = static_cast<uint32_t>(c.length - header);
     std::span<const uint8_t> start = PayloadStart(c, version);
-    return !FitsCodec(s.marks.codec, start, payload) || OfOtherCodec(s.marks.codec, start, payload);
+    return !WrittenByCodec(s.marks.codec, start, payload);
 }
 
 // Unlike the payload of every packet of its stream kept (once enough are), as read.

@@ -65,11 +65,9 @@ private:
     bool LeftOutAsForeign(const PacketCandidate& c, bool inSequence);
     std::optional<std::string> OfAnotherFile(const PacketCandidate& c, bool inSequence);
     bool Displaced(uint16_t stream, uint32_t ts, uint64_t offset);
-    void AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next = nullptr);
+    void AheadOf(uint16_t stream, Ahead& ahead, const PacketCandidate** next = nullptr,
+                 uint32_t notBefore = 0);
     const PacketCandidate* NextOf(uint16_t stream);
-    // The next packet of the stream ahead not behind `after` (copies left aside), and the lowest
-    // time of those: a damaged time just ahead does not decide where this one belongs.
-    const PacketCandidate* NextInStep(uint16_t stream, uint32_t after, uint32_t& low);
     template <bool findCopies, typename Visit> void EachAhead(uint16_t stream, Visit visit);
     bool FillsGap(const PacketCandidate& c, uint16_t stream, bool knownStream);
     void Accept(const PacketCandidate& c, uint16_t stream, uint16_t version, uint32_t ts,

@@ -42,4 +42,10 @@ std::optional<uint32_t> Ac3FrameSize(const CodecShape& shape, std::span<const ui
 // of no AC-3, or a RealVideo frame packed with its own size twice in one of no RealVideo.
 bool OfOtherCodec(const CodecShape& shape, std::span<const uint8_t> start, uint32_t payloadSize);
 
+// What the stream's codec writes, and beyond doubt no other codec's.
+inline bool WrittenByCodec(const CodecShape& shape, std::span<const uint8_t> start,
+                           uint32_t payloadSize) {
+    return FitsCodec(shape, start, payloadSize) && !OfOtherCodec(shape, start, payloadSize);
+}
+
 } // namespace rmff

@@ -37,8 +37,7 @@ void LearnMarks(PayloadMarks& m, std::span<const uint8_t> start, uint32_t payloa
 
 bool LacksMark(const PayloadMarks& m, std::span<const uint8_t> start, uint32_t payloadSize,
                uint32_t enough) {
-    if (!FitsCodec(m.codec, start, payloadSize) || OfOtherCodec(m.codec, start, payloadSize))
-        return true;
+    if (!WrittenByCodec(m.codec, start, payloadSize)) return true;
     if (m.packets < enough) return false;
     if (start.size() < 2) return m.sameByte || m.ownSize;
     if (m.sameByte && start[0] != m.first) return true;

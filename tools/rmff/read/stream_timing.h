@@ -74,10 +74,15 @@ bool SizedAbout(const StreamState& s, uint16_t length);
 // packets share times.
 bool FitsBetween(uint32_t ts, const StreamState& s, uint32_t next);
 
+// Among the times of the packets kept that data from later in the file put here.
+inline bool AtDisplacedTime(const StreamState& s, uint32_t ts) {
+    return s.displacedLow <= ts && ts <= s.displacedHigh;
+}
+
 // A packet of time `ts` may copy one kept: not later than every one kept as its stream's, or at
 // the time of one kept where data from later in the file was.
 inline bool MayCopy(const StreamState& s, uint32_t ts) {
-    return s.seen && (ts <= s.maxTs || (s.displacedLow <= ts && ts <= s.displacedHigh));
+    return s.seen && (ts <= s.maxTs || AtDisplacedTime(s, ts));
 }
 
 // Records where the packet just observed lies.
